@@ -1,0 +1,118 @@
+#include "common/file_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace korvex {
+namespace {
+
+Error ioError(const std::string& what, const std::string& path, int err) {
+  return makeError(ErrorCode::Io, what + " (" + std::strerror(err) + ")", path);
+}
+
+// Writes all bytes, retrying short writes and interrupted calls.
+bool writeAll(int fd, std::string_view data) {
+  const char* p = data.data();
+  std::size_t left = data.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+Result<std::string> readWholeFile(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return ioError("Cannot open file", path, errno);
+  std::string data;
+  struct stat st{};
+  if (::fstat(fd, &st) == 0 && st.st_size > 0) data.reserve(static_cast<std::size_t>(st.st_size));
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int err = errno;
+      ::close(fd);
+      return ioError("Cannot read file", path, err);
+    }
+    if (n == 0) break;
+    data.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return data;
+}
+
+Status writeFileAtomically(const std::string& path, std::string_view content, unsigned mode) {
+  // pid and thread keep temporary names of concurrent writers apart.
+  std::string temp = path + ".tmp-" + std::to_string(::getpid()) + "-" +
+                     std::to_string(std::hash<std::thread::id>{}(std::this_thread::get_id()) % 100000);
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+  if (fd < 0) return ioError("Cannot create file", path, errno);
+  bool written = writeAll(fd, content) && ::fsync(fd) == 0;
+  int err = errno;
+  if (::close(fd) != 0 && written) {
+    written = false;
+    err = errno;
+  }
+  if (!written) {
+    ::unlink(temp.c_str());
+    return ioError("Cannot write file", path, err);
+  }
+  if (::rename(temp.c_str(), path.c_str()) != 0) {
+    err = errno;
+    ::unlink(temp.c_str());
+    return ioError("Cannot replace file", path, err);
+  }
+  return Status::success();
+}
+
+bool fileExists(const std::string& path) {
+  struct stat st{};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool folderExists(const std::string& path) {
+  struct stat st{};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+Status copyFile(const std::string& from, const std::string& to) {
+  auto data = readWholeFile(from);
+  if (!data) return data.error();
+  return writeFileAtomically(to, *data);
+}
+
+Status removeFile(const std::string& path) {
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) return ioError("Cannot delete file", path, errno);
+  return Status::success();
+}
+
+std::string parentFolder(const std::string& path) {
+  auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string companionPath(const std::string& projectPath, std::string_view extension) {
+  std::string base = projectPath.size() >= 3 ? projectPath.substr(0, projectPath.size() - 3) : std::string();
+  return base + std::string(extension);
+}
+
+}  // namespace korvex

@@ -1,0 +1,62 @@
+// Reading and writing whole files. Files that matter are written through a temporary
+// file in the same folder, flushed to disk and renamed over the target, so a crash or a
+// full disk leaves either the old file or the new one, never a file cut short.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/result.h"
+
+namespace korvex {
+
+// Reads the whole file as bytes. Errors: Io with the path.
+Result<std::string> readWholeFile(const std::string& path);
+
+// Writes `content` to `path` through "<path>.tmp-<pid>" and a rename. On failure the
+// target keeps its previous contents and the temporary file is removed.
+Status writeFileAtomically(const std::string& path, std::string_view content, unsigned mode = 0644);
+
+// Collects lines ended by CR LF, the line format of every text file the program writes.
+class LineWriter {
+ public:
+  LineWriter& line(std::string_view text) {
+    m_text.append(text);
+    m_text.append("\r\n");
+    return *this;
+  }
+  template <typename... Parts>
+  LineWriter& join(const Parts&... parts) {
+    (append(parts), ...);
+    m_text.append("\r\n");
+    return *this;
+  }
+  const std::string& text() const { return m_text; }
+  void reserve(std::size_t bytes) { m_text.reserve(bytes); }
+
+ private:
+  void append(std::string_view part) { m_text.append(part); }
+  void append(char c) { m_text.push_back(c); }
+  void append(long long n) { m_text.append(std::to_string(n)); }
+  void append(long n) { m_text.append(std::to_string(n)); }
+  void append(int n) { m_text.append(std::to_string(n)); }
+  void append(unsigned n) { m_text.append(std::to_string(n)); }
+  void append(unsigned long n) { m_text.append(std::to_string(n)); }
+  void append(unsigned long long n) { m_text.append(std::to_string(n)); }
+  std::string m_text;
+};
+
+bool fileExists(const std::string& path);
+bool folderExists(const std::string& path);
+// Copies a file byte for byte (used for backups); the copy is written atomically.
+Status copyFile(const std::string& from, const std::string& to);
+// Removes a file; a missing file is no error.
+Status removeFile(const std::string& path);
+
+// The folder part of a path (before its last "/"), without a trailing "/".
+std::string parentFolder(const std::string& path);
+// A companion file: the path less its last three characters plus `extension` (3 letters).
+std::string companionPath(const std::string& projectPath, std::string_view extension);
+
+}  // namespace korvex

@@ -1,0 +1,66 @@
+// The in-memory image of the open project: one instance, owned by the front end and
+// passed down to the crawl, the filters and the mirror.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace korvex::project {
+
+inline constexpr const char* kKindSite = "NORMAL";
+inline constexpr const char* kKindKnownLinks = "MULTI";
+inline constexpr const char* kStateNew = "New project";
+inline constexpr const char* kStateOpen = "Open project";
+
+inline constexpr std::size_t kIgnoreListCapacity = 1000;
+inline constexpr std::size_t kStartListCapacity = 100'000;
+
+struct ProjectSettings {
+  // Identity and state.
+  std::string projectPath;    // full path of the project file
+  std::string projectFolder;  // projectPath up to its last separator; the mirror's root
+  std::string lastFolder;     // where project file dialogs open
+  std::string kind;           // kKindSite or kKindKnownLinks
+  std::string projectState;   // empty, kStateNew or kStateOpen
+
+  // Crawl settings.
+  std::string startUrl;
+  bool autoSub = false;
+  std::vector<std::string> startList;  // known-links projects
+  std::string referer;
+  std::uint16_t scanLevel = 0;
+  std::int32_t timeoutSec = 0;
+  std::int32_t threads = 0;
+  std::int32_t autosaveSec = 0;
+  std::string userAgent;
+  bool morphing = false;
+  bool backgroundImages = false;
+  bool updateLinks = false;
+  bool updateFiles = false;
+  bool cutBanners = false;
+  bool scanOnDeep = false;
+  bool localizeLinks = false;
+  bool parseSwf = false;
+  bool downloadAllFiles = false;
+  bool findEmails = false;
+  std::string login;
+  std::string password;  // clear text in memory; protected in the file
+  bool openStartPage = false;
+  std::int32_t restartMin = 0;
+  std::vector<std::string> ignoreList;
+  std::int32_t maxFileSize = 0;
+  std::int32_t minFileSize = 0;
+
+  bool isSite() const { return kind == kKindSite; }
+  bool isKnownLinks() const { return kind == kKindKnownLinks; }
+  // Companion files: the project path less its last three characters plus the extension.
+  std::string crawlStatePath() const;
+  std::string emailPath() const;
+  std::string schedulePath() const;
+};
+
+// True when `address` equals an entry of the ignore list (whole text, case-sensitive).
+bool IsIgnoredUrl(const ProjectSettings& settings, const std::string& address);
+
+}  // namespace korvex::project

@@ -1,0 +1,11 @@
+// korvex: the desktop program.
+#include <QApplication>
+
+#include "shell/ui/main_window.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  korvex::shell::MainWindow window;
+  window.show();
+  return app.exec();
+}
