@@ -17,19 +17,44 @@ std::uint64_t finishHash(std::uint64_t h) {
   return h;
 }
 
+// ASCII upper-case letters of eight bytes lowered at once; bytes above 127 stay.
+std::uint64_t lowerEightBytes(std::uint64_t x) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+  std::uint64_t heptets = x & 0x7f7f7f7f7f7f7f7fULL;
+  std::uint64_t aboveZ = heptets + 0x2525252525252525ULL;  // high bit set when > 'Z'
+  std::uint64_t fromA = heptets + 0x3f3f3f3f3f3f3f3fULL;   // high bit set when >= 'A'
+  std::uint64_t upper = ~x & kHighBits & (fromA ^ aboveZ);
+  return x | (upper >> 2);
+}
+
+// Eight bytes at a time, so that an address costs a handful of multiplications; the
+// lowered variant gives the hash of the lower-cased text.
+template <bool kLowered>
+std::uint64_t hashWords(std::string_view text) {
+  constexpr std::uint64_t kMultiplier = 0x9e3779b97f4a7c15ULL;
+  std::uint64_t h = 1469598103934665603ULL ^ text.size();
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    if constexpr (kLowered) word = lowerEightBytes(word);
+    h = (h ^ word) * kMultiplier;
+    h ^= h >> 29;
+  }
+  if (i < text.size()) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + i, text.size() - i);
+    if constexpr (kLowered) word = lowerEightBytes(word);
+    h = (h ^ word) * kMultiplier;
+  }
+  return finishHash(h);
+}
+
 }  // namespace
 
-std::uint64_t hashText(std::string_view text) {
-  std::uint64_t h = 1469598103934665603ULL;
-  for (unsigned char c : text) h = (h ^ c) * 1099511628211ULL;
-  return finishHash(h);
-}
+std::uint64_t hashText(std::string_view text) { return hashWords<false>(text); }
 
-std::uint64_t hashTextLowered(std::string_view text) {
-  std::uint64_t h = 1469598103934665603ULL;
-  for (char c : text) h = (h ^ static_cast<unsigned char>(asciiLower(c))) * 1099511628211ULL;
-  return finishHash(h);
-}
+std::uint64_t hashTextLowered(std::string_view text) { return hashWords<true>(text); }
 
 UrlQueue::UrlQueue() = default;
 
@@ -107,14 +132,13 @@ void UrlQueue::indexEntry(std::uint32_t index) {
   std::uint64_t exactHash = hashText(text);
   if (m_exactIndex.find(exactHash, [&](std::uint32_t i) { return viewOf(m_entries[i]) == text; }) ==
       AddressIndex::kNone) {
-    m_exactIndex.insert(exactHash, index, [&](std::uint32_t i) { return hashText(viewOf(m_entries[i])); });
+    m_exactIndex.insert(exactHash, index);
   }
   std::uint64_t lowHash = hashTextLowered(text);
   if (m_loweredIndex.find(lowHash, [&](std::uint32_t i) {
         return equalsIgnoreCaseAscii(viewOf(m_entries[i]), text);
       }) == AddressIndex::kNone) {
-    m_loweredIndex.insert(lowHash, index,
-                          [&](std::uint32_t i) { return hashTextLowered(viewOf(m_entries[i])); });
+    m_loweredIndex.insert(lowHash, index);
   }
 }
 
