@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -190,8 +189,6 @@ TEST(ProgramSettings, RussianLocaleFromTheEnvironment) {
 TEST(ProgramPaths, HomeOverrideWritableExecutableFolderOrXdg) {
   TempFolder dir;
   fs::create_directories(dir.file("bin"));
-  fs::create_directories(dir.file("ro"));
-  fs::permissions(dir.file("ro"), fs::perms::owner_read | fs::perms::owner_exec);
   std::map<std::string, std::string> env = {{"HOME", "/home/u"}, {"XDG_DATA_HOME", "/data"}};
   EnvironmentLookup lookup = [&env](const std::string& name) -> std::optional<std::string> {
     auto it = env.find(name);
@@ -205,20 +202,19 @@ TEST(ProgramPaths, HomeOverrideWritableExecutableFolderOrXdg) {
   EXPECT_EQ(beside.downloadDir, dir.file("bin/Download"));
   EXPECT_EQ(beside.exportDir, dir.file("bin/Export"));
 
-  if (::access(dir.file("ro").c_str(), W_OK) != 0) {  // a root user can write anywhere
-    ProgramPaths xdg = resolveProgramPaths(dir.file("ro/korvex"), lookup);
-    EXPECT_EQ(xdg.iniPath, "/home/u/.config/korvex/korvex.ini");
-    EXPECT_EQ(xdg.downloadDir, "/data/korvex/Download");
-    EXPECT_EQ(xdg.exportDir, "/data/korvex/Export");
-  }
+  // A folder that cannot be written (here: one that does not exist, which holds for root too).
+  const std::string readOnlyExe = dir.file("missing/korvex");
+  ProgramPaths xdg = resolveProgramPaths(readOnlyExe, lookup);
+  EXPECT_EQ(xdg.iniPath, "/home/u/.config/korvex/korvex.ini");
+  EXPECT_EQ(xdg.downloadDir, "/data/korvex/Download");
+  EXPECT_EQ(xdg.exportDir, "/data/korvex/Export");
 
   env["KORVEX_HOME"] = "/srv/kx";
-  ProgramPaths home = resolveProgramPaths(dir.file("ro/korvex"), lookup);
+  ProgramPaths home = resolveProgramPaths(readOnlyExe, lookup);
   EXPECT_EQ(home.iniPath, "/srv/kx/korvex.ini");
   EXPECT_EQ(home.downloadDir, "/srv/kx/Download");
   EXPECT_EQ(home.exportDir, "/srv/kx/Export");
-  EXPECT_EQ(home.executablePath, dir.file("ro/korvex"));
-  fs::permissions(dir.file("ro"), fs::perms::owner_all);
+  EXPECT_EQ(home.executablePath, readOnlyExe);
 }
 
 TEST(ProgramPaths, DataFolderBesideTheExecutableOrInstalledShare) {
