@@ -40,7 +40,7 @@ std::string contents(const std::string& path) {
 }
 
 TEST(IniDocument, LookupsIgnoreCaseAndBlanks) {
-  auto doc = IniDocument::parse("[Delimites]\r\n Disk Space = 100 \r\n;files more=5\r\n[other]\r\nfiles more=7\r\n");
+  auto doc = IniDocument::parse("\xEF\xBB\xBF[Delimites]\r\n Disk Space = 100 \r\n;files more=5\r\n[other]\r\nfiles more=7\r\n");
   struct Case {
     const char* section;
     const char* key;
