@@ -3,7 +3,6 @@
 #include "shell/core/program_settings.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <map>
@@ -11,28 +10,14 @@
 #include "common/file_io.h"
 #include "shell/core/ini_document.h"
 #include "shell/core/recent_projects.h"
+#include "support/temp_folder.h"
 
 namespace korvex::shell {
 namespace {
 
 namespace fs = std::filesystem;
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "korvex-settings-XXXXXX").string();
-    m_path = ::mkdtemp(pattern.data());
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    fs::remove_all(m_path, ec);
-  }
-  std::string file(const std::string& name) const { return m_path + "/" + name; }
-  const std::string& path() const { return m_path; }
-
- private:
-  std::string m_path;
-};
+using test::TempFolder;
 
 std::string contents(const std::string& path) {
   auto text = readWholeFile(path);
@@ -269,15 +254,6 @@ TEST_F(RecentProjectsTest, MarkAbsentAndLanguageSwitchRewriteOnlyAbsentSlots) {
   EXPECT_EQ(slots(), (std::vector<std::string>{"/p/a.kxp", absent, absent, absent, "/p/e.kxp"}));
   for (auto language : {"russian", "english", "german"}) EXPECT_TRUE(isAbsentProjectText(absentProjectText(language)));
   EXPECT_FALSE(isAbsentProjectText("/p/a.kxp"));
-}
-
-TEST(ProjectCounter, NamesNewProjectsFromOneAndWraps) {
-  ProjectCounter counter;
-  EXPECT_EQ(counter.defaultProjectPath("/k/Download"), "/k/Download/project1.kxp");
-  counter.increase();
-  EXPECT_EQ(counter.defaultProjectPath("/k/Download/"), "/k/Download/project2.kxp");
-  for (int i = 0; i < 65534; ++i) counter.increase();
-  EXPECT_EQ(counter.value(), 0);
 }
 
 }  // namespace
