@@ -1,6 +1,6 @@
-// An open-addressing hash set of queue indexes. It stores 32-bit entry numbers with the
-// low bits of their hash and asks its owner for the key text, so it costs a few bytes per
-// entry and growing it never reads the texts again.
+// An open-addressing hash set of queue indexes. A slot holds 32 bits of the key's hash and
+// the entry number, so probing rarely touches the entries and growing needs no rehashing
+// of texts: 8 bytes a slot, at most half the slots in use.
 #pragma once
 
 #include <cstdint>
@@ -14,58 +14,67 @@ class AddressIndex {
   static constexpr std::uint32_t kNone = UINT32_MAX;
 
   // Returns the stored index whose key matches, or kNone. `matches(index)` compares the
-  // stored entry's key with the wanted one; `hash` is the wanted key's hash. Slots keep
-  // the low hash bits, so `matches` runs only for entries whose bits agree.
+  // stored entry's key with the wanted one; `hash` is the wanted key's hash.
   template <typename Matches>
   std::uint32_t find(std::uint64_t hash, Matches&& matches) const {
     if (m_slots.empty()) return kNone;
-    std::size_t mask = m_slots.size() - 1;
-    auto bits = static_cast<std::uint32_t>(hash);
-    for (std::size_t pos = bits & mask;; pos = (pos + 1) & mask) {
-      const Slot& slot = m_slots[pos];
-      if (slot.entry == 0) return kNone;
-      if (slot.hashBits == bits && matches(slot.entry - 1)) return slot.entry - 1;
+    const std::uint32_t tag = tagOf(hash);
+    for (std::size_t pos = tag & m_mask;; pos = (pos + 1) & m_mask) {
+      std::uint64_t slot = m_slots[pos];
+      if (slot == 0) return kNone;
+      if (static_cast<std::uint32_t>(slot >> 32) == tag && matches(indexOf(slot))) return indexOf(slot);
     }
   }
 
-  // Adds `index` under `hash`; the caller has checked that no equal key is present.
-  void insert(std::uint64_t hash, std::uint32_t index) {
+  // Returns the stored index whose key matches; when there is none, stores `index` under
+  // `hash` and returns kNone. One probe sequence for both.
+  template <typename Matches>
+  std::uint32_t findOrInsert(std::uint64_t hash, std::uint32_t index, Matches&& matches) {
     if ((m_used + 1) * 2 > m_slots.size()) grow();
-    place(Slot{index + 1, static_cast<std::uint32_t>(hash)});
+    const std::uint32_t tag = tagOf(hash);
+    std::size_t pos = tag & m_mask;
+    for (;; pos = (pos + 1) & m_mask) {
+      std::uint64_t slot = m_slots[pos];
+      if (slot == 0) break;
+      if (static_cast<std::uint32_t>(slot >> 32) == tag && matches(indexOf(slot))) return indexOf(slot);
+    }
+    m_slots[pos] = (static_cast<std::uint64_t>(tag) << 32) | (static_cast<std::uint64_t>(index) + 1);
     ++m_used;
+    return kNone;
   }
 
   void clear() {
     m_slots.clear();
     m_slots.shrink_to_fit();
     m_used = 0;
+    m_mask = 0;
   }
   std::size_t size() const { return m_used; }
 
  private:
-  struct Slot {
-    std::uint32_t entry = 0;     // entry index + 1; 0 is a free slot
-    std::uint32_t hashBits = 0;  // low 32 bits of the key's hash: enough to place it again
-  };
-  void place(Slot slot) {
-    std::size_t mask = m_slots.size() - 1;
-    std::size_t pos = slot.hashBits & mask;
-    while (m_slots[pos].entry != 0) pos = (pos + 1) & mask;
-    m_slots[pos] = slot;
-  }
+  static std::uint32_t tagOf(std::uint64_t hash) { return static_cast<std::uint32_t>(hash >> 32); }
+  static std::uint32_t indexOf(std::uint64_t slot) { return static_cast<std::uint32_t>(slot & 0xFFFFFFFFu) - 1; }
+
   void grow() {
-    std::vector<Slot> old;
+    std::vector<std::uint64_t> old;
     old.swap(m_slots);
-    m_slots.assign(old.empty() ? 1024 : old.size() * 2, Slot{});
-    for (const Slot& slot : old)
-      if (slot.entry != 0) place(slot);
+    m_slots.assign(old.empty() ? 1024 : old.size() * 2, 0);
+    m_mask = m_slots.size() - 1;
+    for (std::uint64_t slot : old) {
+      if (slot == 0) continue;
+      std::size_t pos = static_cast<std::uint32_t>(slot >> 32) & m_mask;
+      while (m_slots[pos] != 0) pos = (pos + 1) & m_mask;
+      m_slots[pos] = slot;
+    }
   }
 
-  std::vector<Slot> m_slots;
+  std::vector<std::uint64_t> m_slots;  // tag << 32 | (entry index + 1); 0 is a free slot
   std::size_t m_used = 0;
+  std::size_t m_mask = 0;
 };
 
-// FNV-1a over the bytes, optionally lower-cased (ASCII).
+// A fast 64-bit hash of the bytes; the lowered form hashes as if ASCII letters were
+// lower-case, so hashTextLowered(t) == hashText(toLowerAscii(t)).
 std::uint64_t hashText(std::string_view text);
 std::uint64_t hashTextLowered(std::string_view text);
 
