@@ -231,15 +231,18 @@ bool HasOtherScheme(std::string_view link) {
 
 std::optional<LinkForms> FormsOfFoundLink(std::string_view link, std::string_view base, bool baseIsFolder,
                                           bool resolveRootedStored) {
-  if (link.empty() || HasOtherScheme(link)) return std::nullopt;
+  if (link.empty()) return std::nullopt;
   if (IsAbsoluteLink(link)) {
+    // Before the scheme test: www.example.org:8080/ reads like a scheme but is a host.
     std::string absolute = AbsoluteForm(link);
     if (startsWithLowered(skipLeadingBlanks(absolute), kHttpScheme)) {
       std::string stored = CollapseRepeatedSegment(ResolveDotSegments(absolute));
       return LinkForms{std::move(absolute), std::move(stored)};
     }
-    // "http://" or "www." only further on (a query, a file name): a relative link.
+    // Otherwise "http://" or "www." stands only further on (a query, a file name): unless
+    // another scheme leads, it is a relative link.
   }
+  if (HasOtherScheme(link)) return std::nullopt;
   std::string tested = ResolveRelativeLink(link, base, baseIsFolder);
   bool rooted = link[0] == '/';
   std::string stored = rooted && !resolveRootedStored ? tested : ResolveDotSegments(tested);
