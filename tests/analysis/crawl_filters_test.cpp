@@ -332,5 +332,12 @@ TEST(PageTypeList, LoadsTheDataFile) {
   EXPECT_FALSE(PageTypeList::load(folder.file("none.db")).ok());
 }
 
+TEST(PageTypeList, TheSuppliedListKnowsTheUsualPages) {
+  auto list = PageTypeList::load(std::string(KORVEX_DATA_DIR) + "/Data/parser.db");
+  ASSERT_TRUE(list.ok());
+  for (const char* page : {"htm", "html", "php", "asp"}) EXPECT_TRUE(list->contains(page)) << page;
+  for (const char* other : {"gif", "zip", ""}) EXPECT_FALSE(list->contains(other)) << other;
+}
+
 }  // namespace
 }  // namespace korvex::analysis
