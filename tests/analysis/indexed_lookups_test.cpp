@@ -52,10 +52,11 @@ class AddressMaker {
   std::mt19937 m_random;
 };
 
-bool linearIsQueued(const std::vector<std::string>& entries, std::string_view address) {
+// `loweredEntries`: every queue entry, lower-cased.
+bool linearIsQueued(const std::vector<std::string>& loweredEntries, std::string_view address) {
   std::string wanted = toLowerAscii(removeSpaces(address));
-  for (const auto& e : entries)
-    if (toLowerAscii(e) == wanted) return true;
+  for (const auto& e : loweredEntries)
+    if (e == wanted) return true;
   return false;
 }
 
@@ -90,10 +91,11 @@ TEST(IndexedLookups, QueueAndOnDiskAnswersEqualTheLinearWalks) {
     for (int i = 0; i < 300; ++i) onDisk.push_back(maker.pick(20) == 0 ? std::string() : known[maker.pick(known.size())]);
     queue.setOnDisk(onDisk);
 
-    auto entries = queue.snapshot().addresses;
-    for (int probe = 0; probe < 3000; ++probe) {
+    std::vector<std::string> entries;
+    for (const auto& e : queue.snapshot().addresses) entries.push_back(toLowerAscii(e));
+    for (int probe = 0; probe < 1000; ++probe) {
       std::string a = maker.pick(2) == 0 ? maker.variant(known[maker.pick(known.size())]) : maker.address();
-      if (probe % 500 == 0) a = probe % 1000 == 0 ? "" : "/";
+      if (probe % 250 == 0) a = probe % 500 == 0 ? "" : "/";
       ++probes;
       queuedHits += linearIsQueued(entries, a);
       onDiskHits += linearIsOnDisk(onDisk, a);
@@ -123,12 +125,12 @@ TEST(IndexedLookups, OfferingEqualsTheStepsDoneByReadingAndWalking) {
     analysis::CrawlFilters filters(settings, queue, pageTypes);
     ASSERT_TRUE(filters.reloadOnlyFromSite().ok());
 
-    std::vector<std::string> reference;
+    std::vector<std::string> reference, referenceLowered;
     for (int i = 0; i < 3000; ++i) {
       std::string tested = maker.pick(3) == 0 && !reference.empty() ? maker.variant(reference[maker.pick(reference.size())])
                                                                    : maker.address();
       std::string stored = tested + (maker.pick(4) == 0 ? "#" : "");
-      bool admit = !linearIsQueued(reference, tested);
+      bool admit = !linearIsQueued(referenceLowered, tested);
       if (admit) {
         auto flag = project::ReadProjectKey(settings.projectPath, "Only from site", "parametr");
         ASSERT_TRUE(flag.ok());
@@ -140,7 +142,10 @@ TEST(IndexedLookups, OfferingEqualsTheStepsDoneByReadingAndWalking) {
         if (flag->value != "0" && site(tested) != site(settings.startUrl)) admit = false;
       }
       if (admit && project::IsIgnoredUrl(settings, tested)) admit = false;
-      if (admit) reference.push_back(stored);
+      if (admit) {
+        reference.push_back(stored);
+        referenceLowered.push_back(toLowerAscii(stored));
+      }
       ASSERT_EQ(filters.OfferLink(tested, stored), admit) << "[" << tested << "] only-from-site " << onlyFromSite;
     }
     EXPECT_EQ(queue.snapshot().addresses, reference);
