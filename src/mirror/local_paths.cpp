@@ -140,7 +140,7 @@ bool LocalFileExists(std::string_view projectFolder, std::string_view address) {
 }
 
 std::int64_t LocalFileSize(const std::string& fullPath) {
-  int fd = ::open(fullPath.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = ::open(fullPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // a FIFO must not block
   if (fd < 0) return -1;
   struct stat st{};
   std::int64_t size = -1;
