@@ -1,0 +1,200 @@
+// Link extraction from tags. Searches for attribute names run on a lower-cased copy of
+// the parameter text; positions found there are used on the original text.
+#include "analysis/tag_links.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "analysis/text_links.h"
+#include "analysis/url_resolution.h"
+#include "common/text.h"
+#include "crawl/url_queue.h"
+#include "project/project_settings.h"
+
+namespace korvex::analysis {
+namespace {
+
+constexpr auto npos = std::string_view::npos;
+
+bool needsQuotes(std::string_view item) {
+  for (char c : item) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b <= 0x20 || c == '"' || c == ',') return true;
+  }
+  return false;
+}
+
+void lowerInto(std::string_view text, std::string& out) {
+  out.resize(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) out[i] = asciiLower(text[i]);
+}
+
+std::string slashed(std::string_view text) {
+  std::string out(text);
+  std::replace(out.begin(), out.end(), '\\', '/');
+  return out;
+}
+
+// Cuts `value` before the first occurrence of `needle` in its lower-cased form.
+void cutBefore(std::string& value, std::string_view needle) {
+  const std::size_t at = toLowerAscii(value).find(needle);
+  if (at != npos) value.resize(at);
+}
+
+bool containsLowered(std::string_view value, std::string_view needle) {
+  return toLowerAscii(value).find(needle) != npos;
+}
+
+bool isCallSeparator(char c) { return c == ',' || static_cast<unsigned char>(c) == 222; }
+
+// The argument holding the first "." of the first call after "javascript:" (and after an
+// "onclick=" that follows it), or nothing.
+std::optional<std::string> scriptCallArgument(std::string_view text, std::string_view lowered) {
+  const std::size_t script = lowered.find("javascript:");
+  if (script == npos) return std::nullopt;
+  std::string_view rest = text.substr(script + 11);
+  const std::size_t onclick = lowered.substr(script + 11).find("onclick=");
+  if (onclick != npos) rest = rest.substr(onclick + 7);  // from the "=" on
+  const std::size_t open = rest.find('(');
+  const std::size_t close = rest.find(')');
+  if (open == npos || close == npos || close <= open + 1) return std::nullopt;
+  std::string_view inside = rest.substr(open + 1, close - open - 1);
+  const std::size_t dot = inside.find('.');
+  if (dot == npos) return std::nullopt;
+  std::size_t end = inside.size();
+  for (std::size_t i = dot + 1; i < inside.size(); ++i)
+    if (isCallSeparator(inside[i])) {
+      end = i;
+      break;
+    }
+  std::size_t begin = 0;
+  for (std::size_t i = dot; i-- > 0;)
+    if (isCallSeparator(inside[i])) {
+      begin = i + 1;
+      break;
+    }
+  return std::string(inside.substr(begin, end - begin));
+}
+
+// The value after `name` (found in `lowered`): up to the closing quote when it starts
+// with one, else up to the first of `stops`.
+std::optional<std::string> attributeValue(std::string_view text, std::string_view lowered, std::string_view name,
+                                          std::string_view stops) {
+  const std::size_t at = lowered.find(name);
+  if (at == npos) return std::nullopt;
+  const std::size_t start = at + name.size();
+  if (start < text.size() && text[start] == '"') {
+    const std::size_t close = text.find('"', start + 1);
+    return std::string(text.substr(start + 1, close == npos ? npos : close - start - 1));
+  }
+  const std::size_t end = text.find_first_of(stops, start);
+  return std::string(text.substr(start, end == npos ? npos : end - start));
+}
+
+}  // namespace
+
+void BuildParameterText(std::span<const std::string_view> params, std::string& out) {
+  out.clear();
+  for (std::size_t i = 0; i < params.size(); ++i) {
+    if (i) out.push_back(',');
+    const std::string_view item = params[i];
+    if (!needsQuotes(item)) {
+      out.append(item);
+      continue;
+    }
+    out.push_back('"');
+    for (char c : item) {
+      if (c == '"') out.push_back('"');
+      out.push_back(c);
+    }
+    out.push_back('"');
+  }
+  out.erase(std::remove(out.begin(), out.end(), '\t'), out.end());
+}
+
+std::string ExtractHref(std::string_view parameterText) {
+  const std::string text = slashed(parameterText);
+  const std::string lowered = toLowerAscii(text);
+  if (auto argument = scriptCallArgument(text, lowered)) return *argument;
+
+  static constexpr char kStops[] = {',', ' ', '\0', '>', '"'};
+  auto found = attributeValue(text, lowered, "href=", std::string_view(kStops, sizeof kStops));
+  if (!found) return {};
+  std::string value = std::move(*found);
+  const std::size_t hash = value.rfind('#');
+  if (hash != npos) value.resize(hash);
+  if (containsLowered(value, "file:/") || containsLowered(value, "javascript:") || containsLowered(value, "mailto:"))
+    return {};
+  cutBefore(value, "onmouse");
+  if (value.find_first_of("{};") != npos) return {};
+  cutBefore(value, "target=");
+  return value;
+}
+
+std::string ExtractSrc(std::string_view parameterText) {
+  std::string text = slashed(parameterText);
+  text.erase(std::remove(text.begin(), text.end(), '\t'), text.end());
+  const std::string lowered = toLowerAscii(text);
+
+  static constexpr char kStops[] = {',', ' ', '\0'};
+  auto found = attributeValue(text, lowered, "src=", std::string_view(kStops, sizeof kStops));
+  if (!found) return {};
+  std::string value = std::move(*found);
+  if (containsLowered(value, "file:/") || value.find_first_of("{};") != npos || containsLowered(value, "mailto:"))
+    return {};
+  for (std::string_view glued : {"onmouse", "width=", "height=", "alt="}) cutBefore(value, glued);
+  return value;
+}
+
+PageLinkHandler::PageLinkHandler(const project::ProjectSettings& settings, crawl::UrlQueue& queue,
+                                 LinkOfferer& offerer)
+    : m_settings(settings), m_queue(queue), m_offerer(offerer) {}
+
+void PageLinkHandler::beginPage(std::string_view baseAddress, PageOrigin origin) {
+  m_base.assign(baseAddress);
+  m_origin = origin;
+  m_textBaseIsFolder = IsFolderAddress(m_base);
+  m_tagBaseIsFolder = origin == PageOrigin::StartPage ? m_settings.autoSub : m_textBaseIsFolder;
+}
+
+void PageLinkHandler::onTag(std::span<const std::string_view> params) {
+  const bool startPage = m_origin == PageOrigin::StartPage;
+  // Every rule below looks for a text with "=" or ":"; tags without one (closing tags,
+  // bare elements) need no parameter text.
+  const bool mayHoldLink = std::any_of(params.begin(), params.end(), [](std::string_view p) {
+    return p.find_first_of("=:") != npos;
+  });
+  if (!mayHoldLink) {
+    if (startPage && m_startPageTagHook) m_startPageTagHook();
+    return;
+  }
+
+  BuildParameterText(params, m_text);
+  lowerInto(m_text, m_lowered);
+
+  if (m_settings.findEmails && m_lowered.find("mailto:") != npos) {
+    m_queue.addEmail(m_text.size() > 7 ? std::string_view(m_text).substr(7) : std::string_view{});
+    return;  // a full list drops the address
+  }
+  if (startPage && m_startPageTagHook) m_startPageTagHook();
+
+  std::string link;
+  const std::size_t background = m_settings.backgroundImages ? m_lowered.find("background=") : npos;
+  if (background != npos) {
+    const std::size_t start = background + 11;
+    const std::size_t comma = m_text.find(',', start);
+    link = m_text.substr(start, comma == npos ? npos : comma - start);
+    if (startPage && link.find('#') != npos) return;
+  } else {
+    link = ExtractHref(m_text);
+    if (link.empty()) link = ExtractSrc(m_text);
+    if (link.empty()) return;
+  }
+  offerFoundLink(m_offerer, link, m_base, m_tagBaseIsFolder, /*resolveRootedStored=*/!startPage);
+}
+
+void PageLinkHandler::onText(std::string_view text) {
+  ScanTextForLinks(text, m_base, m_textBaseIsFolder, m_offerer);
+}
+
+}  // namespace korvex::analysis
