@@ -3,29 +3,65 @@
 // break (CR and LF never belong to a piece) or a parameter needs rewriting.
 #include "analysis/html_tokenizer.h"
 
-#include <array>
+#include <cstdint>
 #include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "common/file_io.h"
 
 namespace korvex::analysis {
 namespace {
 
-enum ByteClass : unsigned char { kPlain = 0, kQuote, kOpen, kClose, kDropped };
+// The bytes that change the tokenizer's state; every other byte only lengthens the buffer.
+// Pages are scanned 16 bytes at a time for them, with a table for the last few bytes.
+bool isSpecialByte(unsigned char c) { return c == '"' || c == '<' || c == '>' || c == '\r' || c == '\n'; }
+bool isParameterByte(unsigned char c) { return c == '"' || c == ' ' || c == '<' || c == '>'; }
 
-constexpr std::array<unsigned char, 256> makeByteClasses() {
-  std::array<unsigned char, 256> classes{};
-  classes['"'] = kQuote;
-  classes['<'] = kOpen;
-  classes['>'] = kClose;
-  classes['\r'] = kDropped;
-  classes['\n'] = kDropped;
-  return classes;
+template <bool (*Special)(unsigned char)>
+std::uint32_t tailMask(const unsigned char* bytes, std::size_t count) {
+  std::uint32_t mask = 0;
+  for (std::size_t i = 0; i < count; ++i)
+    if (Special(bytes[i])) mask |= 1u << i;
+  return mask;
 }
-constexpr std::array<unsigned char, 256> kByteClasses = makeByteClasses();
 
-bool isSeparator(char c) { return c == ' ' || c == '<' || c == '>'; }
+// Bit i set when bytes[i] is one of the tokenizer's special bytes (16 bytes or fewer).
+std::uint32_t specialMask(const unsigned char* bytes, std::size_t count) {
+#if defined(__SSE2__)
+  if (count >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    __m128i m = _mm_cmpeq_epi8(v, _mm_set1_epi8('"'));
+    m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('<')));
+    m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('>')));
+    m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')));
+    m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')));
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(m));
+  }
+#endif
+  return tailMask<isSpecialByte>(bytes, count < 16 ? count : 16);
+}
+
+// Bit i set when bytes[i] is a double quote or a parameter separator.
+std::uint32_t parameterMask(const unsigned char* bytes, std::size_t count) {
+#if defined(__SSE2__)
+  if (count >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    __m128i m = _mm_cmpeq_epi8(v, _mm_set1_epi8('"'));
+    m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8(' ')));
+    m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('<')));
+    m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('>')));
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(m));
+  }
+#endif
+  return tailMask<isParameterByte>(bytes, count < 16 ? count : 16);
+}
+
+int lowestBit(std::uint32_t mask) { return __builtin_ctz(mask); }
+
 
 // Working storage of one parse, reused from piece to piece so that a page costs a few
 // allocations, not one per tag.
@@ -36,41 +72,45 @@ class PieceCutter {
   void run() {
     const auto* bytes = reinterpret_cast<const unsigned char*>(m_page.data());
     const std::size_t size = m_page.size();
-    std::size_t start = 0;    // where the current buffer began in the page
-    std::size_t dropped = 0;  // CR and LF bytes inside [start, i): not part of the buffer
-    bool quoted = false;
-    for (std::size_t i = 0; i < size; ++i) {
-      // Most bytes only lengthen the buffer: skip them in a tight loop.
-      while (kByteClasses[bytes[i]] == kPlain) {
-        if (++i == size) return;  // text after the last ">" is never reported
-      }
-      switch (kByteClasses[bytes[i]]) {
-        case kQuote:
-          quoted = !quoted;
-          break;
-        case kDropped:
-          ++dropped;
-          break;
-        case kOpen:
-          if (!quoted) {
-            if (i - start > dropped) emitText(piece(start, i, dropped));
-            start = i;
-            dropped = 0;
-          }
-          break;
-        case kClose:
-          quoted = false;  // a ">" always closes, also inside quotes
-          endTag(piece(start, i + 1, dropped));
-          start = i + 1;
-          dropped = 0;
-          break;
-        default:
-          break;
+    for (std::size_t block = 0; block < size; block += 16) {
+      std::uint32_t mask = specialMask(bytes + block, size - block);
+      while (mask != 0) {
+        const std::size_t i = block + static_cast<std::size_t>(lowestBit(mask));
+        mask &= mask - 1;
+        step(bytes[i], i);
       }
     }
+    // Text after the last ">" is never reported.
   }
 
  private:
+  // One special byte at position i; all bytes between special bytes only lengthen the
+  // buffer, which is [m_start, i) less its CR and LF bytes.
+  void step(unsigned char c, std::size_t i) {
+    switch (c) {
+      case '"':
+        m_quoted = !m_quoted;
+        break;
+      case '\r':
+      case '\n':
+        ++m_dropped;
+        break;
+      case '<':
+        if (!m_quoted) {
+          if (i - m_start > m_dropped) emitText(piece(m_start, i, m_dropped));
+          m_start = i;
+          m_dropped = 0;
+        }
+        break;
+      default:  // '>': always closes, also inside quotes
+        m_quoted = false;
+        endTag(piece(m_start, i + 1, m_dropped));
+        m_start = i + 1;
+        m_dropped = 0;
+        break;
+    }
+  }
+
   // The buffer as the byte-at-a-time reading would have built it: the page's bytes from
   // `begin` to `end` without CR and LF.
   std::string_view piece(std::size_t begin, std::size_t end, std::size_t dropped) {
@@ -78,8 +118,14 @@ class PieceCutter {
     if (dropped == 0) return span;
     m_joined.clear();
     m_joined.reserve(span.size());
-    for (char c : span)
-      if (c != '\r' && c != '\n') m_joined.push_back(c);
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < span.size(); ++i) {
+      if (span[i] == '\r' || span[i] == '\n') {
+        m_joined.append(span.data() + from, i - from);
+        from = i + 1;
+      }
+    }
+    m_joined.append(span.data() + from, span.size() - from);
     return m_joined;
   }
 
@@ -109,37 +155,58 @@ class PieceCutter {
     // Every rewritten parameter is no longer than its source, so this one reservation
     // keeps the views handed out below valid.
     m_rewritten.reserve(buffer.size());
+    const auto* bytes = reinterpret_cast<const unsigned char*>(buffer.data());
+    m_tagHasApostrophe = std::memchr(buffer.data(), '\'', buffer.size()) != nullptr;
     bool quoted = false;
+    bool hasQuote = false;  // the current parameter holds a double quote
     std::size_t paramStart = 0;
-    for (std::size_t i = 0; i < buffer.size(); ++i) {
-      const char c = buffer[i];
-      if (c == '"') {
-        quoted = !quoted;
-      } else if (!quoted && isSeparator(c)) {
-        if (i > paramStart) m_params.push_back(finishParameter(buffer.substr(paramStart, i - paramStart)));
-        paramStart = i + 1;
+    for (std::size_t block = 0; block < buffer.size(); block += 16) {
+      std::uint32_t mask = parameterMask(bytes + block, buffer.size() - block);
+      while (mask != 0) {
+        const std::size_t i = block + static_cast<std::size_t>(lowestBit(mask));
+        mask &= mask - 1;
+        if (bytes[i] == '"') {
+          quoted = !quoted;
+          hasQuote = true;
+        } else if (!quoted) {
+          if (i > paramStart)
+            m_params.push_back(finishParameter(buffer.substr(paramStart, i - paramStart), hasQuote));
+          paramStart = i + 1;
+          hasQuote = false;
+        }
       }
     }
   }
 
   // Lower-cases the part before the first "=" and removes every double quote and
   // apostrophe. Parameters that need neither are handed out as they stand.
-  std::string_view finishParameter(std::string_view param) {
-    const std::size_t equals = param.find('=');
-    const std::size_t nameLength = equals == std::string_view::npos ? param.size() : equals;
-    bool needsRewrite = false;
-    for (std::size_t i = 0; i < param.size() && !needsRewrite; ++i) {
+  std::string_view finishParameter(std::string_view param, bool hasQuote) {
+    std::size_t nameLength = param.size();
+    bool needsRewrite = hasQuote || (m_tagHasApostrophe && param.find('\'') != std::string_view::npos);
+    for (std::size_t i = 0; i < param.size(); ++i) {
       const char c = param[i];
-      needsRewrite = c == '"' || c == '\'' || (i < nameLength && c >= 'A' && c <= 'Z');
+      if (c == '=') {
+        nameLength = i;
+        break;
+      }
+      needsRewrite = needsRewrite || (c >= 'A' && c <= 'Z');
     }
     if (!needsRewrite) return param;
     const std::size_t begin = m_rewritten.size();
-    for (std::size_t i = 0; i < param.size(); ++i) {
+    for (std::size_t i = 0; i < nameLength; ++i) {
       char c = param[i];
       if (c == '"' || c == '\'') continue;
-      if (i < nameLength && c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
       m_rewritten.push_back(c);
     }
+    std::size_t from = nameLength;
+    for (std::size_t i = nameLength; i < param.size(); ++i) {
+      if (param[i] == '"' || param[i] == '\'') {
+        m_rewritten.append(param.data() + from, i - from);
+        from = i + 1;
+      }
+    }
+    m_rewritten.append(param.data() + from, param.size() - from);
     return std::string_view(m_rewritten).substr(begin);
   }
 
@@ -148,6 +215,10 @@ class PieceCutter {
   std::string m_joined;
   std::string m_rewritten;
   std::vector<std::string_view> m_params;
+  std::size_t m_start = 0;    // where the current buffer began in the page
+  std::size_t m_dropped = 0;  // CR and LF bytes inside the buffer's span
+  bool m_quoted = false;
+  bool m_tagHasApostrophe = false;  // of the tag being split
 };
 
 }  // namespace

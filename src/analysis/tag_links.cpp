@@ -16,6 +16,9 @@ namespace {
 
 constexpr auto npos = std::string_view::npos;
 
+// Inlined here: the tag rules lower-case every byte of every tag they look at.
+inline char lowerByte(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
+
 bool needsQuotes(std::string_view item) {
   for (char c : item) {
     const auto b = static_cast<unsigned char>(c);
@@ -26,7 +29,7 @@ bool needsQuotes(std::string_view item) {
 
 void lowerInto(std::string_view text, std::string& out) {
   out.resize(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) out[i] = asciiLower(text[i]);
+  for (std::size_t i = 0; i < text.size(); ++i) out[i] = lowerByte(text[i]);
 }
 
 std::string slashed(std::string_view text) {
@@ -35,14 +38,58 @@ std::string slashed(std::string_view text) {
   return out;
 }
 
+// Where `loweredNeedle` first occurs in the lower-cased `text`, without making that copy.
+std::size_t findLowered(std::string_view text, std::string_view loweredNeedle) {
+  if (loweredNeedle.size() > text.size()) return npos;
+  for (std::size_t i = 0; i + loweredNeedle.size() <= text.size(); ++i) {
+    if (lowerByte(text[i]) != loweredNeedle[0]) continue;
+    std::size_t j = 1;
+    while (j < loweredNeedle.size() && lowerByte(text[i + j]) == loweredNeedle[j]) ++j;
+    if (j == loweredNeedle.size()) return i;
+  }
+  return npos;
+}
+
 // Cuts `value` before the first occurrence of `needle` in its lower-cased form.
 void cutBefore(std::string& value, std::string_view needle) {
-  const std::size_t at = toLowerAscii(value).find(needle);
+  const std::size_t at = findLowered(value, needle);
   if (at != npos) value.resize(at);
 }
 
-bool containsLowered(std::string_view value, std::string_view needle) {
-  return toLowerAscii(value).find(needle) != npos;
+bool containsLowered(std::string_view value, std::string_view needle) { return findLowered(value, needle) != npos; }
+
+// The words the tag rules look for. Each ends in "=" or ":", so a parameter list can be
+// searched for them item by item: the commas and quotes of the parameter text can never
+// be part of one. Only removed tabs could join two halves, so a tab sends the tag down
+// the full road.
+enum Needle : unsigned { kHref = 1, kSrc = 2, kBackground = 4, kMailto = 8, kJavascript = 16, kAllNeedles = 31 };
+
+bool endsWithLowered(std::string_view text, std::size_t end, std::string_view loweredWord) {
+  if (end < loweredWord.size()) return false;
+  for (std::size_t i = 0; i < loweredWord.size(); ++i)
+    if (lowerByte(text[end - loweredWord.size() + i]) != loweredWord[i]) return false;
+  return true;
+}
+
+unsigned needlesIn(std::span<const std::string_view> params) {
+  unsigned found = 0;
+  for (std::string_view p : params) {
+    for (std::size_t i = 0; i < p.size(); ++i) {
+      const char c = p[i];
+      if (c > '=') continue;  // most bytes are letters: none of the three below
+      if (c == '=') {
+        if (endsWithLowered(p, i, "href")) found |= kHref;
+        if (endsWithLowered(p, i, "src")) found |= kSrc;
+        if (endsWithLowered(p, i, "background")) found |= kBackground;
+      } else if (c == ':') {
+        if (endsWithLowered(p, i, "mailto")) found |= kMailto;
+        if (endsWithLowered(p, i, "javascript")) found |= kJavascript;
+      } else if (c == '\t') {
+        return kAllNeedles;
+      }
+    }
+  }
+  return found;
 }
 
 bool isCallSeparator(char c) { return c == ',' || static_cast<unsigned char>(c) == 222; }
@@ -112,9 +159,10 @@ void BuildParameterText(std::span<const std::string_view> params, std::string& o
   out.erase(std::remove(out.begin(), out.end(), '\t'), out.end());
 }
 
-std::string ExtractHref(std::string_view parameterText) {
-  const std::string text = slashed(parameterText);
-  const std::string lowered = toLowerAscii(text);
+namespace {
+
+// `text` has its back-slashes turned into "/" already; `lowered` is its lower-cased copy.
+std::string hrefOf(std::string_view text, std::string_view lowered) {
   if (auto argument = scriptCallArgument(text, lowered)) return *argument;
 
   static constexpr char kStops[] = {',', ' ', '\0', '>', '"'};
@@ -131,11 +179,8 @@ std::string ExtractHref(std::string_view parameterText) {
   return value;
 }
 
-std::string ExtractSrc(std::string_view parameterText) {
-  std::string text = slashed(parameterText);
-  text.erase(std::remove(text.begin(), text.end(), '\t'), text.end());
-  const std::string lowered = toLowerAscii(text);
-
+// As hrefOf; `text` has no tabs either.
+std::string srcOf(std::string_view text, std::string_view lowered) {
   static constexpr char kStops[] = {',', ' ', '\0'};
   auto found = attributeValue(text, lowered, "src=", std::string_view(kStops, sizeof kStops));
   if (!found) return {};
@@ -144,6 +189,19 @@ std::string ExtractSrc(std::string_view parameterText) {
     return {};
   for (std::string_view glued : {"onmouse", "width=", "height=", "alt="}) cutBefore(value, glued);
   return value;
+}
+
+}  // namespace
+
+std::string ExtractHref(std::string_view parameterText) {
+  const std::string text = slashed(parameterText);
+  return hrefOf(text, toLowerAscii(text));
+}
+
+std::string ExtractSrc(std::string_view parameterText) {
+  std::string text = slashed(parameterText);
+  text.erase(std::remove(text.begin(), text.end(), '\t'), text.end());
+  return srcOf(text, toLowerAscii(text));
 }
 
 PageLinkHandler::PageLinkHandler(const project::ProjectSettings& settings, crawl::UrlQueue& queue,
@@ -159,11 +217,12 @@ void PageLinkHandler::beginPage(std::string_view baseAddress, PageOrigin origin)
 
 void PageLinkHandler::onTag(std::span<const std::string_view> params) {
   const bool startPage = m_origin == PageOrigin::StartPage;
-  // Every rule below looks for a text with "=" or ":"; tags without one (closing tags,
-  // bare elements) need no parameter text.
-  const bool mayHoldLink = std::any_of(params.begin(), params.end(), [](std::string_view p) {
-    return p.find_first_of("=:") != npos;
-  });
+  // Most tags hold none of the words the rules below look for: they need no parameter
+  // text at all.
+  const unsigned needles = needlesIn(params);
+  const bool mayHoldLink = (needles & (kHref | kSrc | kJavascript)) ||
+                           (m_settings.findEmails && (needles & kMailto)) ||
+                           (m_settings.backgroundImages && (needles & kBackground));
   if (!mayHoldLink) {
     if (startPage && m_startPageTagHook) m_startPageTagHook();
     return;
@@ -185,11 +244,16 @@ void PageLinkHandler::onTag(std::span<const std::string_view> params) {
     const std::size_t comma = m_text.find(',', start);
     link = m_text.substr(start, comma == npos ? npos : comma - start);
     if (startPage && link.find('#') != npos) return;
+  } else if (m_text.find('\\') == npos) {
+    // The parameter text has no tabs (BuildParameterText removed them) and no
+    // back-slashes: the rules can read it and its lower-cased copy as they stand.
+    link = hrefOf(m_text, m_lowered);
+    if (link.empty()) link = srcOf(m_text, m_lowered);
   } else {
     link = ExtractHref(m_text);
     if (link.empty()) link = ExtractSrc(m_text);
-    if (link.empty()) return;
   }
+  if (link.empty()) return;
   offerFoundLink(m_offerer, link, m_base, m_tagBaseIsFolder, /*resolveRootedStored=*/!startPage);
 }
 

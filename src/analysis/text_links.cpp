@@ -35,6 +35,9 @@ bool LooksLikeFileName(std::string_view candidate) {
 
 void ScanTextForLinks(std::string_view text, std::string_view base, bool baseIsFolder, LinkOfferer& offerer) {
   const std::string_view scanned = text.substr(0, std::min(text.size(), kTextScanChars));
+  // Most runs are short and hold no quote at all (line breaks, words between tags).
+  if (scanned.size() < 2) return;
+  if (scanned.size() <= 32 && std::count(scanned.begin(), scanned.end(), '"') < 2) return;
   const char* const begin = scanned.data();
   const char* const end = begin + scanned.size();
   std::size_t quotes = 0;
