@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "analysis/html_tokenizer.h"
 #include "analysis/text_links.h"
 #include "analysis/url_resolution.h"
 #include "common/text.h"
@@ -36,6 +37,10 @@ std::string slashed(std::string_view text) {
   std::string out(text);
   std::replace(out.begin(), out.end(), '\\', '/');
   return out;
+}
+
+bool hasBraceOrSemicolon(std::string_view value) {
+  return std::any_of(value.begin(), value.end(), [](char c) { return c == '{' || c == '}' || c == ';'; });
 }
 
 // Where `loweredNeedle` first occurs in the lower-cased `text`, without making that copy.
@@ -134,8 +139,9 @@ std::optional<std::string> attributeValue(std::string_view text, std::string_vie
     const std::size_t close = text.find('"', start + 1);
     return std::string(text.substr(start + 1, close == npos ? npos : close - start - 1));
   }
-  const std::size_t end = text.find_first_of(stops, start);
-  return std::string(text.substr(start, end == npos ? npos : end - start));
+  std::size_t end = start;
+  while (end < text.size() && stops.find(text[end]) == npos) ++end;
+  return std::string(text.substr(start, end - start));
 }
 
 }  // namespace
@@ -162,8 +168,11 @@ void BuildParameterText(std::span<const std::string_view> params, std::string& o
 namespace {
 
 // `text` has its back-slashes turned into "/" already; `lowered` is its lower-cased copy.
-std::string hrefOf(std::string_view text, std::string_view lowered) {
-  if (auto argument = scriptCallArgument(text, lowered)) return *argument;
+// `needles` says which of the rule words occur (all of them when unknown).
+std::string hrefOf(std::string_view text, std::string_view lowered, unsigned needles = kAllNeedles) {
+  if (needles & kJavascript)
+    if (auto argument = scriptCallArgument(text, lowered)) return *argument;
+  if (!(needles & kHref)) return {};
 
   static constexpr char kStops[] = {',', ' ', '\0', '>', '"'};
   auto found = attributeValue(text, lowered, "href=", std::string_view(kStops, sizeof kStops));
@@ -174,18 +183,19 @@ std::string hrefOf(std::string_view text, std::string_view lowered) {
   if (containsLowered(value, "file:/") || containsLowered(value, "javascript:") || containsLowered(value, "mailto:"))
     return {};
   cutBefore(value, "onmouse");
-  if (value.find_first_of("{};") != npos) return {};
+  if (hasBraceOrSemicolon(value)) return {};
   cutBefore(value, "target=");
   return value;
 }
 
 // As hrefOf; `text` has no tabs either.
-std::string srcOf(std::string_view text, std::string_view lowered) {
+std::string srcOf(std::string_view text, std::string_view lowered, unsigned needles = kAllNeedles) {
+  if (!(needles & kSrc)) return {};
   static constexpr char kStops[] = {',', ' ', '\0'};
   auto found = attributeValue(text, lowered, "src=", std::string_view(kStops, sizeof kStops));
   if (!found) return {};
   std::string value = std::move(*found);
-  if (containsLowered(value, "file:/") || value.find_first_of("{};") != npos || containsLowered(value, "mailto:"))
+  if (containsLowered(value, "file:/") || hasBraceOrSemicolon(value) || containsLowered(value, "mailto:"))
     return {};
   for (std::string_view glued : {"onmouse", "width=", "height=", "alt="}) cutBefore(value, glued);
   return value;
@@ -231,14 +241,15 @@ void PageLinkHandler::onTag(std::span<const std::string_view> params) {
   BuildParameterText(params, m_text);
   lowerInto(m_text, m_lowered);
 
-  if (m_settings.findEmails && m_lowered.find("mailto:") != npos) {
+  if (m_settings.findEmails && (needles & kMailto) && m_lowered.find("mailto:") != npos) {
     m_queue.addEmail(m_text.size() > 7 ? std::string_view(m_text).substr(7) : std::string_view{});
     return;  // a full list drops the address
   }
   if (startPage && m_startPageTagHook) m_startPageTagHook();
 
   std::string link;
-  const std::size_t background = m_settings.backgroundImages ? m_lowered.find("background=") : npos;
+  const std::size_t background =
+      m_settings.backgroundImages && (needles & kBackground) ? m_lowered.find("background=") : npos;
   if (background != npos) {
     const std::size_t start = background + 11;
     const std::size_t comma = m_text.find(',', start);
@@ -247,8 +258,8 @@ void PageLinkHandler::onTag(std::span<const std::string_view> params) {
   } else if (m_text.find('\\') == npos) {
     // The parameter text has no tabs (BuildParameterText removed them) and no
     // back-slashes: the rules can read it and its lower-cased copy as they stand.
-    link = hrefOf(m_text, m_lowered);
-    if (link.empty()) link = srcOf(m_text, m_lowered);
+    link = hrefOf(m_text, m_lowered, needles);
+    if (link.empty()) link = srcOf(m_text, m_lowered, needles);
   } else {
     link = ExtractHref(m_text);
     if (link.empty()) link = ExtractSrc(m_text);
@@ -259,6 +270,11 @@ void PageLinkHandler::onTag(std::span<const std::string_view> params) {
 
 void PageLinkHandler::onText(std::string_view text) {
   ScanTextForLinks(text, m_base, m_textBaseIsFolder, m_offerer);
+}
+
+void PageLinkHandler::attachTo(TCDSParser& parser) {
+  parser.OnTag = [this](TCDSParser&, std::string_view, std::span<const std::string_view> params) { onTag(params); };
+  parser.OnText = [this](TCDSParser&, std::string_view text) { onText(text); };
 }
 
 }  // namespace korvex::analysis

@@ -18,6 +18,8 @@ struct ProjectSettings;
 
 namespace korvex::analysis {
 
+class TCDSParser;
+
 // The parameter list joined as comma text: items separated by ","; an item holding a
 // space, a control byte (0-31), a double quote or a comma is enclosed in double quotes
 // (inner quotes doubled). Every tab is then removed. Written into `out` (reused).
@@ -50,6 +52,9 @@ class PageLinkHandler {
   void onTag(std::span<const std::string_view> params);
   // The OnText handler: ScanTextForLinks against the page.
   void onText(std::string_view text);
+
+  // Makes this handler the receiver of the tokenizer's events.
+  void attachTo(TCDSParser& parser);
 
  private:
   const project::ProjectSettings& m_settings;
