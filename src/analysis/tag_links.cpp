@@ -139,8 +139,11 @@ std::optional<std::string> attributeValue(std::string_view text, std::string_vie
     const std::size_t close = text.find('"', start + 1);
     return std::string(text.substr(start + 1, close == npos ? npos : close - start - 1));
   }
+  // A table, not stops.find per byte: this loop runs over every link value of a page.
+  bool isStop[256] = {};
+  for (char c : stops) isStop[static_cast<unsigned char>(c)] = true;
   std::size_t end = start;
-  while (end < text.size() && stops.find(text[end]) == npos) ++end;
+  while (end < text.size() && !isStop[static_cast<unsigned char>(text[end])]) ++end;
   return std::string(text.substr(start, end - start));
 }
 
