@@ -19,7 +19,7 @@ namespace {
 // The bytes that change the tokenizer's state; every other byte only lengthens the buffer.
 // Pages are scanned 16 bytes at a time for them, with a table for the last few bytes.
 bool isSpecialByte(unsigned char c) { return c == '"' || c == '<' || c == '>' || c == '\r' || c == '\n'; }
-bool isParameterByte(unsigned char c) { return c == '"' || c == ' ' || c == '<' || c == '>'; }
+bool isParameterByte(unsigned char c) { return c == '"' || c == '\'' || c == ' ' || c == '<' || c == '>'; }
 
 template <bool (*Special)(unsigned char)>
 std::uint32_t tailMask(const unsigned char* bytes, std::size_t count) {
@@ -45,12 +45,13 @@ std::uint32_t specialMask(const unsigned char* bytes, std::size_t count) {
   return tailMask<isSpecialByte>(bytes, count < 16 ? count : 16);
 }
 
-// Bit i set when bytes[i] is a double quote or a parameter separator.
+// Bit i set when bytes[i] is a quote character or a parameter separator.
 std::uint32_t parameterMask(const unsigned char* bytes, std::size_t count) {
 #if defined(__SSE2__)
   if (count >= 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
     __m128i m = _mm_cmpeq_epi8(v, _mm_set1_epi8('"'));
+    m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('\'')));
     m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8(' ')));
     m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('<')));
     m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('>')));
@@ -156,9 +157,8 @@ class PieceCutter {
     // keeps the views handed out below valid.
     m_rewritten.reserve(buffer.size());
     const auto* bytes = reinterpret_cast<const unsigned char*>(buffer.data());
-    m_tagHasApostrophe = std::memchr(buffer.data(), '\'', buffer.size()) != nullptr;
     bool quoted = false;
-    bool hasQuote = false;  // the current parameter holds a double quote
+    bool hasQuote = false;  // the current parameter holds a quote character to remove
     std::size_t paramStart = 0;
     for (std::size_t block = 0; block < buffer.size(); block += 16) {
       std::uint32_t mask = parameterMask(bytes + block, buffer.size() - block);
@@ -168,6 +168,8 @@ class PieceCutter {
         if (bytes[i] == '"') {
           quoted = !quoted;
           hasQuote = true;
+        } else if (bytes[i] == '\'') {
+          hasQuote = true;  // removed, but neither quotes nor separates
         } else if (!quoted) {
           if (i > paramStart)
             m_params.push_back(finishParameter(buffer.substr(paramStart, i - paramStart), hasQuote));
@@ -182,7 +184,7 @@ class PieceCutter {
   // apostrophe. Parameters that need neither are handed out as they stand.
   std::string_view finishParameter(std::string_view param, bool hasQuote) {
     std::size_t nameLength = param.size();
-    bool needsRewrite = hasQuote || (m_tagHasApostrophe && param.find('\'') != std::string_view::npos);
+    bool needsRewrite = hasQuote;
     for (std::size_t i = 0; i < param.size(); ++i) {
       const char c = param[i];
       if (c == '=') {
@@ -218,7 +220,6 @@ class PieceCutter {
   std::size_t m_start = 0;    // where the current buffer began in the page
   std::size_t m_dropped = 0;  // CR and LF bytes inside the buffer's span
   bool m_quoted = false;
-  bool m_tagHasApostrophe = false;  // of the tag being split
 };
 
 }  // namespace
