@@ -128,10 +128,21 @@ std::optional<std::string> scriptCallArgument(std::string_view text, std::string
   return std::string(inside.substr(begin, end - begin));
 }
 
+// Bytes that end an unquoted attribute value: for href a ",", space, NUL, ">" or double
+// quote; for src a ",", space or NUL.
+struct StopTable {
+  bool stops[256] = {};
+  constexpr StopTable(std::string_view bytes) {
+    for (char c : bytes) stops[static_cast<unsigned char>(c)] = true;
+  }
+};
+constexpr StopTable kHrefStops(std::string_view(", \0>\"", 5));
+constexpr StopTable kSrcStops(std::string_view(", \0", 3));
+
 // The value after `name` (found in `lowered`): up to the closing quote when it starts
-// with one, else up to the first of `stops`.
+// with one, else up to the first stop byte.
 std::optional<std::string> attributeValue(std::string_view text, std::string_view lowered, std::string_view name,
-                                          std::string_view stops) {
+                                          const StopTable& stops) {
   const std::size_t at = lowered.find(name);
   if (at == npos) return std::nullopt;
   const std::size_t start = at + name.size();
@@ -139,11 +150,8 @@ std::optional<std::string> attributeValue(std::string_view text, std::string_vie
     const std::size_t close = text.find('"', start + 1);
     return std::string(text.substr(start + 1, close == npos ? npos : close - start - 1));
   }
-  // A table, not stops.find per byte: this loop runs over every link value of a page.
-  bool isStop[256] = {};
-  for (char c : stops) isStop[static_cast<unsigned char>(c)] = true;
   std::size_t end = start;
-  while (end < text.size() && !isStop[static_cast<unsigned char>(text[end])]) ++end;
+  while (end < text.size() && !stops.stops[static_cast<unsigned char>(text[end])]) ++end;
   return std::string(text.substr(start, end - start));
 }
 
@@ -177,13 +185,15 @@ std::string hrefOf(std::string_view text, std::string_view lowered, unsigned nee
     if (auto argument = scriptCallArgument(text, lowered)) return *argument;
   if (!(needles & kHref)) return {};
 
-  static constexpr char kStops[] = {',', ' ', '\0', '>', '"'};
-  auto found = attributeValue(text, lowered, "href=", std::string_view(kStops, sizeof kStops));
+  auto found = attributeValue(text, lowered, "href=", kHrefStops);
   if (!found) return {};
   std::string value = std::move(*found);
   const std::size_t hash = value.rfind('#');
   if (hash != npos) value.resize(hash);
-  if (containsLowered(value, "file:/") || containsLowered(value, "javascript:") || containsLowered(value, "mailto:"))
+  // Each of the three schemes holds a ":"; most values have none.
+  const bool hasColon = value.find(':') != npos;
+  if (hasColon && (containsLowered(value, "file:/") || containsLowered(value, "javascript:") ||
+                   containsLowered(value, "mailto:")))
     return {};
   cutBefore(value, "onmouse");
   if (hasBraceOrSemicolon(value)) return {};
@@ -194,13 +204,16 @@ std::string hrefOf(std::string_view text, std::string_view lowered, unsigned nee
 // As hrefOf; `text` has no tabs either.
 std::string srcOf(std::string_view text, std::string_view lowered, unsigned needles = kAllNeedles) {
   if (!(needles & kSrc)) return {};
-  static constexpr char kStops[] = {',', ' ', '\0'};
-  auto found = attributeValue(text, lowered, "src=", std::string_view(kStops, sizeof kStops));
+  auto found = attributeValue(text, lowered, "src=", kSrcStops);
   if (!found) return {};
   std::string value = std::move(*found);
-  if (containsLowered(value, "file:/") || hasBraceOrSemicolon(value) || containsLowered(value, "mailto:"))
+  const bool hasColon = value.find(':') != npos;
+  if ((hasColon && containsLowered(value, "file:/")) || hasBraceOrSemicolon(value) ||
+      (hasColon && containsLowered(value, "mailto:")))
     return {};
-  for (std::string_view glued : {"onmouse", "width=", "height=", "alt="}) cutBefore(value, glued);
+  cutBefore(value, "onmouse");
+  if (value.find('=') != npos)  // the other glued attributes all end in "="
+    for (std::string_view glued : {"width=", "height=", "alt="}) cutBefore(value, glued);
   return value;
 }
 

@@ -43,6 +43,7 @@ TEST(TagLinks, ExtractHref) {
       {"a,\"href=my page.htm\"", "my"},  // a quoted item: the value stops at the space
       {"a,href=\"x.htm\",b", "x.htm"},     // a quote right after href= reads to the next one
       {"a,href=x.htm>y", "x.htm"},
+      {"a,href=x.htm\"y", "x.htm"},
       {"a,href=mailto:x@y.org", ""},
       {"a,href=file:///c:/x.htm", ""},
       {"a,href=javascript:void(0)", ""},
@@ -60,6 +61,7 @@ TEST(TagLinks, ExtractHref) {
       {"a,xhref=y.htm", "y.htm"},  // a plain text search, as the tag's own words show
   };
   for (const auto& c : cases) EXPECT_EQ(ExtractHref(c.text), c.expected) << c.text;
+  EXPECT_EQ(ExtractHref(std::string_view("a,href=x.htm\0y", 14)), "x.htm");  // NUL ends a value
 }
 
 TEST(TagLinks, ExtractSrc) {
@@ -79,6 +81,7 @@ TEST(TagLinks, ExtractSrc) {
       {"img,src=mailto:a", ""},
       {"img,src=dir\\a.gif", "dir/a.gif"},
       {"img,alt=x", ""},
+      {"img,src=a.gif>b\"c", "a.gif>b\"c"},  // a src value does not stop at ">" or a quote
   };
   for (const auto& c : cases) EXPECT_EQ(ExtractSrc(c.text), c.expected) << c.text;
 }
