@@ -1,0 +1,42 @@
+// Any bytes through the tokenizer into the tag and text handlers, and through the style
+// sheet scanner; the first byte chooses the settings and the page's origin.
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "analysis/html_tokenizer.h"
+#include "analysis/tag_links.h"
+#include "analysis/text_links.h"
+#include "crawl/url_queue.h"
+#include "project/project_settings.h"
+
+namespace {
+struct CheckingOfferer : korvex::analysis::LinkOfferer {
+  void OfferLink(std::string_view tested, std::string_view stored) override {
+    if (tested.substr(0, 7) != "http://" || stored.substr(0, 7) != "http://") std::abort();
+  }
+};
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace korvex;
+  if (size == 0) return 0;
+  const std::uint8_t choice = data[0];
+  const std::string_view page(reinterpret_cast<const char*>(data) + 1, size - 1);
+  project::ProjectSettings settings;
+  settings.kind = project::kKindSite;
+  settings.findEmails = choice & 1;
+  settings.backgroundImages = choice & 2;
+  settings.autoSub = choice & 4;
+  crawl::UrlQueue queue;
+  CheckingOfferer offerer;
+  analysis::PageLinkHandler handler(settings, queue, offerer);
+  const char* base = (choice & 16) ? "http://www.example.org/dir/page.htm" : "http://www.example.org";
+  handler.beginPage(base, (choice & 8) ? analysis::PageOrigin::StartPage : analysis::PageOrigin::Stream);
+  analysis::TCDSParser parser;
+  parser.OnTag = [&](analysis::TCDSParser&, std::string_view, std::span<const std::string_view> p) { handler.onTag(p); };
+  parser.OnText = [&](analysis::TCDSParser&, std::string_view text) { handler.onText(text); };
+  parser.Parse(page);
+  analysis::ScanStyleSheetText(page, base, offerer);
+  return 0;
+}

@@ -1,0 +1,239 @@
+// TCDSParser: cuts a page into tags and text runs. The page is held in memory and every
+// piece is handed out as a view of it; a copy is made only when a piece spans a line
+// break (CR and LF never belong to a piece) or a parameter needs rewriting.
+#include "analysis/html_tokenizer.h"
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "common/file_io.h"
+
+namespace korvex::analysis {
+namespace {
+
+// The bytes that change the tokenizer's state; every other byte only lengthens the buffer.
+// Pages are scanned 16 bytes at a time for them, with a table for the last few bytes.
+bool isSpecialByte(unsigned char c) { return c == '"' || c == '<' || c == '>' || c == '\r' || c == '\n'; }
+bool isParameterByte(unsigned char c) { return c == '"' || c == '\'' || c == ' ' || c == '<' || c == '>'; }
+
+template <bool (*Special)(unsigned char)>
+std::uint32_t tailMask(const unsigned char* bytes, std::size_t count) {
+  std::uint32_t mask = 0;
+  for (std::size_t i = 0; i < count; ++i)
+    if (Special(bytes[i])) mask |= 1u << i;
+  return mask;
+}
+
+// Bit i set when bytes[i] is one of the tokenizer's special bytes (16 bytes or fewer).
+std::uint32_t specialMask(const unsigned char* bytes, std::size_t count) {
+#if defined(__SSE2__)
+  if (count >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    __m128i m = _mm_cmpeq_epi8(v, _mm_set1_epi8('"'));
+    m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('<')));
+    m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('>')));
+    m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')));
+    m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')));
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(m));
+  }
+#endif
+  return tailMask<isSpecialByte>(bytes, count < 16 ? count : 16);
+}
+
+// Bit i set when bytes[i] is a quote character or a parameter separator.
+std::uint32_t parameterMask(const unsigned char* bytes, std::size_t count) {
+#if defined(__SSE2__)
+  if (count >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    __m128i m = _mm_cmpeq_epi8(v, _mm_set1_epi8('"'));
+    m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('\'')));
+    m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8(' ')));
+    m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('<')));
+    m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('>')));
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(m));
+  }
+#endif
+  return tailMask<isParameterByte>(bytes, count < 16 ? count : 16);
+}
+
+int lowestBit(std::uint32_t mask) { return __builtin_ctz(mask); }
+
+
+// Working storage of one parse, reused from piece to piece so that a page costs a few
+// allocations, not one per tag.
+class PieceCutter {
+ public:
+  PieceCutter(TCDSParser& parser, std::string_view page) : m_parser(parser), m_page(page) {}
+
+  void run() {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(m_page.data());
+    const std::size_t size = m_page.size();
+    for (std::size_t block = 0; block < size; block += 16) {
+      std::uint32_t mask = specialMask(bytes + block, size - block);
+      while (mask != 0) {
+        const std::size_t i = block + static_cast<std::size_t>(lowestBit(mask));
+        mask &= mask - 1;
+        step(bytes[i], i);
+      }
+    }
+    // Text after the last ">" is never reported.
+  }
+
+ private:
+  // One special byte at position i; all bytes between special bytes only lengthen the
+  // buffer, which is [m_start, i) less its CR and LF bytes.
+  void step(unsigned char c, std::size_t i) {
+    switch (c) {
+      case '"':
+        m_quoted = !m_quoted;
+        break;
+      case '\r':
+      case '\n':
+        ++m_dropped;
+        break;
+      case '<':
+        if (!m_quoted) {
+          if (i - m_start > m_dropped) emitText(piece(m_start, i, m_dropped));
+          m_start = i;
+          m_dropped = 0;
+        }
+        break;
+      default:  // '>': always closes, also inside quotes
+        m_quoted = false;
+        endTag(piece(m_start, i + 1, m_dropped));
+        m_start = i + 1;
+        m_dropped = 0;
+        break;
+    }
+  }
+
+  // The buffer as the byte-at-a-time reading would have built it: the page's bytes from
+  // `begin` to `end` without CR and LF.
+  std::string_view piece(std::size_t begin, std::size_t end, std::size_t dropped) {
+    std::string_view span = m_page.substr(begin, end - begin);
+    if (dropped == 0) return span;
+    m_joined.clear();
+    m_joined.reserve(span.size());
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < span.size(); ++i) {
+      if (span[i] == '\r' || span[i] == '\n') {
+        m_joined.append(span.data() + from, i - from);
+        from = i + 1;
+      }
+    }
+    m_joined.append(span.data() + from, span.size() - from);
+    return m_joined;
+  }
+
+  void emitText(std::string_view text) {
+    if (m_parser.OnText) m_parser.OnText(m_parser, text);
+  }
+
+  // `buffer` ends with the ">" that closed it.
+  void endTag(std::string_view buffer) {
+    std::size_t nameEnd = buffer.find(' ');
+    if (nameEnd == std::string_view::npos) nameEnd = buffer.size() - 1;
+    std::string_view name = nameEnd >= 1 ? buffer.substr(1, nameEnd - 1) : std::string_view{};
+    if (!name.empty() && name.front() == '!') {
+      emitText(buffer);
+      return;
+    }
+    if (!m_parser.OnTag) return;
+    splitParameters(buffer);
+    m_parser.OnTag(m_parser, name, std::span<const std::string_view>(m_params));
+  }
+
+  // Parameters are cut at spaces, "<" and ">" outside double quotes. A parameter is only
+  // taken when such a separator follows it, so text after an unclosed quote is lost.
+  void splitParameters(std::string_view buffer) {
+    m_params.clear();
+    m_rewritten.clear();
+    // Every rewritten parameter is no longer than its source, so this one reservation
+    // keeps the views handed out below valid.
+    m_rewritten.reserve(buffer.size());
+    const auto* bytes = reinterpret_cast<const unsigned char*>(buffer.data());
+    bool quoted = false;
+    bool hasQuote = false;  // the current parameter holds a quote character to remove
+    std::size_t paramStart = 0;
+    for (std::size_t block = 0; block < buffer.size(); block += 16) {
+      std::uint32_t mask = parameterMask(bytes + block, buffer.size() - block);
+      while (mask != 0) {
+        const std::size_t i = block + static_cast<std::size_t>(lowestBit(mask));
+        mask &= mask - 1;
+        if (bytes[i] == '"') {
+          quoted = !quoted;
+          hasQuote = true;
+        } else if (bytes[i] == '\'') {
+          hasQuote = true;  // removed, but neither quotes nor separates
+        } else if (!quoted) {
+          if (i > paramStart)
+            m_params.push_back(finishParameter(buffer.substr(paramStart, i - paramStart), hasQuote));
+          paramStart = i + 1;
+          hasQuote = false;
+        }
+      }
+    }
+  }
+
+  // Lower-cases the part before the first "=" and removes every double quote and
+  // apostrophe. Parameters that need neither are handed out as they stand.
+  std::string_view finishParameter(std::string_view param, bool hasQuote) {
+    std::size_t nameLength = param.size();
+    bool needsRewrite = hasQuote;
+    for (std::size_t i = 0; i < param.size(); ++i) {
+      const char c = param[i];
+      if (c == '=') {
+        nameLength = i;
+        break;
+      }
+      needsRewrite = needsRewrite || (c >= 'A' && c <= 'Z');
+    }
+    if (!needsRewrite) return param;
+    const std::size_t begin = m_rewritten.size();
+    for (std::size_t i = 0; i < nameLength; ++i) {
+      char c = param[i];
+      if (c == '"' || c == '\'') continue;
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+      m_rewritten.push_back(c);
+    }
+    std::size_t from = nameLength;
+    for (std::size_t i = nameLength; i < param.size(); ++i) {
+      if (param[i] == '"' || param[i] == '\'') {
+        m_rewritten.append(param.data() + from, i - from);
+        from = i + 1;
+      }
+    }
+    m_rewritten.append(param.data() + from, param.size() - from);
+    return std::string_view(m_rewritten).substr(begin);
+  }
+
+  TCDSParser& m_parser;
+  std::string_view m_page;
+  std::string m_joined;
+  std::string m_rewritten;
+  std::vector<std::string_view> m_params;
+  std::size_t m_start = 0;    // where the current buffer began in the page
+  std::size_t m_dropped = 0;  // CR and LF bytes inside the buffer's span
+  bool m_quoted = false;
+};
+
+}  // namespace
+
+void TCDSParser::Parse(std::string_view page) {
+  if (page.empty()) return;
+  PieceCutter(*this, page).run();
+}
+
+Status TCDSParser::ParseFile(const std::string& path) {
+  auto content = readWholeFile(path);
+  if (!content) return content.error();
+  Parse(*content);
+  return Status::success();
+}
+
+}  // namespace korvex::analysis

@@ -1,0 +1,40 @@
+// TCDSParser: the crawler's own HTML tokenizer. It cuts a stored page into tags and
+// text runs and raises one event per piece; it knows nothing of HTML's meaning.
+#pragma once
+
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "common/result.h"
+
+namespace korvex::analysis {
+
+class TCDSParser;
+
+// Tag: the tag name as written (case kept, "/TD" for a closing tag). Params: the element
+// name in lower case, then each attribute as name=value with the name lower-cased and
+// every double quote and apostrophe removed. The views live only during the call.
+using TOnTagEvent =
+    std::function<void(TCDSParser& sender, std::string_view tag, std::span<const std::string_view> params)>;
+// Text between tags, and whole comments and declarations ("<!" ... ">").
+using TOnTextEvent = std::function<void(TCDSParser& sender, std::string_view text)>;
+
+class TCDSParser {
+ public:
+  // Unset events are skipped.
+  TOnTagEvent OnTag;
+  TOnTextEvent OnText;
+
+  // Tokenizes a whole page held in memory. Events are raised on the calling thread, in
+  // input order, before the call returns. Every byte sequence is accepted. Exceptions
+  // thrown by a handler end the parse and propagate.
+  void Parse(std::string_view page);
+
+  // Reads the file and tokenizes it. Errors: Io when the file cannot be read (no event
+  // is raised then).
+  Status ParseFile(const std::string& path);
+};
+
+}  // namespace korvex::analysis

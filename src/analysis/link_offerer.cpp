@@ -1,0 +1,14 @@
+// The common road of every found link: resolution into its two forms, then the offer.
+#include "analysis/link_offerer.h"
+
+#include "analysis/url_resolution.h"
+
+namespace korvex::analysis {
+
+void offerFoundLink(LinkOfferer& offerer, std::string_view link, std::string_view base, bool baseIsFolder,
+                    bool resolveRootedStored) {
+  auto forms = FormsOfFoundLink(link, base, baseIsFolder, resolveRootedStored);
+  if (forms) offerer.OfferLink(forms->tested, forms->stored);
+}
+
+}  // namespace korvex::analysis

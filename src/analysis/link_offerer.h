@@ -1,0 +1,26 @@
+// The one way a found link leaves the page analysis: the crawl filters implement it and
+// admit the link to the queue; tests implement it with a recorder.
+#pragma once
+
+#include <string_view>
+
+namespace korvex::analysis {
+
+class LinkOfferer {
+ public:
+  virtual ~LinkOfferer() = default;
+  // `tested` is the form the admission tests look at, `stored` the form the queue keeps.
+  // Called on the interface thread, from the tokenizer's handlers and the scanners; the
+  // views live only during the call.
+  virtual void OfferLink(std::string_view tested, std::string_view stored) = 0;
+};
+
+// Resolves `link`, found in the document at `base`, and offers it: absolute links in
+// their absolute form, rooted links on the base's host, others against the base's folder
+// (`baseIsFolder` decides whether the base names a folder). A rooted link is stored
+// unresolved when `resolveRootedStored` is false (the start page's tags). Empty links and
+// links of another scheme are not offered.
+void offerFoundLink(LinkOfferer& offerer, std::string_view link, std::string_view base, bool baseIsFolder,
+                    bool resolveRootedStored = true);
+
+}  // namespace korvex::analysis

@@ -1,0 +1,296 @@
+// Link extraction from tags. Searches for attribute names run on a lower-cased copy of
+// the parameter text; positions found there are used on the original text.
+#include "analysis/tag_links.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "analysis/html_tokenizer.h"
+#include "analysis/text_links.h"
+#include "analysis/url_resolution.h"
+#include "common/text.h"
+#include "crawl/url_queue.h"
+#include "project/project_settings.h"
+
+namespace korvex::analysis {
+namespace {
+
+constexpr auto npos = std::string_view::npos;
+
+// Inlined here: the tag rules lower-case every byte of every tag they look at.
+inline char lowerByte(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
+
+bool needsQuotes(std::string_view item) {
+  for (char c : item) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b <= 0x20 || c == '"' || c == ',') return true;
+  }
+  return false;
+}
+
+void lowerInto(std::string_view text, std::string& out) {
+  out.resize(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) out[i] = lowerByte(text[i]);
+}
+
+std::string slashed(std::string_view text) {
+  std::string out(text);
+  std::replace(out.begin(), out.end(), '\\', '/');
+  return out;
+}
+
+bool hasBraceOrSemicolon(std::string_view value) {
+  return std::any_of(value.begin(), value.end(), [](char c) { return c == '{' || c == '}' || c == ';'; });
+}
+
+// Where `loweredNeedle` first occurs in the lower-cased `text`, without making that copy.
+std::size_t findLowered(std::string_view text, std::string_view loweredNeedle) {
+  if (loweredNeedle.size() > text.size()) return npos;
+  for (std::size_t i = 0; i + loweredNeedle.size() <= text.size(); ++i) {
+    if (lowerByte(text[i]) != loweredNeedle[0]) continue;
+    std::size_t j = 1;
+    while (j < loweredNeedle.size() && lowerByte(text[i + j]) == loweredNeedle[j]) ++j;
+    if (j == loweredNeedle.size()) return i;
+  }
+  return npos;
+}
+
+// Cuts `value` before the first occurrence of `needle` in its lower-cased form.
+void cutBefore(std::string& value, std::string_view needle) {
+  const std::size_t at = findLowered(value, needle);
+  if (at != npos) value.resize(at);
+}
+
+bool containsLowered(std::string_view value, std::string_view needle) { return findLowered(value, needle) != npos; }
+
+// The words the tag rules look for. Each ends in "=" or ":", so a parameter list can be
+// searched for them item by item: the commas and quotes of the parameter text can never
+// be part of one. Only removed tabs could join two halves, so a tab sends the tag down
+// the full road.
+enum Needle : unsigned { kHref = 1, kSrc = 2, kBackground = 4, kMailto = 8, kJavascript = 16, kAllNeedles = 31 };
+
+bool endsWithLowered(std::string_view text, std::size_t end, std::string_view loweredWord) {
+  if (end < loweredWord.size()) return false;
+  for (std::size_t i = 0; i < loweredWord.size(); ++i)
+    if (lowerByte(text[end - loweredWord.size() + i]) != loweredWord[i]) return false;
+  return true;
+}
+
+unsigned needlesIn(std::span<const std::string_view> params) {
+  unsigned found = 0;
+  for (std::string_view p : params) {
+    for (std::size_t i = 0; i < p.size(); ++i) {
+      const char c = p[i];
+      if (c > '=') continue;  // most bytes are letters: none of the three below
+      if (c == '=') {
+        if (endsWithLowered(p, i, "href")) found |= kHref;
+        if (endsWithLowered(p, i, "src")) found |= kSrc;
+        if (endsWithLowered(p, i, "background")) found |= kBackground;
+      } else if (c == ':') {
+        if (endsWithLowered(p, i, "mailto")) found |= kMailto;
+        if (endsWithLowered(p, i, "javascript")) found |= kJavascript;
+      } else if (c == '\t') {
+        return kAllNeedles;
+      }
+    }
+  }
+  return found;
+}
+
+bool isCallSeparator(char c) { return c == ',' || static_cast<unsigned char>(c) == 222; }
+
+// The argument holding the first "." of the first call after "javascript:" (and after an
+// "onclick=" that follows it), or nothing.
+std::optional<std::string> scriptCallArgument(std::string_view text, std::string_view lowered) {
+  const std::size_t script = lowered.find("javascript:");
+  if (script == npos) return std::nullopt;
+  std::string_view rest = text.substr(script + 11);
+  const std::size_t onclick = lowered.substr(script + 11).find("onclick=");
+  if (onclick != npos) rest = rest.substr(onclick + 7);  // from the "=" on
+  const std::size_t open = rest.find('(');
+  const std::size_t close = rest.find(')');
+  if (open == npos || close == npos || close <= open + 1) return std::nullopt;
+  std::string_view inside = rest.substr(open + 1, close - open - 1);
+  const std::size_t dot = inside.find('.');
+  if (dot == npos) return std::nullopt;
+  std::size_t end = inside.size();
+  for (std::size_t i = dot + 1; i < inside.size(); ++i)
+    if (isCallSeparator(inside[i])) {
+      end = i;
+      break;
+    }
+  std::size_t begin = 0;
+  for (std::size_t i = dot; i-- > 0;)
+    if (isCallSeparator(inside[i])) {
+      begin = i + 1;
+      break;
+    }
+  return std::string(inside.substr(begin, end - begin));
+}
+
+// Bytes that end an unquoted attribute value: for href a ",", space, NUL, ">" or double
+// quote; for src a ",", space or NUL.
+struct StopTable {
+  bool stops[256] = {};
+  constexpr StopTable(std::string_view bytes) {
+    for (char c : bytes) stops[static_cast<unsigned char>(c)] = true;
+  }
+};
+constexpr StopTable kHrefStops(std::string_view(", \0>\"", 5));
+constexpr StopTable kSrcStops(std::string_view(", \0", 3));
+
+// The value after `name` (found in `lowered`): up to the closing quote when it starts
+// with one, else up to the first stop byte.
+std::optional<std::string> attributeValue(std::string_view text, std::string_view lowered, std::string_view name,
+                                          const StopTable& stops) {
+  const std::size_t at = lowered.find(name);
+  if (at == npos) return std::nullopt;
+  const std::size_t start = at + name.size();
+  if (start < text.size() && text[start] == '"') {
+    const std::size_t close = text.find('"', start + 1);
+    return std::string(text.substr(start + 1, close == npos ? npos : close - start - 1));
+  }
+  std::size_t end = start;
+  while (end < text.size() && !stops.stops[static_cast<unsigned char>(text[end])]) ++end;
+  return std::string(text.substr(start, end - start));
+}
+
+}  // namespace
+
+void BuildParameterText(std::span<const std::string_view> params, std::string& out) {
+  out.clear();
+  for (std::size_t i = 0; i < params.size(); ++i) {
+    if (i) out.push_back(',');
+    const std::string_view item = params[i];
+    if (!needsQuotes(item)) {
+      out.append(item);
+      continue;
+    }
+    out.push_back('"');
+    for (char c : item) {
+      if (c == '"') out.push_back('"');
+      out.push_back(c);
+    }
+    out.push_back('"');
+  }
+  out.erase(std::remove(out.begin(), out.end(), '\t'), out.end());
+}
+
+namespace {
+
+// `text` has its back-slashes turned into "/" already; `lowered` is its lower-cased copy.
+// `needles` says which of the rule words occur (all of them when unknown).
+std::string hrefOf(std::string_view text, std::string_view lowered, unsigned needles = kAllNeedles) {
+  if (needles & kJavascript)
+    if (auto argument = scriptCallArgument(text, lowered)) return *argument;
+  if (!(needles & kHref)) return {};
+
+  auto found = attributeValue(text, lowered, "href=", kHrefStops);
+  if (!found) return {};
+  std::string value = std::move(*found);
+  const std::size_t hash = value.rfind('#');
+  if (hash != npos) value.resize(hash);
+  // Each of the three schemes holds a ":"; most values have none.
+  const bool hasColon = value.find(':') != npos;
+  if (hasColon && (containsLowered(value, "file:/") || containsLowered(value, "javascript:") ||
+                   containsLowered(value, "mailto:")))
+    return {};
+  cutBefore(value, "onmouse");
+  if (hasBraceOrSemicolon(value)) return {};
+  cutBefore(value, "target=");
+  return value;
+}
+
+// As hrefOf; `text` has no tabs either.
+std::string srcOf(std::string_view text, std::string_view lowered, unsigned needles = kAllNeedles) {
+  if (!(needles & kSrc)) return {};
+  auto found = attributeValue(text, lowered, "src=", kSrcStops);
+  if (!found) return {};
+  std::string value = std::move(*found);
+  const bool hasColon = value.find(':') != npos;
+  if ((hasColon && containsLowered(value, "file:/")) || hasBraceOrSemicolon(value) ||
+      (hasColon && containsLowered(value, "mailto:")))
+    return {};
+  cutBefore(value, "onmouse");
+  if (value.find('=') != npos)  // the other glued attributes all end in "="
+    for (std::string_view glued : {"width=", "height=", "alt="}) cutBefore(value, glued);
+  return value;
+}
+
+}  // namespace
+
+std::string ExtractHref(std::string_view parameterText) {
+  const std::string text = slashed(parameterText);
+  return hrefOf(text, toLowerAscii(text));
+}
+
+std::string ExtractSrc(std::string_view parameterText) {
+  std::string text = slashed(parameterText);
+  text.erase(std::remove(text.begin(), text.end(), '\t'), text.end());
+  return srcOf(text, toLowerAscii(text));
+}
+
+PageLinkHandler::PageLinkHandler(const project::ProjectSettings& settings, crawl::UrlQueue& queue,
+                                 LinkOfferer& offerer)
+    : m_settings(settings), m_queue(queue), m_offerer(offerer) {}
+
+void PageLinkHandler::beginPage(std::string_view baseAddress, PageOrigin origin) {
+  m_base.assign(baseAddress);
+  m_origin = origin;
+  m_textBaseIsFolder = IsFolderAddress(m_base);
+  m_tagBaseIsFolder = origin == PageOrigin::StartPage ? m_settings.autoSub : m_textBaseIsFolder;
+}
+
+void PageLinkHandler::onTag(std::span<const std::string_view> params) {
+  const bool startPage = m_origin == PageOrigin::StartPage;
+  // Most tags hold none of the words the rules below look for: they need no parameter
+  // text at all.
+  const unsigned needles = needlesIn(params);
+  const bool mayHoldLink = (needles & (kHref | kSrc | kJavascript)) ||
+                           (m_settings.findEmails && (needles & kMailto)) ||
+                           (m_settings.backgroundImages && (needles & kBackground));
+  if (!mayHoldLink) {
+    if (startPage && m_startPageTagHook) m_startPageTagHook();
+    return;
+  }
+
+  BuildParameterText(params, m_text);
+  lowerInto(m_text, m_lowered);
+
+  if (m_settings.findEmails && (needles & kMailto) && m_lowered.find("mailto:") != npos) {
+    m_queue.addEmail(m_text.size() > 7 ? std::string_view(m_text).substr(7) : std::string_view{});
+    return;  // a full list drops the address
+  }
+  if (startPage && m_startPageTagHook) m_startPageTagHook();
+
+  std::string link;
+  const std::size_t background =
+      m_settings.backgroundImages && (needles & kBackground) ? m_lowered.find("background=") : npos;
+  if (background != npos) {
+    const std::size_t start = background + 11;
+    const std::size_t comma = m_text.find(',', start);
+    link = m_text.substr(start, comma == npos ? npos : comma - start);
+    if (startPage && link.find('#') != npos) return;
+  } else if (m_text.find('\\') == npos) {
+    // The parameter text has no tabs (BuildParameterText removed them) and no
+    // back-slashes: the rules can read it and its lower-cased copy as they stand.
+    link = hrefOf(m_text, m_lowered, needles);
+    if (link.empty()) link = srcOf(m_text, m_lowered, needles);
+  } else {
+    link = ExtractHref(m_text);
+    if (link.empty()) link = ExtractSrc(m_text);
+  }
+  if (link.empty()) return;
+  offerFoundLink(m_offerer, link, m_base, m_tagBaseIsFolder, /*resolveRootedStored=*/!startPage);
+}
+
+void PageLinkHandler::onText(std::string_view text) {
+  ScanTextForLinks(text, m_base, m_textBaseIsFolder, m_offerer);
+}
+
+void PageLinkHandler::attachTo(TCDSParser& parser) {
+  parser.OnTag = [this](TCDSParser&, std::string_view, std::span<const std::string_view> params) { onTag(params); };
+  parser.OnText = [this](TCDSParser&, std::string_view text) { onText(text); };
+}
+
+}  // namespace korvex::analysis

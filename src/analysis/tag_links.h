@@ -1,0 +1,72 @@
+// Taking links out of one tag: the tag's parameter text, the href and src rules with
+// their repairs of glued attributes, background images and e-mail addresses.
+#pragma once
+
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "analysis/link_offerer.h"
+
+namespace korvex::crawl {
+class UrlQueue;
+}
+namespace korvex::project {
+struct ProjectSettings;
+}
+
+namespace korvex::analysis {
+
+class TCDSParser;
+
+// The parameter list joined as comma text: items separated by ","; an item holding a
+// space, a control byte (0-31), a double quote or a comma is enclosed in double quotes
+// (inner quotes doubled). Every tab is then removed. Written into `out` (reused).
+void BuildParameterText(std::span<const std::string_view> params, std::string& out);
+
+// The link of an href (or of a script call behind a "javascript:" href); empty when none.
+std::string ExtractHref(std::string_view parameterText);
+// The link of a src; empty when none.
+std::string ExtractSrc(std::string_view parameterText);
+
+// Who tokenized the page: the start page's handlers differ from the streams' in three
+// small ways (folder decision, rooted links stored unresolved, background links with "#").
+enum class PageOrigin { StartPage, Stream };
+
+// The tag and text handlers of one tokenizer. Runs on the interface thread, inside
+// TCDSParser::Parse; keeps nothing between tags but the page it was told about.
+class PageLinkHandler {
+ public:
+  // All three must outlive the handler. E-mail texts go to the queue's e-mail list.
+  PageLinkHandler(const project::ProjectSettings& settings, crawl::UrlQueue& queue, LinkOfferer& offerer);
+
+  // The page whose tags and texts follow: its address is the base of relative links.
+  void beginPage(std::string_view baseAddress, PageOrigin origin);
+
+  // Called for every tag of the start page before its link is taken (the dispatcher
+  // switches its timer on there once the queue holds an entry).
+  void setStartPageTagHook(std::function<void()> hook) { m_startPageTagHook = std::move(hook); }
+
+  // The OnTag handler; the tag name is not used, everything comes from the parameters.
+  void onTag(std::span<const std::string_view> params);
+  // The OnText handler: ScanTextForLinks against the page.
+  void onText(std::string_view text);
+
+  // Makes this handler the receiver of the tokenizer's events.
+  void attachTo(TCDSParser& parser);
+
+ private:
+  const project::ProjectSettings& m_settings;
+  crawl::UrlQueue& m_queue;
+  LinkOfferer& m_offerer;
+  std::function<void()> m_startPageTagHook;
+  std::string m_base;
+  PageOrigin m_origin = PageOrigin::Stream;
+  bool m_tagBaseIsFolder = false;   // relative links of tags
+  bool m_textBaseIsFolder = false;  // relative links of text runs
+  std::string m_text;               // reused parameter text
+  std::string m_lowered;            // reused lower-cased parameter text
+};
+
+}  // namespace korvex::analysis

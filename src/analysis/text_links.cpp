@@ -1,0 +1,85 @@
+// The text scanners. Quotes are paired on the fly instead of being collected, and the
+// bounds of a run are counters, so no input can make them read or write out of range.
+#include "analysis/text_links.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "analysis/url_resolution.h"
+#include "common/file_io.h"
+#include "common/text.h"
+
+namespace korvex::analysis {
+namespace {
+
+bool isLowerLetter(char c) { return c >= 'a' && c <= 'z'; }
+
+void offerCandidate(std::string_view candidate, std::string_view base, bool baseIsFolder, LinkOfferer& offerer) {
+  if (candidate.find('\\') == std::string_view::npos) {
+    offerFoundLink(offerer, candidate, base, baseIsFolder);
+    return;
+  }
+  std::string slashed(candidate);
+  std::replace(slashed.begin(), slashed.end(), '\\', '/');
+  offerFoundLink(offerer, slashed, base, baseIsFolder);
+}
+
+}  // namespace
+
+bool LooksLikeFileName(std::string_view candidate) {
+  const std::size_t dot = candidate.find('.');
+  if (dot == std::string_view::npos || candidate.size() - dot - 1 <= 2) return false;
+  return isLowerLetter(asciiLower(candidate[dot + 1])) && isLowerLetter(asciiLower(candidate[dot + 2]));
+}
+
+void ScanTextForLinks(std::string_view text, std::string_view base, bool baseIsFolder, LinkOfferer& offerer) {
+  const std::string_view scanned = text.substr(0, std::min(text.size(), kTextScanChars));
+  // Most runs are short and hold no quote at all (line breaks, words between tags).
+  if (scanned.size() < 2) return;
+  if (scanned.size() <= 32 && std::count(scanned.begin(), scanned.end(), '"') < 2) return;
+  const char* const begin = scanned.data();
+  const char* const end = begin + scanned.size();
+  std::size_t quotes = 0;
+  std::size_t candidates = 0;
+  const char* at = begin;
+  while (quotes + 2 <= kTextQuoteLimit && candidates < kTextCandidateLimit) {
+    const auto* open = static_cast<const char*>(std::memchr(at, '"', static_cast<std::size_t>(end - at)));
+    if (!open) return;
+    const auto* close = static_cast<const char*>(std::memchr(open + 1, '"', static_cast<std::size_t>(end - open - 1)));
+    if (!close) return;  // an unpaired last quote is ignored
+    quotes += 2;
+    ++candidates;
+    const std::string_view candidate(open + 1, static_cast<std::size_t>(close - open - 1));
+    if (LooksLikeFileName(candidate)) offerCandidate(candidate, base, baseIsFolder, offerer);
+    at = close + 1;
+  }
+}
+
+void ScanStyleSheetText(std::string_view sheet, std::string_view base, LinkOfferer& offerer) {
+  std::vector<std::string> values;
+  for (const std::string& line : splitLines(sheet)) {
+    if (values.size() == kStyleValueLimit) break;
+    const std::size_t url = toLowerAscii(line).find("url");
+    if (url == std::string::npos) continue;
+    const std::string_view rest = std::string_view(line).substr(url + 3);
+    const std::size_t open = rest.find('(');
+    const std::size_t close = rest.find(')');
+    if (open == std::string_view::npos || close == std::string_view::npos || close <= open) continue;
+    std::string value(rest.substr(open + 1, close - open - 1));
+    if (value.find('.') == std::string::npos) continue;
+    value.erase(std::remove_if(value.begin(), value.end(), [](char c) { return c == '\'' || c == '"'; }), value.end());
+    values.push_back(std::move(value));
+  }
+  const bool baseIsFolder = IsFolderAddress(base);
+  for (const std::string& value : values) offerCandidate(value, base, baseIsFolder, offerer);
+}
+
+Status ScanStyleSheet(const std::string& path, std::string_view base, LinkOfferer& offerer) {
+  auto sheet = readWholeFile(path);
+  if (!sheet) return sheet.error();
+  ScanStyleSheetText(*sheet, base, offerer);
+  return Status::success();
+}
+
+}  // namespace korvex::analysis

@@ -1,0 +1,66 @@
+// Random input for the page handlers and the style sheet scanner, built from the words
+// the rules look for so that every branch is reached. Runs in every test run and under
+// the sanitizers (KORVEX_SANITIZE=ON); the fuzz targets in fuzz/ go further.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "analysis/html_tokenizer.h"
+#include "analysis/tag_links.h"
+#include "analysis/text_links.h"
+#include "crawl/url_queue.h"
+#include "project/project_settings.h"
+
+namespace korvex::analysis {
+namespace {
+
+class CountingOfferer : public LinkOfferer {
+ public:
+  void OfferLink(std::string_view tested, std::string_view stored) override {
+    ++count;
+    EXPECT_EQ(tested.substr(0, 7), "http://");
+    EXPECT_EQ(stored.substr(0, 7), "http://");
+  }
+  int count = 0;
+};
+
+std::string randomText(std::mt19937& random, std::size_t pieces) {
+  static const char* const kWords[] = {
+      "<", ">", "\"", "'", " ", "\r\n", "\t", "=", ",", "(", ")", "#", ";", "{", "\\", "/", "../", ".", "\xDE",
+      "a", "href=", "HREF=", "src=", "background=", "mailto:", "javascript:", "onclick=", "onmouse", "target=",
+      "width=", "alt=", "file:/", "url", "http://", "www.", "page.htm", "x.gif", "<!--", "-->", "//", "?"};
+  std::string out;
+  for (std::size_t i = 0; i < pieces; ++i) {
+    if (random() % 10 == 0)
+      out.push_back(static_cast<char>(random()));
+    else
+      out += kWords[random() % (sizeof kWords / sizeof kWords[0])];
+  }
+  return out;
+}
+
+TEST(AnalysisRobustness, RandomPagesThroughEveryHandler) {
+  std::mt19937 random(9001);
+  project::ProjectSettings settings;
+  settings.kind = project::kKindSite;
+  crawl::UrlQueue queue;
+  CountingOfferer offerer;
+  PageLinkHandler handler(settings, queue, offerer);
+  TCDSParser parser;
+  parser.OnTag = [&](TCDSParser&, std::string_view, std::span<const std::string_view> p) { handler.onTag(p); };
+  parser.OnText = [&](TCDSParser&, std::string_view text) { handler.onText(text); };
+  const char* const bases[] = {"http://h/", "http://h/dir/page.htm", "http://h", "", "garbage"};
+  for (int round = 0; round < 3000; ++round) {
+    settings.findEmails = round % 2;
+    settings.backgroundImages = round % 3 == 0;
+    settings.autoSub = round % 5 == 0;
+    handler.beginPage(bases[round % 5], round % 7 ? PageOrigin::Stream : PageOrigin::StartPage);
+    const std::string page = randomText(random, random() % 120);
+    parser.Parse(page);
+    ScanStyleSheetText(page, bases[round % 5], offerer);
+  }
+  EXPECT_GT(offerer.count, 0);
+}
+
+}  // namespace
+}  // namespace korvex::analysis
