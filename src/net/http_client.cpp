@@ -239,6 +239,7 @@ HttpReply HttpClient::perform(const std::string& url, Transfer& transfer, std::s
 
   CURLcode result = CURLE_OK;
   bool finished = false;
+  bool started = false;  // libcurl resets the handle's transfer facts on the first perform
   if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
     result = CURLE_FAILED_INIT;
     finished = true;
@@ -251,6 +252,7 @@ HttpReply HttpClient::perform(const std::string& url, Transfer& transfer, std::s
         break;
       }
       int running = 0;
+      started = true;
       CURLMcode mc = curl_multi_perform(multi, &running);
       if (mc != CURLM_OK) {
         result = CURLE_FAILED_INIT;
@@ -282,10 +284,12 @@ HttpReply HttpClient::perform(const std::string& url, Transfer& transfer, std::s
   if (stop.stop_requested()) transfer.cancelled = true;
 
   long redirects = 0;
-  curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &reply.statusCode);
-  curl_easy_getinfo(easy, CURLINFO_REDIRECT_COUNT, &redirects);
-  curl_off_t length = -1;
-  if (curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK) reply.contentLength = length;
+  if (started) {
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &reply.statusCode);
+    curl_easy_getinfo(easy, CURLINFO_REDIRECT_COUNT, &redirects);
+    curl_off_t length = -1;
+    if (curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK) reply.contentLength = length;
+  }
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);
   curl_easy_setopt(easy, CURLOPT_HEADERDATA, nullptr);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, nullptr);

@@ -179,11 +179,18 @@ TEST_F(HttpClientTest, FailuresBeforeAnyResponse) {
   EXPECT_FALSE(noFolder.ok());
   EXPECT_EQ(noFolder.status.error().code, ErrorCode::Io);
 
+  // A request stopped before it began sends nothing and reports nothing of the one before.
+  m_server.addRoute({.path = "/moved.htm", .status = 302, .headers = {{"Location", "/doc.htm"}}});
+  ASSERT_TRUE(client.head(m_server.url("/moved.htm")).redirected);
+  std::size_t sent = m_server.requests().size();
   std::stop_source stopped;
   stopped.request_stop();
   HttpReply cancelled = client.head(m_server.url("/doc.htm"), stopped.get_token());
   EXPECT_TRUE(cancelled.cancelled());
-  EXPECT_TRUE(m_server.requestsFor("/doc.htm").empty());
+  EXPECT_FALSE(cancelled.redirected);
+  EXPECT_EQ(cancelled.statusCode, 0);
+  EXPECT_EQ(cancelled.contentLength, -1);
+  EXPECT_EQ(m_server.requests().size(), sent);
 }
 
 TEST_F(HttpClientTest, DisconnectFromAnotherThreadEndsAStalledTransfer) {
