@@ -201,6 +201,32 @@ void DownloadSlot::runWorker(std::shared_ptr<SlotRecord> recordPtr, SlotContext 
   finish(record);
 }
 
+DownloadSlots::DownloadSlots() {
+  for (int n = 1; n <= kSlotCount; ++n) m_slots[static_cast<std::size_t>(n - 1)] = std::make_unique<DownloadSlot>(n);
+  net::HttpClientSettings page = m_pageClient.settings();
+  page.receiveBuffer = net::kPageReceiveBuffer;
+  m_pageClient.setSettings(page);
+}
+
+DownloadSlots::~DownloadSlots() { releaseAllAndWait(); }
+
+std::array<net::HttpClient*, kSlotCount + 1> DownloadSlots::allClients() {
+  std::array<net::HttpClient*, kSlotCount + 1> clients{};
+  clients[0] = &m_pageClient;
+  for (std::size_t i = 0; i < m_slots.size(); ++i) clients[i + 1] = &m_slots[i]->client();
+  return clients;
+}
+
+bool DownloadSlots::anyBusy() const {
+  return std::any_of(m_slots.begin(), m_slots.end(), [](const auto& slot) { return slot->busy(); });
+}
+
+void DownloadSlots::releaseAllAndWait() {
+  for (auto& slot : m_slots) slot->release();
+  m_pageClient.disconnect();
+  for (auto& slot : m_slots) slot->waitForWorkers();
+}
+
 void DownloadSlot::onProgress(SlotRecord& record, const SlotContext& context, std::int64_t received,
                               std::int64_t total) {
   if (record.detached()) return;

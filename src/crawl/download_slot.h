@@ -3,6 +3,7 @@
 // compares it with a stored file and fetches it into the mirror.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -134,6 +135,28 @@ class DownloadSlot {
   bool m_busy = false;
   std::shared_ptr<SlotRecord> m_record;
   std::vector<Worker> m_workers;
+};
+
+// The crawl's clients as the main window owns them: the 15 slots and the start page's
+// own client, which uses a smaller receive buffer.
+class DownloadSlots {
+ public:
+  DownloadSlots();
+  ~DownloadSlots();  // releases every slot and waits for the workers
+
+  // Slot `number`, 1..kSlotCount.
+  DownloadSlot& slot(int number) { return *m_slots.at(static_cast<std::size_t>(number - 1)); }
+  net::HttpClient& pageClient() { return m_pageClient; }
+  // The 16 clients that every start configures: the page client first, then the slots'.
+  std::array<net::HttpClient*, kSlotCount + 1> allClients();
+
+  bool anyBusy() const;
+  // Stop: every slot becomes idle and its request ends; then waits for all workers.
+  void releaseAllAndWait();
+
+ private:
+  std::array<std::unique_ptr<DownloadSlot>, kSlotCount> m_slots;
+  net::HttpClient m_pageClient;
 };
 
 }  // namespace korvex::crawl

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -152,6 +153,7 @@ Status HttpClient::applySettings(const HttpClientSettings& s) {
   set(CURLOPT_BUFFERSIZE, s.receiveBuffer);
   set(CURLOPT_LOW_SPEED_LIMIT, s.stallLimitSeconds > 0 ? 1L : 0L);
   set(CURLOPT_LOW_SPEED_TIME, s.stallLimitSeconds > 0 ? s.stallLimitSeconds : 0L);
+  set(CURLOPT_CONNECTTIMEOUT_MS, std::max(s.connectTimeoutMs, 0L));
   if (rc != CURLE_OK)
     return makeError(ErrorCode::Unsupported, std::string("HTTP client setting refused: ") + curl_easy_strerror(rc));
   return Status::success();

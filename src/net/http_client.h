@@ -50,7 +50,10 @@ struct HttpClientSettings {
   std::string password;
   long receiveBuffer = kSlotReceiveBuffer;
   // Seconds without any received byte after which a transfer fails; 0 for no limit.
+  // The crawl's clients set none: the dispatcher's own time-out governs them.
   long stallLimitSeconds = 0;
+  // Milliseconds allowed for making the connection; 0 for libcurl's default.
+  long connectTimeoutMs = 0;
 };
 
 // Called on the requesting thread whenever body data has arrived: bytes received so far
@@ -72,7 +75,8 @@ class HttpClient {
   HttpClientSettings settings() const;
   void setUserAgent(const std::string& userAgent);
   void setReferrer(const std::string& referrer);
-  // Handler for body progress; replaces the previous one. Set it while no request runs.
+  // Handler for body progress; replaces the previous one from the next request on (a
+  // request under way keeps the handler it began with).
   void setProgressHandler(ProgressHandler handler);
 
   // Sends a HEAD request (HTTP/1.0, redirections followed). Fails when the final status

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "analysis/url_resolution.h"
 #include "crawl/url_queue.h"
 #include "support/recording_user_interface.h"
@@ -208,6 +210,26 @@ TEST_F(DownloadSlotTest, ReleasedSlotDiscardsWhatItsWorkerFinds) {
   EXPECT_NE(slot.record(), first);
   EXPECT_TRUE(slot.record()->finished.load());
   EXPECT_EQ(m_folder.read(host + "/next.htm"), "next");
+}
+
+TEST_F(DownloadSlotTest, StopReleasesEverySlotAndWaitsForTheWorkers) {
+  m_server.addRoute({.path = "/a.htm", .body = "a", .stall = Stall::BeforeFirstByte});
+  m_server.addRoute({.path = "/b.htm", .body = "b", .stall = Stall::AfterFirstBytes, .stallAfterBytes = 0});
+  DownloadSlots slots;
+  auto clients = slots.allClients();
+  EXPECT_EQ(std::set<net::HttpClient*>(clients.begin(), clients.end()).size(), clients.size());
+  EXPECT_EQ(clients[0], &slots.pageClient());
+  EXPECT_EQ(slots.pageClient().settings().receiveBuffer, net::kPageReceiveBuffer);
+  EXPECT_EQ(slots.slot(15).client().settings().receiveBuffer, net::kSlotReceiveBuffer);
+
+  handOut(slots.slot(1), "/a.htm");
+  handOut(slots.slot(2), "/b.htm");
+  ASSERT_TRUE(m_server.waitForStalls(2));
+  EXPECT_TRUE(slots.anyBusy());
+  slots.releaseAllAndWait();
+  EXPECT_FALSE(slots.anyBusy());
+  EXPECT_FALSE(slots.slot(1).record()->finished.load());
+  EXPECT_FALSE(slots.slot(2).record()->finished.load());
 }
 
 }  // namespace
