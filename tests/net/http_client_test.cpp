@@ -299,6 +299,21 @@ TEST_F(HttpClientTest, UserAgentAndReferrerAsTheServerSeesThem) {
   EXPECT_FALSE(seen[1].hasHeader("Referer"));
 }
 
+TEST_F(HttpClientTest, TheEnvironmentsProxyIsNeverUsed) {
+  m_server.addRoute({.path = "/doc.htm", .body = "direct"});
+  std::string deadProxy;
+  {
+    TestHttpServer gone;
+    deadProxy = gone.url("");
+  }
+  ::setenv("http_proxy", deadProxy.c_str(), 1);
+  HttpClient client;
+  HttpReply reply = client.head(m_server.url("/doc.htm"));
+  ::unsetenv("http_proxy");
+  EXPECT_TRUE(reply.ok());
+  EXPECT_EQ(m_server.requestsFor("/doc.htm").size(), 1u);
+}
+
 TEST_F(HttpClientTest, RequestsGoThroughTheProxyWithBasicAuthentication) {
   TestHttpServer proxy;
   proxy.actAsProxy("puser", "ppass");
