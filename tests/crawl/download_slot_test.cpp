@@ -212,6 +212,27 @@ TEST_F(DownloadSlotTest, ReleasedSlotDiscardsWhatItsWorkerFinds) {
   EXPECT_EQ(m_folder.read(host + "/next.htm"), "next");
 }
 
+TEST_F(DownloadSlotTest, RateIsTheRunsAverageAfterTheFirstReport) {
+  // 1,000 bytes, a pause, then 600: two progress reports at ElapsedSec 5.
+  m_server.addRoute({.path = "/doc.htm", .body = std::string(1600, 'r'), .stall = Stall::AfterFirstBytes, .stallAfterBytes = 1000});
+  CrawlCounters counters;
+  counters.elapsedSec = 5;
+  counters.bytesReceived = 400;  // from earlier transfers of the run
+  m_queue.setCounters(counters);
+  DownloadSlot slot(1);
+  handOut(slot, "/doc.htm");
+  ASSERT_TRUE(m_server.waitForStalls(1));
+  m_server.releaseStalls();
+  slot.waitForWorkers();
+  ASSERT_TRUE(slot.record()->finished.load());
+  m_ui.runPostedTasks();
+  // The first report finds the GET started this second (nothing shown) and clears the
+  // start; the second divides the run's 2,000 bytes by ElapsedSec + 1.
+  EXPECT_EQ(m_ui.panelHistory(5), std::vector<std::string>{"333 B/s"});
+  EXPECT_EQ(m_queue.counters().bytesReceived, 2000);
+  EXPECT_EQ(slot.record()->getStartSec.load(), -1.0);
+}
+
 TEST_F(DownloadSlotTest, StopReleasesEverySlotAndWaitsForTheWorkers) {
   m_server.addRoute({.path = "/a.htm", .body = "a", .stall = Stall::BeforeFirstByte});
   m_server.addRoute({.path = "/b.htm", .body = "b", .stall = Stall::AfterFirstBytes, .stallAfterBytes = 0});

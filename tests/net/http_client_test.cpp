@@ -103,6 +103,18 @@ TEST_F(HttpClientTest, GetStoresTheBodyReadableAndNeverExecutable) {
   EXPECT_EQ(m_server.requestsFor("/doc.htm").at(0).method, "GET");
 }
 
+TEST_F(HttpClientTest, PathsWithoutARouteComeFromTheServedFolder) {
+  test::TempFolder site;
+  site.write("sub/page.htm", "from the folder");
+  site.write("secret.txt", "outside");
+  m_server.serveFolder(site.path() + "/sub");
+  HttpClient client;
+  ASSERT_TRUE(client.getToFile(m_server.url("/page.htm"), file("page.htm")).ok());
+  EXPECT_EQ(readText(file("page.htm")), "from the folder");
+  EXPECT_EQ(client.head(m_server.url("/../secret.txt")).statusCode, 404);
+  EXPECT_EQ(client.head(m_server.url("/absent.htm")).statusCode, 404);
+}
+
 TEST_F(HttpClientTest, RedirectionsAreFollowedAndReported) {
   m_server.addRoute({.path = "/target.htm", .body = "target"});
   m_server.addRoute({.path = "/moved.htm", .status = 301, .headers = {{"Location", "target.htm"}}});
