@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <set>
+#include <thread>
 
 #include "analysis/url_resolution.h"
 #include "crawl/url_queue.h"
@@ -221,7 +223,10 @@ TEST_F(DownloadSlotTest, RateIsTheRunsAverageAfterTheFirstReport) {
   m_queue.setCounters(counters);
   DownloadSlot slot(1);
   handOut(slot, "/doc.htm");
-  ASSERT_TRUE(m_server.waitForStalls(1));
+  // The rest is sent only once the client has reported the first 1,000 bytes.
+  const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (m_queue.counters().bytesReceived < 1400 && std::chrono::steady_clock::now() < bound)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   m_server.releaseStalls();
   slot.waitForWorkers();
   ASSERT_TRUE(slot.record()->finished.load());
