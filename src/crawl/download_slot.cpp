@@ -7,6 +7,7 @@
 
 #include "crawl/url_queue.h"
 #include "mirror/local_paths.h"
+#include "shell/core/language_table.h"
 
 namespace korvex::crawl {
 namespace {
@@ -27,6 +28,10 @@ void showProgress(const SlotContext& context, int row, int percent) {
 }
 
 }  // namespace
+
+SlotTexts slotTexts(const shell::LanguageTable& table) {
+  return {table.entry(1, 173), table.entry(1, 94), table.entry(1, 111), table.entry(1, 179), table.entry(1, 140)};
+}
 
 DownloadSlot::DownloadSlot(int number) : m_number(number) {}
 

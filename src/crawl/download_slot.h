@@ -16,6 +16,10 @@
 #include "common/user_interface.h"
 #include "net/http_client.h"
 
+namespace korvex::shell {
+class LanguageTable;
+}
+
 namespace korvex::crawl {
 
 class UrlQueue;
@@ -39,6 +43,9 @@ struct SlotTexts {
   std::string getFailed;   // 1:179, the file could not be made or the GET failed
   std::string rateUnit;    // 1:140, after the rate in status panel 5
 };
+
+// The worker's texts of the current language.
+SlotTexts slotTexts(const shell::LanguageTable& table);
 
 // What every worker of a run shares. The queue and the interface outlive the workers:
 // their owner stops the run (which waits for the workers) before destroying them.

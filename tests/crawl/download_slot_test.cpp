@@ -10,6 +10,7 @@
 
 #include "analysis/url_resolution.h"
 #include "crawl/url_queue.h"
+#include "shell/core/language_table.h"
 #include "support/recording_user_interface.h"
 #include "support/temp_folder.h"
 #include "support/test_http_server.h"
@@ -236,6 +237,17 @@ TEST_F(DownloadSlotTest, RateIsTheRunsAverageAfterTheFirstReport) {
   EXPECT_EQ(m_ui.panelHistory(5), std::vector<std::string>{"333 B/s"});
   EXPECT_EQ(m_queue.counters().bytesReceived, 2000);
   EXPECT_EQ(slot.record()->getStartSec.load(), -1.0);
+}
+
+TEST(SlotTexts, TakenFromTheLanguageTable) {
+  shell::LanguageTable table;
+  ASSERT_TRUE(table.loadLanguageFile(std::string(KORVEX_DATA_DIR) + "/Language/eng.lng").ok());
+  SlotTexts texts = slotTexts(table);
+  EXPECT_EQ(texts.requesting, "Requesting headers...");
+  EXPECT_EQ(texts.failed, "Link does not work");
+  EXPECT_EQ(texts.refused, "Size out of range");
+  EXPECT_EQ(texts.getFailed, "Download error");
+  EXPECT_EQ(texts.rateUnit, " bytes/s");
 }
 
 TEST_F(DownloadSlotTest, StopReleasesEverySlotAndWaitsForTheWorkers) {
