@@ -31,7 +31,8 @@ struct ProxySettings {
 ProxySettings readProxySettings(const shell::ProgramSettings& ini, const project::PasswordProtector& protector);
 
 // Gives every client the proxy (with basic proxy authentication) and, as the user name
-// and password sent to web servers with basic authentication, the project's log-in.
+// and password sent with basic authentication to web servers that ask for it, the
+// project's log-in.
 // Other settings of the clients are kept. Interface thread, while no crawl runs.
 void applyConnectionToClients(std::span<HttpClient* const> clients, const ProxySettings& proxy,
                               std::string_view login, std::string_view password);

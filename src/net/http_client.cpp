@@ -57,6 +57,26 @@ std::string folderOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
+struct UrlDeleter {
+  void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+
+// "scheme://host:port" of an address, lower-case, with the scheme's port when none is
+// given; "" when the address cannot be read.
+std::string originOf(const std::string& url) {
+  std::unique_ptr<CURLU, UrlDeleter> handle(curl_url());
+  if (!handle || curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return {};
+  std::string origin;
+  for (CURLUPart part : {CURLUPART_SCHEME, CURLUPART_HOST, CURLUPART_PORT}) {
+    char* text = nullptr;
+    if (curl_url_get(handle.get(), part, &text, CURLU_DEFAULT_PORT) != CURLUE_OK) return {};
+    origin += toLowerAscii(text);
+    origin += part == CURLUPART_SCHEME ? "://" : part == CURLUPART_HOST ? ":" : "";
+    curl_free(text);
+  }
+  return origin;
+}
+
 }  // namespace
 
 // State of one request, reached from libcurl's callbacks.
@@ -72,6 +92,7 @@ struct HttpClient::Transfer {
   bool inRedirection = false;  // the response being read is a 3xx
   bool locationTaken = false;
   std::string location;
+  bool basicChallenge = false;  // the last response asked for basic authentication
   std::int64_t bodyBytes = 0;
   char errorText[CURL_ERROR_SIZE] = {};
 
@@ -111,6 +132,7 @@ HttpClient::~HttpClient() = default;
 
 void HttpClient::setSettings(const HttpClientSettings& settings) {
   std::lock_guard guard(m_settingsMutex);
+  if (settings.login != m_settings.login || settings.password != m_settings.password) m_loginChanged = true;
   m_settings = settings;
 }
 
@@ -134,7 +156,7 @@ void HttpClient::setProgressHandler(ProgressHandler handler) {
   m_progress = std::move(handler);
 }
 
-Status HttpClient::applySettings(const HttpClientSettings& s) {
+Status HttpClient::applySettings(const HttpClientSettings& s, bool sendLogin) {
   CURL* easy = m_easy.get();
   auto text = [](const std::string& value) { return value.empty() ? nullptr : value.c_str(); };
   CURLcode rc = CURLE_OK;
@@ -148,8 +170,8 @@ Status HttpClient::applySettings(const HttpClientSettings& s) {
   set(CURLOPT_PROXYPORT, s.proxyHost.empty() ? 0L : s.proxyPort);
   set(CURLOPT_PROXYUSERNAME, s.proxyHost.empty() ? nullptr : text(s.proxyLogin));
   set(CURLOPT_PROXYPASSWORD, s.proxyHost.empty() || s.proxyLogin.empty() ? nullptr : s.proxyPassword.c_str());
-  set(CURLOPT_USERNAME, text(s.login));
-  set(CURLOPT_PASSWORD, s.login.empty() ? nullptr : s.password.c_str());
+  set(CURLOPT_USERNAME, sendLogin ? text(s.login) : nullptr);
+  set(CURLOPT_PASSWORD, sendLogin && !s.login.empty() ? s.password.c_str() : nullptr);
   set(CURLOPT_BUFFERSIZE, s.receiveBuffer);
   set(CURLOPT_LOW_SPEED_LIMIT, s.stallLimitSeconds > 0 ? 1L : 0L);
   set(CURLOPT_LOW_SPEED_TIME, s.stallLimitSeconds > 0 ? s.stallLimitSeconds : 0L);
@@ -175,9 +197,8 @@ void HttpClient::clearCookies() {
 
 HttpReply HttpClient::head(const std::string& url, std::stop_token stop) {
   std::lock_guard guard(m_requestMutex);
-  Transfer transfer;
   curl_easy_setopt(m_easy.get(), CURLOPT_NOBODY, 1L);
-  return perform(url, transfer, std::move(stop));
+  return execute(url, -1, {}, std::move(stop));
 }
 
 HttpReply HttpClient::getToFile(const std::string& url, const std::string& path, std::stop_token stop) {
@@ -199,11 +220,8 @@ HttpReply HttpClient::getToFile(const std::string& url, const std::string& path,
   // Downloaded documents are plain data: readable by all, never executable.
   ::fchmod(fd, 0644);
 
-  Transfer transfer;
-  transfer.fd = fd;
-  transfer.path = path;
   curl_easy_setopt(m_easy.get(), CURLOPT_HTTPGET, 1L);
-  reply = perform(url, transfer, std::move(stop));
+  reply = execute(url, fd, path, std::move(stop));
 
   bool closed = ::close(fd) == 0;
   if (reply.ok() && !closed) reply.status = ioError("Cannot write file", path, errno);
@@ -213,16 +231,53 @@ HttpReply HttpClient::getToFile(const std::string& url, const std::string& path,
   return reply;
 }
 
-HttpReply HttpClient::perform(const std::string& url, Transfer& transfer, std::stop_token stop) {
+HttpReply HttpClient::execute(const std::string& url, int fd, const std::string& path, std::stop_token stop) {
+  HttpClientSettings settings;
+  ProgressHandler progress;
+  {
+    std::lock_guard guard(m_settingsMutex);
+    settings = m_settings;
+    progress = m_progress;
+    if (m_loginChanged) m_loginOrigins.clear();
+    m_loginChanged = false;
+  }
+  // The project's log-in goes only to servers that asked for it: a crawl visits many.
+  const bool hasLogin = !settings.login.empty();
+  const std::string origin = originOf(url);
+  bool sendLogin = hasLogin && m_loginOrigins.count(origin) > 0;
+  for (int attempt = 0;; ++attempt) {
+    Transfer transfer;
+    transfer.fd = fd;
+    transfer.path = path;
+    transfer.progress = progress;
+    if (fd >= 0 && attempt > 0 && (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) != 0)) {
+      HttpReply failed;
+      failed.status = ioError("Cannot write file", path, errno);
+      return failed;
+    }
+    HttpReply reply = perform(url, settings, sendLogin, transfer, stop);
+    if (attempt == 0 && hasLogin && !sendLogin && reply.statusCode == 401 && transfer.basicChallenge &&
+        !reply.cancelled()) {
+      char* last = nullptr;
+      curl_easy_getinfo(m_easy.get(), CURLINFO_EFFECTIVE_URL, &last);
+      std::string challenger = originOf(last != nullptr ? last : url);
+      if (!challenger.empty()) m_loginOrigins.insert(challenger);
+      if (challenger == origin) {
+        sendLogin = true;
+        continue;
+      }
+    }
+    return reply;
+  }
+}
+
+HttpReply HttpClient::perform(const std::string& url, const HttpClientSettings& settings, bool sendLogin,
+                              Transfer& transfer, std::stop_token stop) {
   HttpReply reply;
   CURL* easy = m_easy.get();
   CURLM* multi = m_multi.get();
 
-  {
-    std::lock_guard guard(m_settingsMutex);
-    reply.status = applySettings(m_settings);
-    transfer.progress = m_progress;
-  }
+  reply.status = applySettings(settings, sendLogin);
   if (!reply.ok()) return reply;
 
   transfer.client = this;
@@ -328,14 +383,19 @@ std::size_t HttpClient::onHeader(char* data, std::size_t size, std::size_t count
     // A status line begins the next response of the request (after a redirection).
     auto space = line.find(' ');
     transfer->inRedirection = space != std::string_view::npos && space + 1 < line.size() && line[space + 1] == '3';
+    transfer->basicChallenge = false;
     return bytes;
   }
-  if (transfer->inRedirection && !transfer->locationTaken) {
-    auto colon = line.find(':');
-    if (colon != std::string_view::npos && equalsIgnoreCaseAscii(trimmed(line.substr(0, colon)), "location")) {
-      transfer->location = std::string(trimmed(line.substr(colon + 1)));
-      transfer->locationTaken = true;
-    }
+  auto colon = line.find(':');
+  if (colon == std::string_view::npos) return bytes;
+  std::string_view name = trimmed(line.substr(0, colon));
+  std::string_view value = trimmed(line.substr(colon + 1));
+  if (equalsIgnoreCaseAscii(name, "www-authenticate") && value.size() >= 5 &&
+      equalsIgnoreCaseAscii(value.substr(0, 5), "basic"))
+    transfer->basicChallenge = true;
+  if (transfer->inRedirection && !transfer->locationTaken && equalsIgnoreCaseAscii(name, "location")) {
+    transfer->location = std::string(value);
+    transfer->locationTaken = true;
   }
   return bytes;
 }

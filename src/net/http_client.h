@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <stop_token>
 #include <string>
 
@@ -46,7 +47,10 @@ struct HttpClientSettings {
   long proxyPort = 0;          // 0: the proxy's default port
   std::string proxyLogin;      // sent with basic proxy authentication when not empty
   std::string proxyPassword;
-  std::string login;           // sent as server basic authentication when not empty
+  // Server basic authentication, sent only in answer to a server's challenge (401) and
+  // never to another host after a redirection: a crawl visits many servers, and the
+  // project's log-in belongs to the one that asks for it.
+  std::string login;
   std::string password;
   long receiveBuffer = kSlotReceiveBuffer;
   // Seconds without any received byte after which a transfer fails; 0 for no limit.
@@ -108,8 +112,11 @@ class HttpClient {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
   };
 
-  HttpReply perform(const std::string& url, Transfer& transfer, std::stop_token stop);
-  Status applySettings(const HttpClientSettings& settings);
+  // Runs a request, once more with the log-in when its server asks for it.
+  HttpReply execute(const std::string& url, int fd, const std::string& path, std::stop_token stop);
+  HttpReply perform(const std::string& url, const HttpClientSettings& settings, bool sendLogin,
+                    Transfer& transfer, std::stop_token stop);
+  Status applySettings(const HttpClientSettings& settings, bool sendLogin);
   void wake();
 
   static std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user);
@@ -125,6 +132,10 @@ class HttpClient {
   ProgressHandler m_progress;
 
   std::mutex m_requestMutex;   // one request at a time on the handle
+  // Servers ("scheme://host:port") that asked for the log-in; it is sent to them unasked
+  // from then on. Guarded by m_requestMutex; emptied when the log-in changes.
+  std::set<std::string> m_loginOrigins;
+  bool m_loginChanged = false;  // guarded by m_settingsMutex
   std::mutex m_runningMutex;   // guards m_running against disconnect
   bool m_running = false;
   std::atomic<bool> m_disconnected{false};

@@ -88,7 +88,7 @@ TEST_F(ClientConfigurationTest, EveryClientSendsTheProxyAndServerCredentials) {
   applyConnectionToClients(clients, readProxySettings(m_ini, m_protector), "", "");
   ASSERT_TRUE(first.head(direct.url("/doc.htm")).ok());
   EXPECT_FALSE(direct.requests().back().hasHeader("Authorization"));
-  EXPECT_EQ(m_proxy.requests().size(), 2u);
+  EXPECT_EQ(m_proxy.requests().size(), 4u);  // each client: unasked, then with the log-in
 }
 
 }  // namespace

@@ -257,8 +257,13 @@ TEST_F(HttpClientTest, StopTokenEndsARunningTransfer) {
   EXPECT_EQ(readText(file("slow.htm")), "late");
 }
 
-TEST_F(HttpClientTest, ServerBasicAuthenticationFromTheLogIn) {
+TEST_F(HttpClientTest, ServerBasicAuthenticationGoesOnlyToServersThatAskForIt) {
   m_server.addRoute({.path = "/private.htm", .body = "secret", .login = "anna", .password = "pa:ss"});
+  m_server.addRoute({.path = "/public.htm", .body = "open"});
+  TestHttpServer other;
+  other.addRoute({.path = "/elsewhere.htm", .body = "other site"});
+  const std::string credentials = test::basicCredentials("anna", "pa:ss");
+
   HttpClient anonymous;
   HttpReply refused = anonymous.head(m_server.url("/private.htm"));
   EXPECT_FALSE(refused.ok());
@@ -269,10 +274,27 @@ TEST_F(HttpClientTest, ServerBasicAuthenticationFromTheLogIn) {
   settings.login = "anna";
   settings.password = "pa:ss";
   client.setSettings(settings);
+  ASSERT_TRUE(client.getToFile(other.url("/elsewhere.htm"), file("e.htm")).ok());
   HttpReply reply = client.getToFile(m_server.url("/private.htm"), file("p.htm"));
   ASSERT_TRUE(reply.ok()) << reply.status.error().describe();
   EXPECT_EQ(readText(file("p.htm")), "secret");
-  EXPECT_EQ(m_server.requests().back().header("Authorization"), test::basicCredentials("anna", "pa:ss"));
+  ASSERT_TRUE(client.head(m_server.url("/public.htm")).ok());
+  ASSERT_TRUE(client.head(other.url("/elsewhere.htm")).ok());
+
+  // Sent in answer to the challenge, then unasked to the server that asked; never to
+  // another server.
+  auto asked = m_server.requestsFor("/private.htm");
+  ASSERT_EQ(asked.size(), 3u);
+  EXPECT_FALSE(asked[1].hasHeader("Authorization"));
+  EXPECT_EQ(asked[2].header("Authorization"), credentials);
+  EXPECT_EQ(m_server.requestsFor("/public.htm").at(0).header("Authorization"), credentials);
+  for (const auto& request : other.requests()) EXPECT_FALSE(request.hasHeader("Authorization"));
+
+  // A new log-in is not sent unasked to a server that asked for the old one.
+  settings.login = "boris";
+  client.setSettings(settings);
+  ASSERT_TRUE(client.head(m_server.url("/public.htm")).ok());
+  EXPECT_FALSE(m_server.requests().back().hasHeader("Authorization"));
 }
 
 TEST_F(HttpClientTest, CookiesAreKeptPerClient) {
