@@ -1,0 +1,272 @@
+// The download slot's worker: HEAD, redirect and error marks, size test, comparison with
+// the stored file, GET into the mirror file; and the client's progress reports.
+#include "crawl/download_slot.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "crawl/url_queue.h"
+#include "mirror/local_paths.h"
+#include "shell/core/language_table.h"
+
+namespace korvex::crawl {
+namespace {
+
+void showState(const SlotContext& context, int row, const std::string& text) {
+  UserInterface* ui = context.ui;
+  ui->postToInterfaceThread([ui, row, text] { ui->setStreamCell(row, StreamColumn::State, text); });
+}
+
+void showAddress(const SlotContext& context, int row, const std::string& address) {
+  UserInterface* ui = context.ui;
+  ui->postToInterfaceThread([ui, row, address] { ui->setStreamCell(row, StreamColumn::Address, address); });
+}
+
+void showProgress(const SlotContext& context, int row, int percent) {
+  UserInterface* ui = context.ui;
+  ui->postToInterfaceThread([ui, row, percent] { ui->setStreamProgress(row, percent); });
+}
+
+}  // namespace
+
+SlotTexts slotTexts(const shell::LanguageTable& table) {
+  return {table.entry(1, 173), table.entry(1, 94), table.entry(1, 111), table.entry(1, 179), table.entry(1, 140)};
+}
+
+DownloadSlot::DownloadSlot(int number) : m_number(number) {}
+
+DownloadSlot::~DownloadSlot() {
+  release();
+  waitForWorkers();
+}
+
+bool DownloadSlot::busy() const {
+  std::lock_guard guard(m_mutex);
+  return m_busy;
+}
+
+std::shared_ptr<SlotRecord> DownloadSlot::record() const {
+  std::lock_guard guard(m_mutex);
+  return m_record;
+}
+
+void DownloadSlot::handOut(const SlotContext& context, const std::string& address, const std::string& fileAddress,
+                           std::int32_t minKB, std::int32_t maxKB) {
+  auto record = std::make_shared<SlotRecord>();
+  record->address = address;
+  record->fileAddress = fileAddress;
+  record->minKB = minKB;
+  record->maxKB = maxKB;
+
+  auto shared = std::make_shared<const SlotContext>(context);
+  // Requests on the client run one at a time, each with the handler set before it began,
+  // so a detached worker still ending its request never reports into this record.
+  m_client.setProgressHandler([this, record, shared](std::int64_t received, std::int64_t total) {
+    onProgress(*record, *shared, received, total);
+  });
+
+  std::lock_guard guard(m_mutex);
+  reapEndedWorkers();
+  m_busy = true;
+  m_record = record;
+  m_workers.push_back({std::thread([this, record, context] { runWorker(record, context); }), record});
+}
+
+void DownloadSlot::release() {
+  std::lock_guard guard(m_mutex);
+  m_busy = false;
+  if (m_record) {
+    m_record->detach.request_stop();
+    m_record->getStartSec = -1.0;
+  }
+}
+
+void DownloadSlot::collected() {
+  std::lock_guard guard(m_mutex);
+  m_busy = false;
+}
+
+void DownloadSlot::waitForWorkers() {
+  std::vector<Worker> workers;
+  {
+    std::lock_guard guard(m_mutex);
+    workers.swap(m_workers);
+  }
+  for (auto& worker : workers)
+    if (worker.thread.joinable()) worker.thread.join();
+}
+
+void DownloadSlot::reapEndedWorkers() {
+  auto ended = std::stable_partition(m_workers.begin(), m_workers.end(),
+                                     [](const Worker& w) { return !w.record->threadEnded.load(); });
+  for (auto it = ended; it != m_workers.end(); ++it)
+    if (it->thread.joinable()) it->thread.join();  // its body has returned: no wait
+  m_workers.erase(ended, m_workers.end());
+}
+
+bool DownloadSlot::releaseByWorker(const SlotRecord& record) {
+  std::lock_guard guard(m_mutex);
+  if (record.detached() || m_record.get() != &record) return false;
+  m_busy = false;
+  return true;
+}
+
+bool DownloadSlot::finish(SlotRecord& record) {
+  std::lock_guard guard(m_mutex);
+  if (record.detached()) return false;
+  record.finished.store(true, std::memory_order_release);
+  return true;
+}
+
+void DownloadSlot::runWorker(std::shared_ptr<SlotRecord> recordPtr, SlotContext context) {
+  SlotRecord& record = *recordPtr;
+  struct EndMark {
+    SlotRecord& record;
+    ~EndMark() { record.threadEnded.store(true); }
+  } endMark{record};
+
+  const int row = m_number - 1;
+  UrlQueue& queue = *context.queue;
+  const std::stop_token stop = record.detach.get_token();
+
+  // 1. A slot released before its worker ran has nothing to do.
+  if (record.detached()) return;
+
+  // 2. The stored file's path and its folders. An address whose path would leave the
+  // project folder gets no path and fails where the file would be made (step 11).
+  std::string relative = mirror::ToLocalPath(record.fileAddress, false);
+  (void)mirror::EnsureLocalFolders(context.projectFolder, relative);
+  Result<std::string> filePath = mirror::StoredFilePath(context.projectFolder, record.address);
+
+  // 3, 4.
+  showAddress(context, row, record.address);
+  showState(context, row, context.texts.requesting);
+  queue.decrementToFetch();
+
+  // 5, 6.
+  net::HttpReply head = m_client.head(record.address, stop);
+  if (record.detached()) return;
+
+  // 7. An error or a redirection: the address is not fetched and its target not queued.
+  record.redirected = head.redirected;
+  if (!head.ok() || head.redirected) {
+    if (!releaseByWorker(record)) return;
+    showState(context, row, context.texts.failed);
+    queue.markFirst(record.address, kFailed);
+    return;
+  }
+
+  // 8, 9. The size test; a response without a length counts as 0 bytes.
+  const std::int64_t announced = std::max<std::int64_t>(head.contentLength, 0);
+  const std::int64_t minBytes = static_cast<std::int64_t>(record.minKB) * 1024;
+  const std::int64_t maxBytes = static_cast<std::int64_t>(record.maxKB) * 1024;
+  if ((record.maxKB > 0 && announced > maxBytes) || announced < minBytes) {
+    record.sizeRejected = true;
+    if (!finish(record)) return;
+    showState(context, row, context.texts.refused);
+    return;
+  }
+
+  // 10. Compare with the stored file.
+  const std::int64_t stored = mirror::StoredFileSize(context.projectFolder, queue, record.address);
+  if (announced != stored && stored != 0 && context.updateFiles && announced != 0) {
+    record.outcome = SlotOutcome::OutcomeUpdated;
+  } else if (stored != 0) {
+    record.outcome = SlotOutcome::OutcomePresent;
+    finish(record);
+    return;
+  } else {
+    record.outcome = SlotOutcome::OutcomeNew;
+  }
+
+  // 11. Fetch into the mirror file. The file is replaced only by a complete transfer.
+  net::HttpReply get;
+  if (filePath.ok()) {
+    record.filePath = *filePath;
+    record.getStartSec = static_cast<double>(queue.counters().elapsedSec);
+    get = m_client.getToFile(record.address, *filePath, stop);
+  } else {
+    get.status = filePath.error();
+  }
+
+  // 12. A released slot's result is discarded.
+  if (record.detached()) return;
+  showProgress(context, row, 0);  // the transfer has ended
+
+  // 13.
+  if (!get.ok()) {
+    if (!releaseByWorker(record)) return;
+    showState(context, row, context.texts.getFailed);
+    queue.markFirst(record.address, kFailed);
+    return;
+  }
+
+  // 14.
+  record.storedSize = static_cast<std::int32_t>(static_cast<std::uint32_t>(get.bodyBytes));
+  finish(record);
+}
+
+DownloadSlots::DownloadSlots() {
+  for (int n = 1; n <= kSlotCount; ++n) m_slots[static_cast<std::size_t>(n - 1)] = std::make_unique<DownloadSlot>(n);
+  net::HttpClientSettings page = m_pageClient.settings();
+  page.receiveBuffer = net::kPageReceiveBuffer;
+  m_pageClient.setSettings(page);
+}
+
+DownloadSlots::~DownloadSlots() { releaseAllAndWait(); }
+
+std::array<net::HttpClient*, kSlotCount + 1> DownloadSlots::allClients() {
+  std::array<net::HttpClient*, kSlotCount + 1> clients{};
+  clients[0] = &m_pageClient;
+  for (std::size_t i = 0; i < m_slots.size(); ++i) clients[i + 1] = &m_slots[i]->client();
+  return clients;
+}
+
+bool DownloadSlots::anyBusy() const {
+  return std::any_of(m_slots.begin(), m_slots.end(), [](const auto& slot) { return slot->busy(); });
+}
+
+void DownloadSlots::releaseAllAndWait() {
+  for (auto& slot : m_slots) slot->release();
+  m_pageClient.disconnect();
+  for (auto& slot : m_slots) slot->waitForWorkers();
+}
+
+void DownloadSlot::onProgress(SlotRecord& record, const SlotContext& context, std::int64_t received,
+                              std::int64_t total) {
+  if (record.detached()) return;
+  const int row = m_number - 1;
+  if (record.lastWorkCount == 0) record.tag = total > 0 ? total : 0;  // the transfer begins
+
+  std::int64_t bytesReceived = 0;
+  std::int32_t elapsed = 0;
+  context.queue->withLock([&] {
+    context.queue->addBytesReceived(received - record.lastWorkCount);
+    CrawlCounters counters = context.queue->counters();
+    bytesReceived = counters.bytesReceived;
+    elapsed = counters.elapsedSec;
+  });
+  record.lastWorkCount = received;
+
+  // The rate: with the start of the transfer cleared after the first report, the figure
+  // is the run's average over its seconds. Shown at most once a second per stream.
+  const double seconds = static_cast<double>(elapsed) - record.getStartSec.load();
+  if (seconds > 0 && elapsed != record.lastRateSecond) {
+    record.lastRateSecond = elapsed;
+    std::string text = std::to_string(std::llround(static_cast<double>(bytesReceived) / seconds)) + context.texts.rateUnit;
+    UserInterface* ui = context.ui;
+    ui->postToInterfaceThread([ui, text] { ui->setStatusPanel(5, text); });
+  }
+  record.getStartSec = -1.0;
+
+  if (record.tag != 0) {
+    int percent = static_cast<int>(std::lround(static_cast<double>(received) * 100.0 / static_cast<double>(record.tag)));
+    percent = std::clamp(percent, 0, 100);
+    if (percent != record.lastPercent) {
+      record.lastPercent = percent;
+      showProgress(context, row, percent);
+    }
+  }
+}
+
+}  // namespace korvex::crawl

@@ -1,0 +1,169 @@
+// One of the crawl's 15 download streams: its fixed HTTP client, the record of the entry
+// it holds, and the worker thread that asks for the document's headers, tests its size,
+// compares it with a stored file and fetches it into the mirror.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <stop_token>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/user_interface.h"
+#include "net/http_client.h"
+
+namespace korvex::shell {
+class LanguageTable;
+}
+
+namespace korvex::crawl {
+
+class UrlQueue;
+
+inline constexpr int kSlotCount = 15;
+
+// What a worker did with a document that passed the size test.
+enum class SlotOutcome {
+  None,
+  OutcomeNew,      // no stored file: the document was fetched
+  OutcomeUpdated,  // the stored file's size differed and files are updated: fetched again
+  OutcomePresent,  // the stored file was kept, nothing was fetched
+};
+
+// The texts a worker shows, taken from the language table when the run starts so that
+// workers never read the table from their threads.
+struct SlotTexts {
+  std::string requesting;  // 1:173, the HEAD request is under way
+  std::string failed;      // 1:94, the HEAD request failed or was redirected
+  std::string refused;     // 1:111, the announced size lies outside the limits
+  std::string getFailed;   // 1:179, the file could not be made or the GET failed
+  std::string rateUnit;    // 1:140, after the rate in status panel 5
+};
+
+// The worker's texts of the current language.
+SlotTexts slotTexts(const shell::LanguageTable& table);
+
+// What every worker of a run shares. The queue and the interface outlive the workers:
+// their owner stops the run (which waits for the workers) before destroying them.
+struct SlotContext {
+  UrlQueue* queue = nullptr;
+  UserInterface* ui = nullptr;
+  std::string projectFolder;  // the mirror's root
+  bool updateFiles = false;   // [Update Files]
+  SlotTexts texts;
+};
+
+// The record of one hand-out, made afresh each time. The worker writes the outcome
+// fields before it publishes `finished` (release order); the dispatcher reads them only
+// after it has seen `finished` (acquire order).
+struct SlotRecord {
+  std::string address;      // exactly as queued: requested, and the key of every mark
+  std::string fileAddress;  // ToFileAddress(address)
+  std::int32_t minKB = 0;   // size limits of the address's file type; 0 for none
+  std::int32_t maxKB = 0;
+
+  std::atomic<bool> finished{false};
+  // ElapsedSec when the GET began; -1 while no transfer waits for its first data.
+  std::atomic<double> getStartSec{-1.0};
+  std::int32_t storedSize = 0;  // bytes of the stored file (low 32 bits)
+  bool sizeRejected = false;
+  SlotOutcome outcome = SlotOutcome::None;
+  bool redirected = false;
+  std::string filePath;  // full path of the stored file, once known
+
+  // Requested when the dispatcher or the user releases the slot: the worker's request
+  // ends at once and whatever the worker finds afterwards is discarded.
+  std::stop_source detach;
+  bool detached() const { return detach.stop_requested(); }
+
+  // Worker thread only: progress bookkeeping.
+  std::int64_t lastWorkCount = 0;
+  std::int64_t tag = 0;              // expected body size; 0 when none was announced
+  std::int32_t lastRateSecond = -1;  // ElapsedSec of the last rate shown
+  int lastPercent = -1;
+  std::atomic<bool> threadEnded{false};
+};
+
+// Threads: `handOut`, `release`, `collected` and `waitForWorkers` are called by the
+// interface thread (the dispatcher, abort, stop). `busy` and `record` may be read from any
+// thread. Do not call them while holding the queue lock.
+class DownloadSlot {
+ public:
+  // `number` is 1..15; the slot shows its work on stream grid row number - 1.
+  explicit DownloadSlot(int number);
+  ~DownloadSlot();  // waits for every worker of the slot
+  DownloadSlot(const DownloadSlot&) = delete;
+  DownloadSlot& operator=(const DownloadSlot&) = delete;
+
+  int number() const { return m_number; }
+  net::HttpClient& client() { return m_client; }
+  bool busy() const;
+  // The record of the latest hand-out; null before the first one.
+  std::shared_ptr<SlotRecord> record() const;
+
+  // Makes the slot busy with a new record for `address` and starts its worker.
+  // The caller has marked the entry "!" and configured the client for this hand-out.
+  void handOut(const SlotContext& context, const std::string& address, const std::string& fileAddress,
+               std::int32_t minKB, std::int32_t maxKB);
+
+  // Time-out, abort or stop: the slot becomes idle, its record is detached and the
+  // request under way ends promptly. The caller does its own marking.
+  void release();
+
+  // The dispatcher has collected the finished record: the slot becomes idle.
+  void collected();
+
+  // Waits until every worker this slot started has ended (stop, destruction).
+  void waitForWorkers();
+
+ private:
+  struct Worker {
+    std::thread thread;
+    std::shared_ptr<SlotRecord> record;
+  };
+
+  void runWorker(std::shared_ptr<SlotRecord> record, SlotContext context);
+  void onProgress(SlotRecord& record, const SlotContext& context, std::int64_t received, std::int64_t total);
+  // The worker gives the slot up after a failed request; false when it was released
+  // meanwhile (the worker then touches nothing).
+  bool releaseByWorker(const SlotRecord& record);
+  // Publishes the outcome; false when the record was detached meanwhile.
+  bool finish(SlotRecord& record);
+  void reapEndedWorkers();
+
+  const int m_number;
+  net::HttpClient m_client;
+
+  mutable std::mutex m_mutex;  // m_busy, m_record, m_workers
+  bool m_busy = false;
+  std::shared_ptr<SlotRecord> m_record;
+  std::vector<Worker> m_workers;
+};
+
+// The crawl's clients as the main window owns them: the 15 slots and the start page's
+// own client, which uses a smaller receive buffer.
+class DownloadSlots {
+ public:
+  DownloadSlots();
+  ~DownloadSlots();  // releases every slot and waits for the workers
+
+  // Slot `number`, 1..kSlotCount.
+  DownloadSlot& slot(int number) { return *m_slots.at(static_cast<std::size_t>(number - 1)); }
+  net::HttpClient& pageClient() { return m_pageClient; }
+  // The 16 clients that every start configures: the page client first, then the slots'.
+  std::array<net::HttpClient*, kSlotCount + 1> allClients();
+
+  bool anyBusy() const;
+  // Stop: every slot becomes idle and its request ends; then waits for all workers.
+  void releaseAllAndWait();
+
+ private:
+  std::array<std::unique_ptr<DownloadSlot>, kSlotCount> m_slots;
+  net::HttpClient m_pageClient;
+};
+
+}  // namespace korvex::crawl

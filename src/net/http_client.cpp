@@ -1,0 +1,443 @@
+// The crawl's HTTP client over libcurl. Each client drives its easy handle through a
+// private multi handle so that another thread can wake a waiting transfer at once.
+#include "net/http_client.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <stdexcept>
+#include <string_view>
+
+#include "common/text.h"
+
+namespace korvex::net {
+namespace {
+
+// libcurl's process-wide set-up, done once before the first handle exists.
+void ensureCurlInitialised() {
+  static const CURLcode initialised = curl_global_init(CURL_GLOBAL_DEFAULT);
+  (void)initialised;
+}
+
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' ||
+                           text.back() == '\n'))
+    text.remove_suffix(1);
+  return text;
+}
+
+bool writeAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+Error ioError(const std::string& what, const std::string& path, int err) {
+  return makeError(ErrorCode::Io, what + " (" + std::strerror(err) + ")", path);
+}
+
+// The folder of a path, for the temporary file that must lie on the same file system.
+std::string folderOf(const std::string& path) {
+  auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+struct UrlDeleter {
+  void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+
+// "scheme://host:port" of an address, lower-case, with the scheme's port when none is
+// given; "" when the address cannot be read.
+std::string originOf(const std::string& url) {
+  std::unique_ptr<CURLU, UrlDeleter> handle(curl_url());
+  if (!handle || curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return {};
+  std::string origin;
+  for (CURLUPart part : {CURLUPART_SCHEME, CURLUPART_HOST, CURLUPART_PORT}) {
+    char* text = nullptr;
+    if (curl_url_get(handle.get(), part, &text, CURLU_DEFAULT_PORT) != CURLUE_OK) return {};
+    origin += toLowerAscii(text);
+    origin += part == CURLUPART_SCHEME ? "://" : part == CURLUPART_HOST ? ":" : "";
+    curl_free(text);
+  }
+  return origin;
+}
+
+}  // namespace
+
+// State of one request, reached from libcurl's callbacks.
+struct HttpClient::Transfer {
+  HttpClient* client = nullptr;
+  std::stop_token stop;
+  ProgressHandler progress;
+  int fd = -1;                 // body file of a GET, -1 for a HEAD
+  std::string path;            // the target, for error texts
+  std::optional<Error> writeError;
+  bool badStatus = false;      // the body of a non-2xx response was refused
+  bool cancelled = false;      // a callback ended the transfer for a stop or disconnect
+  bool inRedirection = false;  // the response being read is a 3xx
+  bool locationTaken = false;
+  std::string location;
+  bool basicChallenge = false;  // the last response asked for basic authentication
+  std::int64_t bodyBytes = 0;
+  char errorText[CURL_ERROR_SIZE] = {};
+
+  bool stopRequested() const {
+    return stop.stop_requested() || client->m_disconnected.load(std::memory_order_acquire);
+  }
+};
+
+HttpClient::HttpClient() {
+  ensureCurlInitialised();
+  m_easy.reset(curl_easy_init());
+  m_multi.reset(curl_multi_init());
+  std::string accept = std::string("Accept: ") + kAcceptHeader;
+  m_headers.reset(curl_slist_append(nullptr, accept.c_str()));
+  if (!m_easy || !m_multi || !m_headers) throw std::runtime_error("libcurl could not create a handle");
+
+  CURL* easy = m_easy.get();
+  // Fixed for the client's life.
+  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
+  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
+  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");  // cookie engine on, cookies in memory
+  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, m_headers.get());
+  curl_easy_setopt(easy, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
+  curl_easy_setopt(easy, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP));
+  curl_easy_setopt(easy, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC));
+  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &HttpClient::onHeader);
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &HttpClient::onBody);
+  curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &HttpClient::onProgress);
+  curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+}
+
+HttpClient::~HttpClient() = default;
+
+void HttpClient::setSettings(const HttpClientSettings& settings) {
+  std::lock_guard guard(m_settingsMutex);
+  if (settings.login != m_settings.login || settings.password != m_settings.password) m_loginChanged = true;
+  m_settings = settings;
+}
+
+HttpClientSettings HttpClient::settings() const {
+  std::lock_guard guard(m_settingsMutex);
+  return m_settings;
+}
+
+void HttpClient::setUserAgent(const std::string& userAgent) {
+  std::lock_guard guard(m_settingsMutex);
+  m_settings.userAgent = userAgent;
+}
+
+void HttpClient::setReferrer(const std::string& referrer) {
+  std::lock_guard guard(m_settingsMutex);
+  m_settings.referrer = referrer;
+}
+
+void HttpClient::setProgressHandler(ProgressHandler handler) {
+  std::lock_guard guard(m_settingsMutex);
+  m_progress = std::move(handler);
+}
+
+Status HttpClient::applySettings(const HttpClientSettings& s, bool sendLogin) {
+  CURL* easy = m_easy.get();
+  auto text = [](const std::string& value) { return value.empty() ? nullptr : value.c_str(); };
+  CURLcode rc = CURLE_OK;
+  auto set = [&](CURLoption option, auto value) {
+    if (rc == CURLE_OK) rc = curl_easy_setopt(easy, option, value);
+  };
+  set(CURLOPT_USERAGENT, text(s.userAgent));
+  set(CURLOPT_REFERER, text(s.referrer));
+  // An empty proxy text also keeps libcurl from taking a proxy from the environment.
+  set(CURLOPT_PROXY, s.proxyHost.c_str());
+  set(CURLOPT_PROXYPORT, s.proxyHost.empty() ? 0L : s.proxyPort);
+  set(CURLOPT_PROXYUSERNAME, s.proxyHost.empty() ? nullptr : text(s.proxyLogin));
+  set(CURLOPT_PROXYPASSWORD, s.proxyHost.empty() || s.proxyLogin.empty() ? nullptr : s.proxyPassword.c_str());
+  set(CURLOPT_USERNAME, sendLogin ? text(s.login) : nullptr);
+  set(CURLOPT_PASSWORD, sendLogin && !s.login.empty() ? s.password.c_str() : nullptr);
+  set(CURLOPT_BUFFERSIZE, s.receiveBuffer);
+  set(CURLOPT_LOW_SPEED_LIMIT, s.stallLimitSeconds > 0 ? 1L : 0L);
+  set(CURLOPT_LOW_SPEED_TIME, s.stallLimitSeconds > 0 ? s.stallLimitSeconds : 0L);
+  set(CURLOPT_CONNECTTIMEOUT_MS, std::max(s.connectTimeoutMs, 0L));
+  if (rc != CURLE_OK)
+    return makeError(ErrorCode::Unsupported, std::string("HTTP client setting refused: ") + curl_easy_strerror(rc));
+  return Status::success();
+}
+
+void HttpClient::wake() { curl_multi_wakeup(m_multi.get()); }
+
+void HttpClient::disconnect() {
+  std::lock_guard guard(m_runningMutex);
+  if (!m_running) return;
+  m_disconnected.store(true, std::memory_order_release);
+  wake();
+}
+
+void HttpClient::clearCookies() {
+  std::lock_guard guard(m_requestMutex);
+  curl_easy_setopt(m_easy.get(), CURLOPT_COOKIELIST, "ALL");
+}
+
+HttpReply HttpClient::head(const std::string& url, std::stop_token stop) {
+  std::lock_guard guard(m_requestMutex);
+  curl_easy_setopt(m_easy.get(), CURLOPT_NOBODY, 1L);
+  return execute(url, -1, {}, std::move(stop));
+}
+
+HttpReply HttpClient::getToFile(const std::string& url, const std::string& path, std::stop_token stop) {
+  std::lock_guard guard(m_requestMutex);
+  HttpReply reply;
+  if (stop.stop_requested()) {
+    reply.status = makeError(ErrorCode::Cancelled, "The transfer was disconnected", url);
+    return reply;
+  }
+
+  // A hidden name in the target's folder keeps the rename on one file system and stays
+  // short whatever the target's own name is.
+  std::string temp = folderOf(path) + "/.kx-part-XXXXXX";
+  int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) {
+    reply.status = ioError("Cannot create file", path, errno);
+    return reply;
+  }
+  // Downloaded documents are plain data: readable by all, never executable.
+  ::fchmod(fd, 0644);
+
+  curl_easy_setopt(m_easy.get(), CURLOPT_HTTPGET, 1L);
+  reply = execute(url, fd, path, std::move(stop));
+
+  bool closed = ::close(fd) == 0;
+  if (reply.ok() && !closed) reply.status = ioError("Cannot write file", path, errno);
+  if (reply.ok() && ::rename(temp.c_str(), path.c_str()) != 0)
+    reply.status = ioError("Cannot replace file", path, errno);
+  if (!reply.ok()) ::unlink(temp.c_str());
+  return reply;
+}
+
+HttpReply HttpClient::execute(const std::string& url, int fd, const std::string& path, std::stop_token stop) {
+  HttpClientSettings settings;
+  ProgressHandler progress;
+  {
+    std::lock_guard guard(m_settingsMutex);
+    settings = m_settings;
+    progress = m_progress;
+    if (m_loginChanged) m_loginOrigins.clear();
+    m_loginChanged = false;
+  }
+  // The project's log-in goes only to servers that asked for it: a crawl visits many.
+  const bool hasLogin = !settings.login.empty();
+  const std::string origin = originOf(url);
+  bool sendLogin = hasLogin && m_loginOrigins.count(origin) > 0;
+  for (int attempt = 0;; ++attempt) {
+    Transfer transfer;
+    transfer.fd = fd;
+    transfer.path = path;
+    transfer.progress = progress;
+    if (fd >= 0 && attempt > 0 && (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) != 0)) {
+      HttpReply failed;
+      failed.status = ioError("Cannot write file", path, errno);
+      return failed;
+    }
+    HttpReply reply = perform(url, settings, sendLogin, transfer, stop);
+    if (attempt == 0 && hasLogin && !sendLogin && reply.statusCode == 401 && transfer.basicChallenge &&
+        !reply.cancelled()) {
+      char* last = nullptr;
+      curl_easy_getinfo(m_easy.get(), CURLINFO_EFFECTIVE_URL, &last);
+      std::string challenger = originOf(last != nullptr ? last : url);
+      if (!challenger.empty()) m_loginOrigins.insert(challenger);
+      if (challenger == origin) {
+        sendLogin = true;
+        continue;
+      }
+    }
+    return reply;
+  }
+}
+
+HttpReply HttpClient::perform(const std::string& url, const HttpClientSettings& settings, bool sendLogin,
+                              Transfer& transfer, std::stop_token stop) {
+  HttpReply reply;
+  CURL* easy = m_easy.get();
+  CURLM* multi = m_multi.get();
+
+  reply.status = applySettings(settings, sendLogin);
+  if (!reply.ok()) return reply;
+
+  transfer.client = this;
+  transfer.stop = stop;
+  curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
+  curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
+  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer.errorText);
+
+  {
+    std::lock_guard guard(m_runningMutex);
+    m_running = true;
+    m_disconnected.store(false, std::memory_order_release);
+  }
+
+  CURLcode result = CURLE_OK;
+  bool finished = false;
+  bool started = false;  // libcurl resets the handle's transfer facts on the first perform
+  if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
+    result = CURLE_FAILED_INIT;
+    finished = true;
+  }
+  {
+    std::stop_callback onStop(stop, [this] { wake(); });
+    while (!finished) {
+      if (transfer.stopRequested()) {
+        transfer.cancelled = true;
+        break;
+      }
+      int running = 0;
+      started = true;
+      CURLMcode mc = curl_multi_perform(multi, &running);
+      if (mc != CURLM_OK) {
+        result = CURLE_FAILED_INIT;
+        break;
+      }
+      int queued = 0;
+      while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
+        if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy) {
+          result = msg->data.result;
+          finished = true;
+        }
+      }
+      if (finished || running == 0) {
+        finished = true;
+        break;
+      }
+      // The wait ends on network activity, on libcurl's own timers or on a wake-up
+      // from `disconnect` or the stop token.
+      curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+    }
+    curl_multi_remove_handle(multi, easy);
+  }
+
+  {
+    std::lock_guard guard(m_runningMutex);
+    m_running = false;
+    if (m_disconnected.load(std::memory_order_acquire)) transfer.cancelled = true;
+  }
+  if (stop.stop_requested()) transfer.cancelled = true;
+
+  long redirects = 0;
+  if (started) {
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &reply.statusCode);
+    curl_easy_getinfo(easy, CURLINFO_REDIRECT_COUNT, &redirects);
+    curl_off_t length = -1;
+    if (curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK) reply.contentLength = length;
+  }
+  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);
+  curl_easy_setopt(easy, CURLOPT_HEADERDATA, nullptr);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, nullptr);
+  curl_easy_setopt(easy, CURLOPT_XFERINFODATA, nullptr);
+
+  reply.redirected = redirects > 0 || result == CURLE_TOO_MANY_REDIRECTS;
+  if (reply.redirected) reply.location = transfer.location;
+  reply.bodyBytes = transfer.bodyBytes;
+
+  if (transfer.cancelled) {
+    reply.status = makeError(ErrorCode::Cancelled, "The transfer was disconnected", url);
+  } else if (transfer.writeError) {
+    reply.status = *transfer.writeError;
+  } else if (!finished && result == CURLE_OK) {
+    reply.status = makeError(ErrorCode::Network, "The transfer could not be run", url);
+  } else if (result != CURLE_OK && !transfer.badStatus) {
+    std::string text = curl_easy_strerror(result);
+    std::string_view detail = trimmed(transfer.errorText);
+    if (!detail.empty()) text += " (" + std::string(detail) + ")";
+    reply.status = makeError(ErrorCode::Network, text, url);
+  } else if (reply.statusCode < 200 || reply.statusCode > 299) {
+    reply.status = makeError(ErrorCode::Network,
+                             "The server answered with status " + std::to_string(reply.statusCode), url);
+  }
+  return reply;
+}
+
+std::size_t HttpClient::onHeader(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* transfer = static_cast<Transfer*>(user);
+  std::size_t bytes = size * count;
+  if (transfer == nullptr) return bytes;
+  std::string_view line(data, bytes);
+  if (line.size() >= 5 && line.substr(0, 5) == "HTTP/") {
+    // A status line begins the next response of the request (after a redirection).
+    auto space = line.find(' ');
+    transfer->inRedirection = space != std::string_view::npos && space + 1 < line.size() && line[space + 1] == '3';
+    transfer->basicChallenge = false;
+    return bytes;
+  }
+  auto colon = line.find(':');
+  if (colon == std::string_view::npos) return bytes;
+  std::string_view name = trimmed(line.substr(0, colon));
+  std::string_view value = trimmed(line.substr(colon + 1));
+  if (equalsIgnoreCaseAscii(name, "www-authenticate") && value.size() >= 5 &&
+      equalsIgnoreCaseAscii(value.substr(0, 5), "basic"))
+    transfer->basicChallenge = true;
+  if (transfer->inRedirection && !transfer->locationTaken && equalsIgnoreCaseAscii(name, "location")) {
+    transfer->location = std::string(value);
+    transfer->locationTaken = true;
+  }
+  return bytes;
+}
+
+std::size_t HttpClient::onBody(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* transfer = static_cast<Transfer*>(user);
+  std::size_t bytes = size * count;
+  if (transfer == nullptr || transfer->fd < 0) return bytes;
+  if (transfer->stopRequested()) {
+    transfer->cancelled = true;
+    return CURL_WRITEFUNC_ERROR;
+  }
+  CURL* easy = transfer->client->m_easy.get();
+  if (transfer->bodyBytes == 0) {
+    // The body of an error response is never stored.
+    long status = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    if (status < 200 || status > 299) {
+      transfer->badStatus = true;
+      return CURL_WRITEFUNC_ERROR;
+    }
+  }
+  if (!writeAll(transfer->fd, data, bytes)) {
+    transfer->writeError = ioError("Cannot write file", transfer->path, errno);
+    return CURL_WRITEFUNC_ERROR;
+  }
+  transfer->bodyBytes += static_cast<std::int64_t>(bytes);
+  if (transfer->progress) {
+    curl_off_t total = -1;
+    curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
+    transfer->progress(transfer->bodyBytes, total);
+  }
+  return bytes;
+}
+
+int HttpClient::onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto* transfer = static_cast<Transfer*>(user);
+  if (transfer != nullptr && transfer->stopRequested()) {
+    transfer->cancelled = true;
+    return 1;  // ends the transfer with CURLE_ABORTED_BY_CALLBACK
+  }
+  return 0;
+}
+
+}  // namespace korvex::net

@@ -1,0 +1,144 @@
+// One HTTP client of the crawl (a download slot's or the start page's): a libcurl easy
+// handle configured as the crawl needs it, with HEAD, GET into a file, and a disconnect
+// that other threads may call while a request runs.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <stop_token>
+#include <string>
+
+#include <curl/curl.h>
+
+#include "common/result.h"
+
+namespace korvex::net {
+
+// Redirections a client follows for one request before it gives up.
+inline constexpr long kMaxRedirects = 15;
+// Receive buffers: the slots' clients and the start page's client.
+inline constexpr long kSlotReceiveBuffer = 10240;
+inline constexpr long kPageReceiveBuffer = 1024;
+inline constexpr const char* kAcceptHeader = "text/html, */*";
+
+// What one request ended with. Every field is filled whether or not the request
+// succeeded: a redirect followed by an error status still reports the redirect.
+struct HttpReply {
+  Status status;                    // success, or why the request failed
+  long statusCode = 0;              // status of the last response, 0 when none arrived
+  std::int64_t contentLength = -1;  // announced length of the last response, -1 when none
+  bool redirected = false;          // the client followed (or tried to follow) a redirection
+  std::string location;             // Location header of the first redirection, as sent
+  std::int64_t bodyBytes = 0;       // body bytes received (and, for a GET, written)
+
+  bool ok() const { return status.ok(); }
+  bool cancelled() const { return !status.ok() && status.error().code == ErrorCode::Cancelled; }
+};
+
+// Settings of a client. The values the crawl sets at each start and at each hand-out.
+struct HttpClientSettings {
+  std::string userAgent;       // empty: no User-Agent header
+  std::string referrer;        // empty: no Referer header
+  std::string proxyHost;       // empty: no proxy (the environment's proxy is never used)
+  long proxyPort = 0;          // 0: the proxy's default port
+  std::string proxyLogin;      // sent with basic proxy authentication when not empty
+  std::string proxyPassword;
+  // Server basic authentication, sent only in answer to a server's challenge (401) and
+  // never to another host after a redirection: a crawl visits many servers, and the
+  // project's log-in belongs to the one that asks for it.
+  std::string login;
+  std::string password;
+  long receiveBuffer = kSlotReceiveBuffer;
+  // Seconds without any received byte after which a transfer fails; 0 for no limit.
+  // The crawl's clients set none: the dispatcher's own time-out governs them.
+  long stallLimitSeconds = 0;
+  // Milliseconds allowed for making the connection; 0 for libcurl's default.
+  long connectTimeoutMs = 0;
+};
+
+// Called on the requesting thread whenever body data has arrived: bytes received so far
+// in this response and the announced length (-1 when none was announced).
+using ProgressHandler = std::function<void(std::int64_t received, std::int64_t total)>;
+
+// Threads: requests (`head`, `getToFile`) run on the caller's thread and are serialised:
+// a request waits for one still running on another thread to end. Settings may be
+// changed from any thread at any time; a request uses the settings in force when it
+// begins. `disconnect` may be called from any thread.
+class HttpClient {
+ public:
+  HttpClient();
+  ~HttpClient();
+  HttpClient(const HttpClient&) = delete;
+  HttpClient& operator=(const HttpClient&) = delete;
+
+  void setSettings(const HttpClientSettings& settings);
+  HttpClientSettings settings() const;
+  void setUserAgent(const std::string& userAgent);
+  void setReferrer(const std::string& referrer);
+  // Handler for body progress; replaces the previous one from the next request on (a
+  // request under way keeps the handler it began with).
+  void setProgressHandler(ProgressHandler handler);
+
+  // Sends a HEAD request (HTTP/1.0, redirections followed). Fails when the final status
+  // is not 2xx, on any transfer error, or when stopped or disconnected (Cancelled).
+  HttpReply head(const std::string& url, std::stop_token stop = {});
+
+  // Sends a GET request and stores the body at `path`. The body goes to a temporary file
+  // beside `path` that replaces `path` (mode 0644) only when the whole transfer
+  // succeeded; on any failure the temporary file is removed and `path` is left as it
+  // was. A response whose status is not 2xx stores nothing.
+  HttpReply getToFile(const std::string& url, const std::string& path, std::stop_token stop = {});
+
+  // Ends the request under way, if any, promptly: it returns with a Cancelled status.
+  // To cancel a request that may not have begun yet, pass a stop token instead.
+  void disconnect();
+
+  // Forgets every cookie received so far.
+  void clearCookies();
+
+ private:
+  struct Transfer;
+  struct EasyDeleter {
+    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+  };
+  struct MultiDeleter {
+    void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+  };
+  struct ListDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+  };
+
+  // Runs a request, once more with the log-in when its server asks for it.
+  HttpReply execute(const std::string& url, int fd, const std::string& path, std::stop_token stop);
+  HttpReply perform(const std::string& url, const HttpClientSettings& settings, bool sendLogin,
+                    Transfer& transfer, std::stop_token stop);
+  Status applySettings(const HttpClientSettings& settings, bool sendLogin);
+  void wake();
+
+  static std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user);
+  static std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user);
+  static int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
+
+  std::unique_ptr<CURL, EasyDeleter> m_easy;
+  std::unique_ptr<CURLM, MultiDeleter> m_multi;
+  std::unique_ptr<curl_slist, ListDeleter> m_headers;
+
+  mutable std::mutex m_settingsMutex;
+  HttpClientSettings m_settings;
+  ProgressHandler m_progress;
+
+  std::mutex m_requestMutex;   // one request at a time on the handle
+  // Servers ("scheme://host:port") that asked for the log-in; it is sent to them unasked
+  // from then on. Guarded by m_requestMutex; emptied when the log-in changes.
+  std::set<std::string> m_loginOrigins;
+  bool m_loginChanged = false;  // guarded by m_settingsMutex
+  std::mutex m_runningMutex;   // guards m_running against disconnect
+  bool m_running = false;
+  std::atomic<bool> m_disconnected{false};
+};
+
+}  // namespace korvex::net

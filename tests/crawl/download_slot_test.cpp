@@ -1,0 +1,274 @@
+// A download slot's worker against the local test server: marks, size limits, stored
+// files, failures, and a release that makes the worker discard what it finds.
+#include "crawl/download_slot.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <set>
+#include <thread>
+
+#include "analysis/url_resolution.h"
+#include "crawl/url_queue.h"
+#include "shell/core/language_table.h"
+#include "support/recording_user_interface.h"
+#include "support/temp_folder.h"
+#include "support/test_http_server.h"
+
+namespace korvex::crawl {
+namespace {
+
+using test::Stall;
+using test::TestRoute;
+
+class DownloadSlotTest : public ::testing::Test {
+ protected:
+  DownloadSlotTest() {
+    m_context.queue = &m_queue;
+    m_context.ui = &m_ui;
+    m_context.projectFolder = m_folder.path();
+    m_context.texts = {"requesting", "failed", "refused", "get failed", " B/s"};
+  }
+
+  // Queues `path` as the crawl would and hands it to the slot; returns the address.
+  std::string handOut(DownloadSlot& slot, const std::string& path, std::int32_t minKB = 0, std::int32_t maxKB = 0) {
+    std::string address = m_server.url(path);
+    EXPECT_TRUE(m_queue.append(address, true));
+    m_queue.markFirst(address, kFetching);
+    slot.handOut(m_context, address, analysis::ToFileAddress(address), minKB, maxKB);
+    return address;
+  }
+  // Where the mirror keeps the file of a server path.
+  std::string mirrorFile(const std::string& path) const {
+    return m_folder.path() + "/127.0.0.1_" + std::to_string(m_server.port()) + path;
+  }
+  UrlStatus markOf(const std::string& address) const { return m_queue.mark(*m_queue.find(address)); }
+  std::string stateCell(const DownloadSlot& slot) {
+    m_ui.runPostedTasks();
+    return m_ui.streamCell(slot.number() - 1, StreamColumn::State);
+  }
+
+  test::TempFolder m_folder;
+  test::TestHttpServer m_server;
+  test::RecordingUserInterface m_ui;
+  UrlQueue m_queue;
+  SlotContext m_context;
+};
+
+TEST_F(DownloadSlotTest, NewDocumentIsFetchedIntoTheMirror) {
+  const std::string body(3000, 'a');
+  m_server.addRoute({.path = "/dir/doc.htm", .body = body});
+  DownloadSlot slot(3);
+  std::string address = handOut(slot, "/dir/doc.htm");
+  EXPECT_TRUE(slot.busy());
+  slot.waitForWorkers();
+
+  auto record = slot.record();
+  ASSERT_TRUE(record->finished.load());
+  EXPECT_TRUE(slot.busy());  // until the dispatcher collects it
+  EXPECT_EQ(record->outcome, SlotOutcome::OutcomeNew);
+  EXPECT_FALSE(record->sizeRejected);
+  EXPECT_EQ(record->storedSize, 3000);
+  EXPECT_EQ(record->filePath, mirrorFile("/dir/doc.htm"));
+  EXPECT_EQ(m_folder.read("127.0.0.1_" + std::to_string(m_server.port()) + "/dir/doc.htm"), body);
+  EXPECT_EQ(markOf(address), kFetching);  // marking "#" is the dispatcher's
+  EXPECT_EQ(m_queue.counters().bytesReceived, 3000);
+  EXPECT_EQ(m_queue.counters().toFetchCount, 0);
+
+  m_ui.runPostedTasks();
+  EXPECT_EQ(m_ui.streamCell(2, StreamColumn::Address), address);
+  EXPECT_EQ(m_ui.streamCell(2, StreamColumn::State), "requesting");
+  EXPECT_EQ(m_ui.streamProgress(2), 0);  // reset when the transfer ended
+
+  auto requests = m_server.requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].method, "HEAD");
+  EXPECT_EQ(requests[1].method, "GET");
+  slot.collected();
+  EXPECT_FALSE(slot.busy());
+}
+
+TEST_F(DownloadSlotTest, SizeLimitsOfTheFileType) {
+  m_server.addRoute({.path = "/sized.htm", .body = std::string(3000, 's')});
+  m_server.addRoute({.path = "/open.htm", .body = std::string(3000, 'o'), .omitContentLength = true});
+  struct Case {
+    const char* path;
+    std::int32_t minKB, maxKB;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"/sized.htm", 0, 0, false}, {"/sized.htm", 0, 3, false}, {"/sized.htm", 0, 2, true},
+      {"/sized.htm", 3, 0, true},  {"/sized.htm", 2, 3, false}, {"/open.htm", 0, 1, false},
+      {"/open.htm", 1, 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.path) + " min " + std::to_string(c.minKB) + " max " + std::to_string(c.maxKB));
+    ::unlink(mirrorFile(c.path).c_str());
+    DownloadSlot slot(1);
+    handOut(slot, c.path, c.minKB, c.maxKB);
+    slot.waitForWorkers();
+    auto record = slot.record();
+    ASSERT_TRUE(record->finished.load());
+    EXPECT_EQ(record->sizeRejected, c.refused);
+    EXPECT_EQ(stateCell(slot), c.refused ? "refused" : "requesting");
+    EXPECT_EQ(record->storedSize, c.refused ? 0 : 3000);
+  }
+}
+
+TEST_F(DownloadSlotTest, StoredFileIsKeptOrUpdated) {
+  m_server.addRoute({.path = "/same.htm", .body = std::string(5000, 'n')});
+  m_server.addRoute({.path = "/grown.htm", .body = std::string(6000, 'n')});
+  m_server.addRoute({.path = "/open.htm", .body = std::string(6000, 'n'), .omitContentLength = true});
+  struct Case {
+    const char* path;
+    bool updateFiles;
+    bool listed;  // on the on-disk list
+    SlotOutcome outcome;
+    std::size_t storedAfter;
+  };
+  const Case cases[] = {
+      {"/same.htm", true, true, SlotOutcome::OutcomePresent, 5000},
+      {"/grown.htm", true, true, SlotOutcome::OutcomeUpdated, 6000},
+      {"/open.htm", true, true, SlotOutcome::OutcomePresent, 5000},
+      {"/grown.htm", false, true, SlotOutcome::OutcomePresent, 5000},
+      {"/grown.htm", true, false, SlotOutcome::OutcomeNew, 6000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.path) + (c.updateFiles ? " update" : "") + (c.listed ? " listed" : ""));
+    std::string host = "127.0.0.1_" + std::to_string(m_server.port());
+    m_folder.write(host + c.path, std::string(5000, 'o'));
+    m_queue.reset();
+    if (c.listed) {
+      ASSERT_TRUE(m_queue.addOnDisk(m_server.url(c.path)));
+    }
+    m_context.updateFiles = c.updateFiles;
+    DownloadSlot slot(1);
+    handOut(slot, c.path);
+    slot.waitForWorkers();
+    auto record = slot.record();
+    ASSERT_TRUE(record->finished.load());
+    EXPECT_EQ(record->outcome, c.outcome);
+    EXPECT_EQ(m_folder.read(host + c.path).size(), c.storedAfter);
+  }
+}
+
+TEST_F(DownloadSlotTest, FailuresMarkTheEntryAndFreeTheSlot) {
+  m_server.addRoute({.path = "/moved.htm", .body = "here", .headRedirectTo = "/target.htm"});
+  m_server.addRoute({.path = "/target.htm", .body = "target"});
+  m_server.addRoute({.path = "/gone.htm", .status = 404, .body = "no"});
+  m_server.addRoute({.path = "/blocked/doc.htm", .body = "cannot be stored"});
+  // A file where the folder of /blocked/ should be: the document cannot be created.
+  m_folder.write("127.0.0.1_" + std::to_string(m_server.port()) + "/blocked", "a file");
+
+  struct Case {
+    const char* path;
+    const char* state;
+    std::size_t requests;
+  };
+  const Case cases[] = {
+      {"/moved.htm", "failed", 2},        // HEAD, then the HEAD of the target it led to
+      {"/gone.htm", "failed", 1},
+      {"/blocked/doc.htm", "get failed", 1},  // nothing is requested for a file that cannot be made
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    DownloadSlot slot(2);
+    std::size_t before = m_server.requests().size();
+    std::string address = handOut(slot, c.path);
+    slot.waitForWorkers();
+    EXPECT_FALSE(slot.busy());
+    EXPECT_FALSE(slot.record()->finished.load());
+    EXPECT_EQ(markOf(address), kFailed);
+    EXPECT_EQ(stateCell(slot), c.state);
+    auto requests = m_server.requests();
+    EXPECT_EQ(requests.size() - before, c.requests);
+    for (std::size_t i = before; i < requests.size(); ++i) EXPECT_EQ(requests[i].method, "HEAD");
+  }
+  EXPECT_TRUE(m_server.requestsFor("/moved.htm").size() == 1);
+  EXPECT_EQ(m_queue.count(), 3);  // no redirect target joined the queue
+}
+
+TEST_F(DownloadSlotTest, ReleasedSlotDiscardsWhatItsWorkerFinds) {
+  m_server.addRoute({.path = "/slow.htm", .body = std::string(4000, 'n'), .stall = Stall::BeforeFirstByte});
+  m_server.addRoute({.path = "/next.htm", .body = "next"});
+  std::string host = "127.0.0.1_" + std::to_string(m_server.port());
+  m_folder.write(host + "/slow.htm", "partial from an earlier run");
+
+  DownloadSlot slot(4);
+  std::string address = handOut(slot, "/slow.htm");
+  ASSERT_TRUE(m_server.waitForStalls(1));
+  auto first = slot.record();
+  EXPECT_NE(first->getStartSec.load(), -1.0);  // the GET waits for its first data
+
+  slot.release();  // as the time-out does
+  EXPECT_FALSE(slot.busy());
+  slot.waitForWorkers();  // returns although the server still holds the response
+  EXPECT_FALSE(first->finished.load());
+  EXPECT_EQ(markOf(address), kFetching);  // the worker left the mark alone
+  EXPECT_EQ(m_folder.read(host + "/slow.htm"), "partial from an earlier run");
+
+  // The slot takes the next entry and its worker runs normally.
+  std::string next = handOut(slot, "/next.htm");
+  slot.waitForWorkers();
+  EXPECT_NE(slot.record(), first);
+  EXPECT_TRUE(slot.record()->finished.load());
+  EXPECT_EQ(m_folder.read(host + "/next.htm"), "next");
+}
+
+TEST_F(DownloadSlotTest, RateIsTheRunsAverageAfterTheFirstReport) {
+  // 1,000 bytes, a pause, then 600: two progress reports at ElapsedSec 5.
+  m_server.addRoute({.path = "/doc.htm", .body = std::string(1600, 'r'), .stall = Stall::AfterFirstBytes, .stallAfterBytes = 1000});
+  CrawlCounters counters;
+  counters.elapsedSec = 5;
+  counters.bytesReceived = 400;  // from earlier transfers of the run
+  m_queue.setCounters(counters);
+  DownloadSlot slot(1);
+  handOut(slot, "/doc.htm");
+  // The rest is sent only once the client has reported the first 1,000 bytes.
+  const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (m_queue.counters().bytesReceived < 1400 && std::chrono::steady_clock::now() < bound)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  m_server.releaseStalls();
+  slot.waitForWorkers();
+  ASSERT_TRUE(slot.record()->finished.load());
+  m_ui.runPostedTasks();
+  // The first report finds the GET started this second (nothing shown) and clears the
+  // start; the second divides the run's 2,000 bytes by ElapsedSec + 1.
+  EXPECT_EQ(m_ui.panelHistory(5), std::vector<std::string>{"333 B/s"});
+  EXPECT_EQ(m_queue.counters().bytesReceived, 2000);
+  EXPECT_EQ(slot.record()->getStartSec.load(), -1.0);
+}
+
+TEST(SlotTexts, TakenFromTheLanguageTable) {
+  shell::LanguageTable table;
+  ASSERT_TRUE(table.loadLanguageFile(std::string(KORVEX_DATA_DIR) + "/Language/eng.lng").ok());
+  SlotTexts texts = slotTexts(table);
+  EXPECT_EQ(texts.requesting, "Requesting headers...");
+  EXPECT_EQ(texts.failed, "Link does not work");
+  EXPECT_EQ(texts.refused, "Size out of range");
+  EXPECT_EQ(texts.getFailed, "Download error");
+  EXPECT_EQ(texts.rateUnit, " bytes/s");
+}
+
+TEST_F(DownloadSlotTest, StopReleasesEverySlotAndWaitsForTheWorkers) {
+  m_server.addRoute({.path = "/a.htm", .body = "a", .stall = Stall::BeforeFirstByte});
+  m_server.addRoute({.path = "/b.htm", .body = "b", .stall = Stall::AfterFirstBytes, .stallAfterBytes = 0});
+  DownloadSlots slots;
+  auto clients = slots.allClients();
+  EXPECT_EQ(std::set<net::HttpClient*>(clients.begin(), clients.end()).size(), clients.size());
+  EXPECT_EQ(clients[0], &slots.pageClient());
+  EXPECT_EQ(slots.pageClient().settings().receiveBuffer, net::kPageReceiveBuffer);
+  EXPECT_EQ(slots.slot(15).client().settings().receiveBuffer, net::kSlotReceiveBuffer);
+
+  handOut(slots.slot(1), "/a.htm");
+  handOut(slots.slot(2), "/b.htm");
+  ASSERT_TRUE(m_server.waitForStalls(2));
+  EXPECT_TRUE(slots.anyBusy());
+  slots.releaseAllAndWait();
+  EXPECT_FALSE(slots.anyBusy());
+  EXPECT_FALSE(slots.slot(1).record()->finished.load());
+  EXPECT_FALSE(slots.slot(2).record()->finished.load());
+}
+
+}  // namespace
+}  // namespace korvex::crawl

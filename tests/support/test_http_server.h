@@ -1,0 +1,108 @@
+// A small HTTP/1.0 server for tests: listens on 127.0.0.1 on a free port, answers from
+// a table of routes and a folder, plays scripted misbehaviours and records every request.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+#include <set>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace korvex::test {
+
+using HeaderList = std::vector<std::pair<std::string, std::string>>;
+
+enum class Stall {
+  None,
+  BeforeFirstByte,  // nothing at all is sent until the stall ends
+  AfterFirstBytes,  // the headers and `stallAfterBytes` body bytes, then a pause
+};
+
+struct TestRoute {
+  std::string path{};  // the request target's path, query included, e.g. "/a/b.htm?x=1"
+  int status = 200;
+  HeaderList headers{};  // sent as they stand (Location, Set-Cookie, Content-Type ...)
+  std::string body{};
+  bool omitContentLength = false;
+  std::string headRedirectTo{};  // when set, HEAD is answered by a 302 to this Location
+  Stall stall = Stall::None;   // applies to GET only; ends on `releaseStalls` or stop
+  std::size_t stallAfterBytes = 0;
+  std::string login{};  // when set, basic authentication with this log-in is required
+  std::string password{};
+};
+
+struct RecordedRequest {
+  std::string method;
+  std::string target;  // as sent: a path, or an absolute address through a proxy
+  std::string version;
+  HeaderList headers;
+
+  // The first header of that name (case-insensitive), or "" when absent.
+  std::string header(std::string_view name) const;
+  bool hasHeader(std::string_view name) const;
+};
+
+// "Basic " followed by the Base64 form of "login:password".
+std::string basicCredentials(std::string_view login, std::string_view password);
+
+// Started by its constructor, stopped by its destructor (which also ends every stall).
+// Every method may be called from the test's thread while the server runs.
+class TestHttpServer {
+ public:
+  TestHttpServer();
+  ~TestHttpServer();
+  TestHttpServer(const TestHttpServer&) = delete;
+  TestHttpServer& operator=(const TestHttpServer&) = delete;
+
+  int port() const { return m_port; }
+  // "http://127.0.0.1:PORT" + path.
+  std::string url(std::string_view path) const;
+
+  void addRoute(TestRoute route);
+  // Paths without a route are served from this folder (GET and HEAD; ".." is refused).
+  void serveFolder(std::string folder);
+  // Proxy mode: only absolute request targets ("http://host/path") are served, by their
+  // path; with a log-in, a matching Proxy-Authorization is required (else 407).
+  void actAsProxy(std::string login = {}, std::string password = {});
+
+  std::vector<RecordedRequest> requests() const;
+  // Requests whose target ends with `pathSuffix`.
+  std::vector<RecordedRequest> requestsFor(std::string_view pathSuffix) const;
+
+  // Waits until `count` responses are held in a stall; false if that does not happen
+  // within a generous bound (a failing test, not a timing measure).
+  bool waitForStalls(int count = 1);
+  // Lets every held response go on, and every later one pass its stall at once.
+  void releaseStalls();
+
+ private:
+  void acceptLoop();
+  void serve(int fd);
+  void answer(int fd, const RecordedRequest& request);
+  bool stallHere();
+
+  int m_listenFd = -1;
+  int m_wakePipe[2] = {-1, -1};
+  int m_port = 0;
+  std::thread m_acceptor;
+
+  mutable std::mutex m_mutex;
+  std::condition_variable m_changed;
+  bool m_stopping = false;
+  bool m_released = false;
+  int m_stalled = 0;
+  std::vector<TestRoute> m_routes;
+  std::string m_folder;
+  bool m_proxy = false;
+  std::string m_proxyLogin;
+  std::string m_proxyPassword;
+  std::vector<RecordedRequest> m_requests;
+  std::set<int> m_openFds;
+  std::vector<std::thread> m_workers;
+};
+
+}  // namespace korvex::test
