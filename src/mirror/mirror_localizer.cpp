@@ -1,6 +1,8 @@
 // Localising the stored pages of a project's downloaded addresses.
 #include "mirror/mirror_localizer.h"
 
+#include <filesystem>
+
 #include "analysis/url_resolution.h"
 #include "common/file_io.h"
 #include "common/text.h"
@@ -16,6 +18,14 @@ namespace {
 constexpr int kLocalizingEntry = 130;
 constexpr int kReadyEntry = 35;
 constexpr int kNoSiteProjectEntry = 221;
+
+std::string absoluteFolder(const std::string& folder) {
+  std::error_code ignored;
+  std::string absolute = std::filesystem::absolute(folder, ignored).lexically_normal().string();
+  if (absolute.empty()) return folder;
+  while (absolute.size() > 1 && absolute.back() == '/') absolute.pop_back();
+  return absolute;
+}
 
 bool isProjectOpen(const project::ProjectSettings& settings) {
   return settings.projectState == project::kStateNew || settings.projectState == project::kStateOpen;
@@ -44,6 +54,9 @@ LocalizeSummary LocalizeMirror(const project::ProjectSettings& settings, const s
   if (count < firstIndex) return summary;
 
   const SiteHosts hosts = SiteHostsOf(settings.startUrl);
+  // "file://" links need the absolute path of the host folder, also when the project was
+  // opened through a relative path.
+  const std::string projectFolder = absoluteFolder(settings.projectFolder);
   const std::string statusText = text(1, kLocalizingEntry);
   for (std::int32_t number = firstIndex; number <= count; ++number) {
     const std::string& address = onDisk[static_cast<std::size_t>(number - 1)];
@@ -51,7 +64,7 @@ LocalizeSummary LocalizeMirror(const project::ProjectSettings& settings, const s
     if (!address.empty()) {
       // The page is found where the download stored it; an address that would lead out
       // of the project folder has no stored file.
-      auto page = StoredFilePath(settings.projectFolder, address);
+      auto page = StoredFilePath(projectFolder, address);
       if (page && fileExists(*page) && IsPageFile(*page, pageTypes)) {
         std::string relative = ToLocalPath(analysis::ToFileAddress(address), false);
         std::string hostFolder = page->substr(0, page->size() - relative.size()) +
