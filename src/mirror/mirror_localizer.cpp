@@ -9,6 +9,7 @@
 #include "crawl/url_queue.h"
 #include "mirror/link_localizer.h"
 #include "mirror/local_paths.h"
+#include "mirror/page_lines.h"
 #include "project/project_settings.h"
 
 namespace korvex::mirror {
@@ -72,13 +73,17 @@ LocalizeSummary LocalizeMirror(const project::ProjectSettings& settings, const s
         Status done = LocalizePage(hosts, *page, hostFolder);
         if (!done) {
           summary.status = done;
-          return summary;
+          break;
         }
         ++summary.pagesLocalized;
       }
     }
     ui.processPendingMessages();
     ui.setStatusPanel(1, statusText + "  " + std::to_string(number) + "/" + std::to_string(count));
+  }
+  if (summary.pagesLocalized > 0) {
+    Status flushed = flushPages(projectFolder);
+    if (summary.status && !flushed) summary.status = flushed;
   }
   return summary;
 }

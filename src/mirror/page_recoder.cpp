@@ -2,6 +2,7 @@
 #include "mirror/page_recoder.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +13,7 @@
 #include "common/text.h"
 #include "mirror/local_paths.h"
 #include "mirror/mirror_localizer.h"
+#include "mirror/page_lines.h"
 
 namespace korvex::mirror {
 
@@ -24,10 +26,13 @@ Error ioError(const char* what, const std::string& path, int err) {
   return makeError(ErrorCode::Io, std::string(what) + " (" + std::strerror(err) + ")", path);
 }
 
-// Writes `content` to "<path>$$$" and renames it over `path`.
+// Writes `content` to "<path>$$$" and renames it over `path`. The data reaches the disk
+// with the one flush after the whole batch (see flushPages).
 Status replaceThroughSwapFile(const std::string& path, std::string_view content) {
   const std::string swap = path + std::string(kSwapSuffix);
-  int fd = ::open(swap.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+  struct stat st{};
+  mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
+  int fd = ::open(swap.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, mode);
   if (fd < 0) return ioError("Cannot create file", swap, errno);
   const char* data = content.data();
   std::size_t left = content.size();
@@ -42,7 +47,6 @@ Status replaceThroughSwapFile(const std::string& path, std::string_view content)
     data += n;
     left -= static_cast<std::size_t>(n);
   }
-  if (err == 0 && ::fsync(fd) != 0) err = errno;
   if (::close(fd) != 0 && err == 0) err = errno;
   if (err == 0 && ::rename(swap.c_str(), path.c_str()) != 0) err = errno;
   if (err != 0) {
@@ -124,6 +128,10 @@ RecodeSummary Decode_pages(const std::string& projectFile, int sourceCodePage, i
     ++summary.converted;
     ui.setProgress(static_cast<int>(k * 100 / work->size()));
     ui.processPendingMessages();
+  }
+  if (summary.converted > 0) {
+    Status flushed = flushPages(parentFolder(projectFile));
+    if (summary.status && !flushed) summary.status = flushed;
   }
   ui.setProgress(-1);
   ui.setStatusPanel(1, restoreStatus);
