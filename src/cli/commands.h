@@ -16,5 +16,8 @@ struct Command {
 int runNewSite(std::vector<std::string> args);
 int runNewList(std::vector<std::string> args);
 int runStatus(std::vector<std::string> args);
+int runLocalize(std::vector<std::string> args);
+int runRecode(std::vector<std::string> args);
+int runCodePages(std::vector<std::string> args);
 
 }  // namespace korvex::cli

@@ -16,6 +16,10 @@ const Command kCommands[] = {
     {"new-list", "-o FILE.kxp (--from-file LIST.txt | URL...) [--referer URL] [--login NAME] [--password-stdin] [--force]",
      "create a known-links project", korvex::cli::runNewList},
     {"status", "FILE.kxp", "print the statistics of a project", korvex::cli::runStatus},
+    {"localize", "FILE.kxp", "rewrite the links of every stored page to the mirror", korvex::cli::runLocalize},
+    {"recode", "FILE.kxp --from CODEPAGE --to CODEPAGE", "convert the stored pages to another code page",
+     korvex::cli::runRecode},
+    {"codepages", "", "list the code pages recode converts (number, name)", korvex::cli::runCodePages},
 };
 
 void printUsage(std::FILE* out) {
