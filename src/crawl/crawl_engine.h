@@ -1,0 +1,80 @@
+// The crawl of the open project: Start (and its retry variant), Stop, aborting one
+// stream, the one-second dispatcher tick, BeginCrawl, CompleteCrawl, the restart rule and
+// the start page. Front ends (the window, korvex-cli run, tests) own one engine, call
+// `tick()` once a second on their interface thread (or whenever the UserInterface's
+// dispatcher timer is on), and run the tasks the engine posts to that thread.
+//
+// Threads: every public method is called on the interface thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "common/result.h"
+#include "common/text_lookup.h"
+#include "common/user_interface.h"
+#include "crawl/url_queue.h"
+#include "project/password_protection.h"
+#include "project/project_settings.h"
+#include "shell/core/language_table.h"
+#include "shell/core/program_paths.h"
+#include "shell/core/program_settings.h"
+
+namespace korvex::crawl {
+
+// What the engine needs from the program around it; all of it is owned by the front end
+// and outlives the engine.
+struct CrawlEnvironment {
+  project::ProjectSettings& project;
+  UrlQueue& queue;
+  UserInterface& ui;
+  shell::ProgramSettings& programSettings;
+  const shell::ProgramPaths& paths;
+  const shell::LanguageTable& language;
+  const project::PasswordProtector& protector;
+  // Free space of the folder, in bytes; injectable for tests (default: statvfs).
+  std::function<std::int64_t(const std::string& folder)> freeSpace;
+  // Reopens the project (after the start page was redirected); the front end runs its
+  // open command. Returns false when the opening failed.
+  std::function<bool()> reopenProject;
+  // Scheduler hooks; may be empty.
+  std::function<void(bool restart)> schedulerStopHook;
+  std::function<bool()> schedulerCompletionHook;  // true when it handled the end
+};
+
+struct EngineState {
+  bool running = false;
+  bool startAllowed = true;
+  bool stopAllowed = false;
+};
+
+class CrawlEngine {
+ public:
+  explicit CrawlEngine(CrawlEnvironment environment);
+  ~CrawlEngine();  // stops workers without writing anything
+
+  // The commands. `start` returns an error when the run cannot begin (no connection
+  // configured, backup failed, file-type table broken); the error was also shown.
+  Status start();
+  Status startRetryingFailed();
+  void stop();
+  void abortStream(int row);  // row of the stream grid, 0-based
+
+  // One dispatcher tick; never re-entered.
+  void tick();
+
+  // Fast dispatch (ini "fast dispatch" / "param", or forced on): each tick hands out a
+  // candidate to every idle slot and a finished worker triggers collection at once.
+  void setFastDispatch(bool on);
+
+  EngineState state() const;
+  bool dispatcherOn() const;
+  // Set after the start page failed or the start address was not a page: nothing will
+  // happen until the user stops the run.
+  bool stalled() const;
+  const std::string& lastRunMessage() const;
+};
+
+}  // namespace korvex::crawl
