@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev libgl-dev
   libcurl4-openssl-dev zlib1g-dev libzip-dev libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  unzip
+  unzip fp-utils
 )
 
 missing=()
