@@ -1,0 +1,246 @@
+// Link resolution and the file form of addresses; see url_resolution.h. Positions in the
+// comments are 0-based; "character 8" of an address is index 7, the first after "http://".
+#include "analysis/url_resolution.h"
+
+#include <vector>
+
+#include "common/text.h"
+
+namespace korvex::analysis {
+namespace {
+
+constexpr std::size_t kHostStart = 7;  // index of the first character after "http://"
+
+bool containsLowered(std::string_view text, std::string_view loweredNeedle) {
+  if (loweredNeedle.size() > text.size()) return false;
+  for (std::size_t i = 0; i + loweredNeedle.size() <= text.size(); ++i) {
+    std::size_t j = 0;
+    while (j < loweredNeedle.size() && asciiLower(text[i + j]) == loweredNeedle[j]) ++j;
+    if (j == loweredNeedle.size()) return true;
+  }
+  return false;
+}
+
+bool startsWithLowered(std::string_view text, std::string_view loweredPrefix) {
+  return text.size() >= loweredPrefix.size() &&
+         equalsIgnoreCaseAscii(text.substr(0, loweredPrefix.size()), loweredPrefix);
+}
+
+// Every "//" replaced by "/", scanning left to right without re-reading a replacement
+// ("///" gives "//").
+void appendCollapsingDoubleSlashes(std::string& out, std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    out.push_back(text[i]);
+    if (text[i] == '/' && i + 1 < text.size() && text[i + 1] == '/') ++i;
+  }
+}
+
+// "http://" + the text from index 7 with its "//" collapsed.
+std::string withCleanScheme(std::string_view address) {
+  std::string out;
+  out.reserve(address.size() + kHttpScheme.size());
+  out.append(kHttpScheme);
+  if (address.size() > kHostStart) appendCollapsingDoubleSlashes(out, address.substr(kHostStart));
+  return out;
+}
+
+std::string_view skipLeadingBlanks(std::string_view link) {
+  std::size_t i = 0;
+  while (i < link.size() && static_cast<unsigned char>(link[i]) <= 0x20) ++i;
+  return link.substr(i);
+}
+
+bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The scheme name at the start of the link (letters, then letters, digits, "+", "-",
+// "."), when a ":" follows it; empty otherwise.
+std::string_view schemeOf(std::string_view link) {
+  if (link.empty() || !isAsciiLetter(link[0])) return {};
+  std::size_t i = 1;
+  while (i < link.size() && (isAsciiLetter(link[i]) || isAsciiDigit(link[i]) || link[i] == '+' ||
+                             link[i] == '-' || link[i] == '.'))
+    ++i;
+  if (i < link.size() && link[i] == ':') return link.substr(0, i);
+  return {};
+}
+
+}  // namespace
+
+bool IsAbsoluteLink(std::string_view link) {
+  return containsLowered(link, "http://") || containsLowered(link, "www.");
+}
+
+std::string AbsoluteForm(std::string_view link) {
+  if (startsWithLowered(link, "www.")) {
+    std::string out(kHttpScheme);
+    out.append(link);
+    return out;
+  }
+  return std::string(link);
+}
+
+std::string_view HostOf(std::string_view address) {
+  if (address.size() <= kHostStart) return {};
+  std::string_view rest = address.substr(kHostStart);
+  return rest.substr(0, rest.find('/'));
+}
+
+bool IsFolderAddress(std::string_view address) {
+  std::string_view rest = address.size() > kHostStart ? address.substr(kHostStart) : std::string_view{};
+  std::size_t lastSlash = rest.rfind('/');
+  if (lastSlash == std::string_view::npos) return true;
+  if (lastSlash + 1 == rest.size()) return true;
+  return rest.substr(lastSlash + 1).find('.') == std::string_view::npos;
+}
+
+std::string ResolveRelativeLink(std::string_view link, std::string_view base) {
+  return ResolveRelativeLink(link, base, IsFolderAddress(base));
+}
+
+std::string ResolveRelativeLink(std::string_view link, std::string_view base, bool baseIsFolder) {
+  if (!link.empty() && link[0] == '/') {
+    std::string out(kHttpScheme);
+    out.append(HostOf(base));
+    out.append(link);
+    return out;
+  }
+  std::string joined;
+  joined.reserve(base.size() + link.size() + 1);
+  if (baseIsFolder) {
+    joined.append(base);
+    if (base.empty() || base.back() != '/') joined.push_back('/');
+  } else {
+    std::size_t lastSlash = base.rfind('/');
+    if (lastSlash != std::string_view::npos) joined.append(base.substr(0, lastSlash + 1));
+  }
+  joined.append(link);
+  return CollapseRepeatedSegment(ResolveDotSegments(withCleanScheme(joined)));
+}
+
+std::string ResolveDotSegments(std::string_view address) {
+  std::string text;
+  text.reserve(address.size());
+  for (char c : address) {
+    if (c == ' ') continue;
+    text.push_back(c == '\\' ? '/' : c);
+  }
+
+  std::size_t dots = text.find("..");
+  if (dots == std::string::npos || dots == 0 || text[dots - 1] != '/') return withCleanScheme(text);
+
+  // The run of steps: the longest pattern that occurs anywhere decides the count, and its
+  // first occurrence decides where the kept tail starts.
+  static constexpr std::string_view kRuns[] = {"../../../../", "../../../", "../../", "../"};
+  std::size_t steps = 0;
+  std::size_t runAt = std::string::npos;
+  for (std::size_t r = 0; r < 4; ++r) {
+    runAt = text.find(kRuns[r]);
+    if (runAt != std::string::npos) {
+      steps = 4 - r;
+      break;
+    }
+  }
+  if (steps == 0) return withCleanScheme(text);
+  std::string_view tail = std::string_view(text).substr(runAt + 3 * steps);
+
+  // Pieces between the host start and the "/" before the first "..": host, then the path.
+  std::size_t piecesEnd = dots - 1;
+  std::string_view before = piecesEnd > kHostStart ? std::string_view(text).substr(kHostStart, piecesEnd - kHostStart)
+                                                   : std::string_view{};
+  std::vector<std::string_view> pieces;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= before.size(); ++i) {
+    if (i == before.size() || before[i] == '/') {
+      pieces.push_back(before.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  std::size_t keep = pieces.size() - 1 > steps ? pieces.size() - steps : 1;  // the host stays
+
+  std::string rebuilt(kHttpScheme);
+  rebuilt.append(pieces[0]);
+  for (std::size_t i = 1; i < keep; ++i) {
+    rebuilt.push_back('/');
+    rebuilt.append(pieces[i]);
+  }
+  rebuilt.push_back('/');
+  rebuilt.append(tail);
+  return withCleanScheme(rebuilt);
+}
+
+std::string CollapseRepeatedSegment(std::string_view address) {
+  // Pieces end at every "/" from index 1 on; the text after the last "/" is no piece.
+  std::size_t prevStart = std::string_view::npos, prevLength = 0;
+  std::size_t winnerStart = std::string_view::npos, winnerLength = 0;
+  std::size_t pieceStart = 0;
+  for (std::size_t i = 1; i < address.size(); ++i) {
+    if (address[i] != '/') continue;
+    std::string_view piece = address.substr(pieceStart, i - pieceStart);
+    if (prevStart != std::string_view::npos) {
+      std::string_view prev = address.substr(prevStart, prevLength);
+      if (prev == piece && prev != "..") {
+        winnerStart = prevStart;
+        winnerLength = prevLength;
+      }
+    }
+    prevStart = pieceStart;
+    prevLength = piece.size();
+    pieceStart = i + 1;
+  }
+  std::string out(address);
+  if (winnerStart != std::string_view::npos && winnerLength > 0) out.erase(winnerStart, winnerLength + 1);
+  return out;
+}
+
+std::string ToFileAddress(std::string_view address) {
+  std::string text;
+  if (!containsLowered(address, "http://")) text.append(kHttpScheme);
+  text.append(address);
+
+  std::size_t lastSlash = text.rfind('/');
+  std::string tail = removeSpaces(std::string_view(text).substr(lastSlash + 1));
+  text.resize(lastSlash + 1);
+  bool folder = tail.empty();
+  if (!folder && tail.find('.') == std::string::npos) {
+    tail.push_back('/');
+    folder = true;
+  }
+  text.append(tail);
+
+  std::string_view rest = text.size() > kHostStart ? std::string_view(text).substr(kHostStart) : std::string_view{};
+  if (!rest.empty() && rest.back() == '/') rest.remove_suffix(1);
+  if (rest.find('/') == std::string_view::npos) {
+    std::string bare(kHttpScheme);
+    bare.append(rest);
+    bare.push_back('/');
+    text = std::move(bare);
+    folder = true;
+  }
+  if (folder) text.append(kFolderFileName);
+  return text;
+}
+
+bool HasOtherScheme(std::string_view link) {
+  std::string_view scheme = schemeOf(skipLeadingBlanks(link));
+  return !scheme.empty() && !equalsIgnoreCaseAscii(scheme, "http");
+}
+
+std::optional<LinkForms> FormsOfFoundLink(std::string_view link, std::string_view base, bool baseIsFolder,
+                                          bool resolveRootedStored) {
+  if (link.empty() || HasOtherScheme(link)) return std::nullopt;
+  if (IsAbsoluteLink(link)) {
+    std::string absolute = AbsoluteForm(link);
+    if (startsWithLowered(skipLeadingBlanks(absolute), kHttpScheme)) {
+      std::string stored = CollapseRepeatedSegment(ResolveDotSegments(absolute));
+      return LinkForms{std::move(absolute), std::move(stored)};
+    }
+    // "http://" or "www." only further on (a query, a file name): a relative link.
+  }
+  std::string tested = ResolveRelativeLink(link, base, baseIsFolder);
+  bool rooted = link[0] == '/';
+  std::string stored = rooted && !resolveRootedStored ? tested : ResolveDotSegments(tested);
+  return LinkForms{std::move(tested), std::move(stored)};
+}
+
+}  // namespace korvex::analysis

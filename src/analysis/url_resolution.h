@@ -1,0 +1,76 @@
+// Turning the links found in pages into absolute "http://" addresses, and the file form
+// of an address (folder addresses end with "autoname.htm"). Pure functions over 8-bit
+// text: no settings, no state; any thread may call them.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace korvex::analysis {
+
+inline constexpr std::string_view kHttpScheme = "http://";
+inline constexpr std::string_view kFolderFileName = "autoname.htm";
+
+// True when the lower-cased link contains "http://" or "www." anywhere.
+bool IsAbsoluteLink(std::string_view link);
+
+// A link starting with "www." (any case) gets "http://" in front; others are returned as
+// they are.
+std::string AbsoluteForm(std::string_view link);
+
+// The text from the 8th character up to the next "/" (or the end). Empty for a text of
+// fewer than 8 characters. The view points into `address`.
+std::string_view HostOf(std::string_view address);
+
+// True for a bare host, an address ending with "/", and one whose last segment has no
+// "." (a query does not count: http://host/show?id=5 is a folder address).
+bool IsFolderAddress(std::string_view address);
+
+// Resolves a link that is not absolute against the address of the page it was found on.
+// A link rooted at "/" only gets the page's host in front; any other link is joined to
+// the page's folder, "//" collapsed, "../" steps resolved and one repeated piece removed.
+// The first form decides the page's folder with IsFolderAddress; the second takes the
+// decision from the caller (the start page uses the project's folder flag).
+std::string ResolveRelativeLink(std::string_view link, std::string_view base);
+std::string ResolveRelativeLink(std::string_view link, std::string_view base, bool baseIsFolder);
+
+// Back-slashes to "/", spaces removed, the first run of up to four "../" steps resolved
+// (never above the host), every "//" after the scheme collapsed, and the scheme written
+// as lower-case "http://".
+std::string ResolveDotSegments(std::string_view address);
+
+// Removes the last pair of equal neighbouring pieces ("a/a/" becomes "a/"); one removal
+// per call.
+std::string CollapseRepeatedSegment(std::string_view address);
+
+// The file form: "http://" ensured, spaces removed from the last segment, and a folder
+// address completed with "/autoname.htm".
+std::string ToFileAddress(std::string_view address);
+
+// True when the link starts with a scheme other than http ("https:", "ftp:", "mailto:",
+// "javascript:", "data:", "news:", a drive letter "c:" ...). Leading blanks and control
+// bytes are skipped, as browsers do. Such links are never offered to the queue: the
+// resolving rules above know only "http://" and would make nonsense addresses of them.
+bool HasOtherScheme(std::string_view link);
+
+// The two forms in which a found link is offered: `tested` goes through the admission
+// tests, `stored` is what the queue keeps.
+struct LinkForms {
+  std::string tested;
+  std::string stored;
+};
+
+// How a link found on the page `base` is offered (the common road of every link
+// handler). Nothing for a link with another scheme or an empty link.
+//  - an absolute link: tested = AbsoluteForm, stored = CollapseRepeatedSegment of
+//    ResolveDotSegments of it. An "absolute" link that is no http address at all
+//    (http:// only inside its query, as in /go?to=http://x) is resolved like the
+//    relative link it is, instead of being queued as a text that is not an address;
+//  - a link rooted at "/": tested = "http://" + host + link, stored = ResolveDotSegments
+//    of it, or the tested form itself when `resolveRootedStored` is false (the start page);
+//  - any other link: tested = ResolveRelativeLink, stored = ResolveDotSegments of it.
+std::optional<LinkForms> FormsOfFoundLink(std::string_view link, std::string_view base,
+                                          bool baseIsFolder, bool resolveRootedStored = true);
+
+}  // namespace korvex::analysis

@@ -1,0 +1,231 @@
+#include "project/crawl_state.h"
+
+#include "common/file_io.h"
+#include "common/text.h"
+
+namespace korvex::project {
+namespace {
+
+constexpr char kNumero = '\xB9';  // the numero sign of Windows-1251
+constexpr int kLinesPerMessagePump = 1000;
+
+// Walks the lines of a text without copying it; past the end every line reads empty.
+class LineCursor {
+ public:
+  explicit LineCursor(std::string_view text) : m_text(text) {}
+  std::string_view next() {
+    if (m_pos >= m_text.size()) return {};
+    std::size_t end = m_text.find_first_of("\r\n", m_pos);
+    if (end == std::string_view::npos) end = m_text.size();
+    std::string_view line = m_text.substr(m_pos, end - m_pos);
+    m_pos = end;
+    if (m_pos < m_text.size() && m_text[m_pos] == '\r') ++m_pos;
+    if (m_pos < m_text.size() && m_text[m_pos] == '\n') ++m_pos;
+    return line;
+  }
+  void skip() { next(); }
+
+ private:
+  std::string_view m_text;
+  std::size_t m_pos = 0;
+};
+
+Result<std::int64_t> readCount(LineCursor& cursor, const std::string& path, const char* what) {
+  std::string_view value = valueAfterEquals(cursor.next());
+  auto number = parseDecimal(value);
+  if (!number)
+    return makeError(ErrorCode::Conversion,
+                     std::string("The crawl state file is damaged: '") + std::string(value) +
+                         "' is not a valid number (" + what + ")",
+                     path);
+  return *number;
+}
+
+crawl::UrlStatus readMark(std::string_view value, bool updateLinks) {
+  if (value.empty()) return crawl::kNoMark;
+  switch (value[0]) {
+    case '#': return crawl::kDone;
+    case '!':
+    case '.': return crawl::kWaiting;
+    case '-':
+    case 't':
+    case 'r':
+    case 's': return updateLinks ? crawl::kWaiting : value[0];
+    default: return crawl::kNoMark;
+  }
+}
+
+void appendNumbered(std::string& out, std::size_t number, std::string_view value) {
+  out.push_back(kNumero);
+  out.append(std::to_string(number));
+  out.push_back('=');
+  out.append(value);
+  out.append(kCrLf);
+}
+
+void appendTail(std::string& out, std::int64_t bytesTotal) {
+  out.append("[Byte In]\r\nByte=").append(std::to_string(bytesTotal)).append("\r\n[Replace files]\r\nRazm=0\r\n");
+}
+
+}  // namespace
+
+Status ReadCrawlState(const std::string& path, crawl::UrlQueue& queue, const CrawlStateReadOptions& options) {
+  auto content = readWholeFile(path);
+  if (!content) return content.error();
+  queue.reset();
+  LineCursor cursor(*content);
+  UserInterface* ui = options.ui;
+
+  cursor.skip();
+  auto filesDone = readCount(cursor, path, "downloaded files");
+  if (!filesDone) return filesDone.error();
+  if (*filesDone < 0 || *filesDone > crawl::kOnDiskCapacity)
+    return makeError(ErrorCode::Format, "The crawl state file lists more downloaded files than a project can hold", path);
+
+  std::vector<std::string> onDisk(static_cast<std::size_t>(*filesDone));
+  int lastPercent = -1;
+  for (std::int64_t k = 0; k < *filesDone; ++k) {
+    std::string address(valueAfterEquals(cursor.next()));
+    if (!options.storedFileExists || options.storedFileExists(address)) {
+      if (options.listDownloadedFile) options.listDownloadedFile(address);
+      onDisk[static_cast<std::size_t>(k)] = std::move(address);
+    }
+    if (ui) {
+      int percent = static_cast<int>((k + 1) * 100 / *filesDone);
+      if (percent != lastPercent) ui->setProgress(lastPercent = percent);
+    }
+  }
+  if (ui && lastPercent >= 0) ui->setProgress(-1);
+  queue.setOnDisk(std::move(onDisk));
+
+  cursor.skip();
+  auto count = readCount(cursor, path, "queue length");
+  if (!count) return count.error();
+  if (*count < 0 || *count > crawl::kQueueCapacity)
+    return makeError(ErrorCode::Format, "The crawl state file holds more addresses than a queue can hold", path);
+
+  std::string marks(static_cast<std::size_t>(*count), crawl::kNoMark);
+  for (std::int64_t i = 0; i < *count; ++i) {
+    marks[static_cast<std::size_t>(i)] = readMark(valueAfterEquals(cursor.next()), options.updateLinks);
+    if (ui && i % kLinesPerMessagePump == 0) ui->processPendingMessages();
+  }
+  if (options.updateFiles)
+    for (char& m : marks)
+      if (m == crawl::kDone) m = crawl::kWaiting;
+
+  cursor.skip();
+  for (std::int64_t i = 0; i < *count; ++i) {
+    if (!queue.appendRaw(valueAfterEquals(cursor.next()), marks[static_cast<std::size_t>(i)]))
+      return makeError(ErrorCode::Format, "The queue is full", path);
+    if (ui && i % kLinesPerMessagePump == 0) ui->processPendingMessages();
+  }
+
+  cursor.skip();
+  auto bytes = readCount(cursor, path, "byte counter");
+  if (!bytes) return bytes.error();
+  auto counters = queue.counters();
+  counters.bytesTotal = *bytes;
+  queue.setCounters(counters);
+  return Status::success();
+}
+
+Status WriteCrawlState(const std::string& path, crawl::UrlQueue& queue, bool removeDuplicates, UserInterface* ui) {
+  std::string text = queue.withLock([&] {
+    if (removeDuplicates) queue.removeDuplicates();
+    auto onDisk = queue.onDiskList();
+    auto counters = queue.counters();
+    std::int32_t count = queue.count();
+
+    std::string out;
+    out.reserve(static_cast<std::size_t>(count) * 64 + onDisk.size() * 64 + 256);
+    std::size_t listed = 0;
+    std::size_t limit = std::min<std::size_t>(onDisk.size(), static_cast<std::size_t>(counters.filesDone));
+    for (std::size_t k = 0; k < limit; ++k)
+      if (!onDisk[k].empty()) ++listed;
+    out.append("[OnDisk]\r\nKol URLs=").append(std::to_string(listed)).append(kCrLf);
+    std::size_t n = 0;
+    for (std::size_t k = 0; k < limit; ++k)
+      if (!onDisk[k].empty()) out.append("url").append(std::to_string(++n)).append("=").append(onDisk[k]).append(kCrLf);
+
+    std::size_t written = 0;
+    for (std::int32_t i = 0; i < count; ++i)
+      if (!queue.address(i).empty()) ++written;
+    out.append("[Turn INF]\r\nRazm=").append(std::to_string(written)).append(kCrLf);
+    n = 0;
+    for (std::int32_t i = 0; i < count; ++i) {
+      if (queue.address(i).empty()) continue;
+      char mark = queue.mark(i);
+      appendNumbered(out, ++n, mark == crawl::kNoMark ? std::string_view() : std::string_view(&mark, 1));
+    }
+    out.append("[Turn]\r\n");
+    n = 0;
+    for (std::int32_t i = 0; i < count; ++i) {
+      std::string_view address = queue.address(i);
+      if (!address.empty()) appendNumbered(out, ++n, address);
+    }
+    appendTail(out, counters.bytesTotal);
+    return out;
+  });
+  if (ui) ui->processPendingMessages();
+  return writeFileAtomically(path, text);
+}
+
+Status RewriteCrawlState(const std::string& path, const crawl::UrlQueue& queue, UserInterface* ui) {
+  std::string text = queue.withLock([&] {
+    auto onDisk = queue.onDiskList();
+    std::int32_t count = queue.count();
+    std::string out;
+    out.reserve(static_cast<std::size_t>(count) * 64 + onDisk.size() * 64 + 256);
+    std::size_t listed = 0;
+    for (const auto& a : onDisk)
+      if (!a.empty()) ++listed;
+    out.append("[OnDisk]\r\nKol URLs=").append(std::to_string(listed)).append(kCrLf);
+    std::size_t n = 0;
+    for (const auto& a : onDisk)
+      if (!a.empty()) out.append("url").append(std::to_string(++n)).append("=").append(a).append(kCrLf);
+    out.append("[Turn INF]\r\nRazm=").append(std::to_string(count)).append(kCrLf);
+    for (std::int32_t i = 0; i < count; ++i) {
+      char mark = queue.mark(i);
+      appendNumbered(out, static_cast<std::size_t>(i) + 1,
+                     mark == crawl::kNoMark ? std::string_view() : std::string_view(&mark, 1));
+    }
+    out.append("[Turn]\r\n");
+    for (std::int32_t i = 0; i < count; ++i) appendNumbered(out, static_cast<std::size_t>(i) + 1, queue.address(i));
+    appendTail(out, queue.counters().bytesTotal);
+    return out;
+  });
+  if (ui) ui->processPendingMessages();
+  return writeFileAtomically(path, text);
+}
+
+std::string cleanEmail(std::string email) {
+  if (auto at = email.find("mailto:="); at != std::string::npos) email.erase(at, 8);
+  if (auto at = email.find("mailto:"); at != std::string::npos) email.erase(at, 7);
+  if (auto cut = email.find_first_of(" ?"); cut != std::string::npos) email.erase(cut);
+  return email;
+}
+
+Status WriteEmailFile(const std::string& path, crawl::UrlQueue& queue) {
+  auto emails = queue.emails();
+  std::unordered_set<std::string> seen;
+  for (auto& e : emails) {
+    if (e.empty()) continue;
+    if (!seen.insert(e).second) e.clear();
+  }
+  queue.setEmails(emails);
+  LineWriter w;
+  for (const auto& e : emails) {
+    if (e.empty()) continue;
+    std::string cleaned = cleanEmail(e);
+    if (!cleaned.empty()) w.line(cleaned);
+  }
+  return writeFileAtomically(path, w.text());
+}
+
+Status WriteBackups(const std::string& projectPath, const std::string& crawlStatePath) {
+  if (auto s = copyFile(projectPath, projectPath + ".bak"); !s) return s;
+  if (fileExists(crawlStatePath)) return copyFile(crawlStatePath, crawlStatePath + ".bak");
+  return Status::success();
+}
+
+}  // namespace korvex::project

@@ -1,0 +1,182 @@
+#include "project/project_opener.h"
+
+#include "common/file_io.h"
+#include "common/text.h"
+#include "project/crawl_state.h"
+#include "project/project_file.h"
+
+namespace korvex::project {
+namespace {
+
+// Reads fields by their rules: "is 1", "not 0", numbers that must convert, plain text.
+class FieldReader {
+ public:
+  FieldReader(const ProjectFileReader& file, const std::string& path) : m_file(file), m_path(path) {}
+
+  std::string text(std::string_view section, std::string_view key) const { return m_file.lookup(section, key).value; }
+  bool isOne(std::string_view section, std::string_view key) const { return text(section, key) == "1"; }
+  bool notZero(std::string_view section, std::string_view key) const { return text(section, key) != "0"; }
+  Result<std::int64_t> number(std::string_view section, std::string_view key) const {
+    std::string value = text(section, key);
+    auto n = parseDecimal(value);
+    if (!n)
+      return makeError(ErrorCode::Conversion,
+                       "'" + value + "' is not a valid number in [" + std::string(section) + "] " + std::string(key),
+                       m_path);
+    return *n;
+  }
+
+ private:
+  const ProjectFileReader& m_file;
+  const std::string& m_path;
+};
+
+#define KORVEX_READ_NUMBER(target, reader, section, key, type) \
+  do {                                                          \
+    auto value_ = (reader).number(section, key);                \
+    if (!value_) return value_.error();                         \
+    (target) = static_cast<type>(*value_);                      \
+  } while (false)
+
+std::string readPassword(const FieldReader& fields, const PasswordProtector& protector, UserInterface& ui) {
+  auto password = protector.unprotect(fields.text("Authentication", "Password"));
+  if (password) return *password;
+  // A password protected for another user cannot be used; the project still opens.
+  ui.showMessage(MessageKind::Warning, password.error().message, MessageButtons::Ok);
+  return {};
+}
+
+}  // namespace
+
+Result<OpenedProject> OpenProject(ProjectSettings& settings, crawl::UrlQueue& queue, UserInterface& ui,
+                                  const PasswordProtector& protector, const TextLookup& text,
+                                  const std::string& programTitle, const OpenProjectHooks& hooks) {
+  const std::string path = settings.projectPath;
+  auto bound = ProjectFileReader::bind(path, &ui);
+  if (!bound) return bound.error();
+  const ProjectFileReader& file = *bound;
+  FieldReader fields(file, path);
+  ui.setStatusPanel(1, text(1, 60));
+  ui.processPendingMessages();
+
+  settings.projectFolder = parentFolder(path);
+  settings.lastFolder = settings.projectFolder;
+
+  // The run state of the project before.
+  if (hooks.resetRunState) hooks.resetRunState();
+  for (int panel = 2; panel <= 5; ++panel) ui.setStatusPanel(panel, "");
+  queue.reset();
+  queue.clearParsedPages();
+  queue.setEmails({});
+  ui.clearDownloadedFiles();
+
+  if (hooks.loadSchedule) hooks.loadSchedule(settings.schedulePath());
+
+  ui.setCaption(programTitle + " - " + file.lookup("Path to project", "path").value);
+
+  auto start = file.lookup("Start URL", "url");
+  settings.startUrl = start.value;
+  CrawlStateReadOptions stateOptions;
+  stateOptions.storedFileExists = hooks.storedFileExists;
+  stateOptions.ui = &ui;
+  stateOptions.listDownloadedFile = [&](const std::string& address) {
+    std::string stored = hooks.storedFilePath ? hooks.storedFilePath(address) : std::string();
+    std::int64_t size = -1;
+    if (auto data = readWholeFile(stored); data) size = static_cast<std::int64_t>(data->size());
+    ui.addDownloadedFile(address, stored, size);
+  };
+
+  if (!start.found()) {
+    // Known-links project.
+    settings.kind = kKindKnownLinks;
+    std::int64_t razm = 0;
+    KORVEX_READ_NUMBER(razm, fields, "Start URLs", "Razm", std::int64_t);
+    settings.startList.clear();
+    for (std::int64_t i = 1; i <= razm && settings.startList.size() < kStartListCapacity; ++i)
+      settings.startList.push_back(fields.text("Start URLs", "url" + std::to_string(i)));
+    settings.referer = fields.text("Referer", "Url");
+    KORVEX_READ_NUMBER(settings.timeoutSec, fields, "Time out", "Time", std::int32_t);
+    KORVEX_READ_NUMBER(settings.threads, fields, "Threads", "Kol", std::int32_t);
+    KORVEX_READ_NUMBER(settings.autosaveSec, fields, "Autosave", "Time", std::int32_t);
+    settings.userAgent = fields.text("Program identify", "Program");
+    settings.updateLinks = fields.notZero("Update Links", "parametr");
+    settings.updateFiles = fields.notZero("Update Files", "Parametr");
+    settings.cutBanners = fields.isOne("Cut banner", "parametr");
+    KORVEX_READ_NUMBER(settings.restartMin, fields, "Restart", "parametr", std::int32_t);
+    settings.morphing = fields.isOne("Use morphing", "Parametr");
+    settings.login = fields.text("Authentication", "Login");
+    settings.password = readPassword(fields, protector, ui);
+    settings.downloadAllFiles = true;
+    settings.openStartPage = false;
+
+    stateOptions.updateLinks = settings.updateLinks;
+    stateOptions.updateFiles = settings.updateFiles;
+    if (auto s = ReadCrawlState(settings.crawlStatePath(), queue, stateOptions); !s) return s.error();
+  } else {
+    // Site project.
+    settings.kind = kKindSite;
+    auto ignore = file.lookup("Ignore URLs", "urls");
+    if (!ignore.found()) {
+      ui.showMessage(MessageKind::Warning, text(1, 224), MessageButtons::Ok);
+      if (hooks.openHelp) hooks.openHelp();
+      return makeError(ErrorCode::Format, "The project file has no [Ignore URLs] section", path);
+    }
+    settings.autoSub = fields.notZero("Start URL", "Auto sub");
+    std::int64_t level = 0;
+    KORVEX_READ_NUMBER(level, fields, "Level scan", "Level", std::int64_t);
+    settings.scanLevel = static_cast<std::uint16_t>(static_cast<std::uint64_t>(level) & 0xFFFF);
+    KORVEX_READ_NUMBER(settings.timeoutSec, fields, "Time out", "Time", std::int32_t);
+    KORVEX_READ_NUMBER(settings.threads, fields, "Threads", "Kol", std::int32_t);
+    settings.openStartPage = fields.isOne("Project autostart", "parametr");
+    settings.ignoreList = ReadListValue(ignore.value);
+    if (settings.ignoreList.size() > kIgnoreListCapacity) settings.ignoreList.resize(kIgnoreListCapacity);
+    KORVEX_READ_NUMBER(settings.restartMin, fields, "Restart", "parametr", std::int32_t);
+    KORVEX_READ_NUMBER(settings.autosaveSec, fields, "Autosave", "Time", std::int32_t);
+    settings.userAgent = fields.text("Program identify", "Program");
+    settings.morphing = fields.isOne("Use morphing", "Parametr");
+    settings.backgroundImages = fields.isOne("Background graphics", "Parametr");
+    settings.updateLinks = fields.isOne("Update Links", "parametr");
+    settings.updateFiles = false;
+    settings.cutBanners = fields.isOne("Cut banner", "parametr");
+    settings.scanOnDeep = fields.isOne("Scan on deep", "Parametr");
+    settings.localizeLinks = fields.isOne("Localize links", "parametr");
+    settings.parseSwf = fields.isOne("Parse SWF", "parametr");
+    settings.downloadAllFiles = fields.notZero("Retri files", "Retri All");
+    settings.findEmails = fields.isOne("Find Email`s", "parametr");
+    settings.login = fields.text("Authentication", "Login");
+    settings.password = readPassword(fields, protector, ui);
+    if (hooks.reloadFileTypeTable) hooks.reloadFileTypeTable();
+
+    stateOptions.updateLinks = settings.updateLinks;
+    stateOptions.updateFiles = false;
+    if (auto s = ReadCrawlState(settings.crawlStatePath(), queue, stateOptions); !s) return s.error();
+    if (auto s = RewriteCrawlState(settings.crawlStatePath(), queue, &ui); !s) return s.error();
+  }
+  ui.setStatusPanel(1, text(1, 61));
+
+  OpenedProject opened;
+  bool anyStoredFile = false;
+  for (const auto& address : queue.onDiskList())
+    if (!address.empty()) anyStoredFile = true;
+  if (settings.openStartPage && anyStoredFile && hooks.localPathOf) {
+    std::string local = hooks.localPathOf(settings.startUrl, settings.autoSub);
+    auto slash = local.rfind('/');
+    if (!local.empty() && local.back() == '/') {
+      opened.startPageFolder = local.substr(0, local.size() - 1);
+      opened.startPageFile = "autoname.htm";
+    } else if (slash != std::string::npos && local.find('.', slash) != std::string::npos) {
+      opened.startPageFolder = local.substr(0, slash);
+      opened.startPageFile = local.substr(slash + 1);
+    } else {
+      opened.startPageFolder = local;
+      opened.startPageFile = "autoname.htm";
+    }
+    opened.showStartPage = true;
+  }
+  settings.projectState = kStateOpen;
+  return opened;
+}
+
+#undef KORVEX_READ_NUMBER
+
+}  // namespace korvex::project

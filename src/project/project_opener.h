@@ -1,0 +1,50 @@
+// Opening a project: reads every setting of the project file into ProjectSettings, tells
+// a site project from a known-links project, and reads the crawl state into the queue.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "common/result.h"
+#include "common/text_lookup.h"
+#include "common/user_interface.h"
+#include "crawl/url_queue.h"
+#include "project/password_protection.h"
+#include "project/project_settings.h"
+
+namespace korvex::project {
+
+// What the opening needs from subsystems built around it.
+struct OpenProjectHooks {
+  // Whether the stored file of a downloaded address exists (mirror path mapping).
+  std::function<bool(const std::string& address)> storedFileExists;
+  // The stored file's full path and size, for the downloaded-files list.
+  std::function<std::string(const std::string& address)> storedFilePath;
+  // The local path of the start address, "/"-separated, without "http://".
+  std::function<std::string(const std::string& address, bool folder)> localPathOf;
+  // Resets what the engine keeps per run (busy marks of the download slots).
+  std::function<void()> resetRunState;
+  // Reads the scheduler file beside the project, if any.
+  std::function<void(const std::string& schedulePath)> loadSchedule;
+  // Rebuilds the file-type table from the project file (site projects).
+  std::function<void()> reloadFileTypeTable;
+  // Opens the program's help (after the refusal of a file without [Ignore URLs]).
+  std::function<void()> openHelp;
+};
+
+struct OpenedProject {
+  // Set when the project wants its start page shown and a downloaded file exists:
+  // the stored start page, relative to the project folder, "/"-separated.
+  bool showStartPage = false;
+  std::string startPageFolder;
+  std::string startPageFile;
+};
+
+// Opens the project whose path is in `settings.projectPath` (see the steps in the .cpp).
+// Runs on the interface thread. On failure the opening is abandoned where it failed and
+// the error says why; a site project file without [Ignore URLs] is refused with a warning.
+Result<OpenedProject> OpenProject(ProjectSettings& settings, crawl::UrlQueue& queue, UserInterface& ui,
+                                  const PasswordProtector& protector, const TextLookup& text,
+                                  const std::string& programTitle, const OpenProjectHooks& hooks);
+
+}  // namespace korvex::project

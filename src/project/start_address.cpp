@@ -1,0 +1,60 @@
+#include "project/start_address.h"
+
+#include <algorithm>
+
+#include "common/text.h"
+
+namespace korvex::project {
+
+NormalizedStartAddress normalizeStartAddress(std::string_view typed) {
+  std::string address(typed);
+  if (toLowerAscii(address).find("http://") == std::string::npos) address = "http://" + address;
+
+  std::string rest = address.size() > 7 ? address.substr(7) : std::string();
+  std::string tested = rest;
+  if (!tested.empty() && tested.back() == '/') tested.pop_back();
+
+  NormalizedStartAddress result;
+  if (tested.find('/') == std::string::npos) {
+    result.url = "http://" + tested + "/";
+    result.autoSub = true;
+    return result;
+  }
+  auto lastSlash = address.rfind('/');
+  std::string head = address.substr(0, lastSlash + 1);
+  std::string tail = removeSpaces(address.substr(lastSlash + 1));
+  if (tail.empty()) {
+    result.autoSub = true;
+  } else if (tail.find('.') == std::string::npos) {
+    tail += "/";
+    result.autoSub = true;
+  }
+  result.url = head + tail;
+  return result;
+}
+
+std::uint16_t depthLimitFor(std::string_view normalizedUrl) {
+  auto slashes = std::count(normalizedUrl.begin(), normalizedUrl.end(), '/');
+  return static_cast<std::uint16_t>(slashes + 2);
+}
+
+std::string withProjectExtension(std::string_view path) {
+  std::string result(path);
+  for (std::size_t i = result.size(); i-- > 0;) {
+    if (result[i] == '/') return result + ".kxp";
+    if (result[i] == '.') {
+      if (result.substr(i + 1) != "kxp") result = result.substr(0, i + 1) + "kxp";
+      return result;
+    }
+  }
+  return result;
+}
+
+std::string withWwwPrefix(std::string_view address) {
+  std::string result(address);
+  auto scheme = result.find("http://");
+  if (scheme != std::string::npos) return result.insert(scheme + 7, "www.");
+  return "www." + result;
+}
+
+}  // namespace korvex::project

@@ -1,0 +1,31 @@
+// Normalising a typed start address, the depth limit derived from it, and the ".kxp"
+// extension rule of the creating commands.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace korvex::project {
+
+struct NormalizedStartAddress {
+  std::string url;
+  bool autoSub = false;  // the address names a folder
+};
+
+// "host" -> "http://host/" (folder); "http://host/docs" -> "http://host/docs/" (folder);
+// "http://host/a b/my page.htm" -> "http://host/a b/mypage.htm" (file: only the last
+// segment loses its spaces).
+NormalizedStartAddress normalizeStartAddress(std::string_view typed);
+
+// Every "/" of the normalised address plus 2 (http://host/ gives 5).
+std::uint16_t depthLimitFor(std::string_view normalizedUrl);
+
+// Scanning from the end: a "/" before any "." appends ".kxp"; a "." first replaces the
+// text after it by "kxp" unless it is exactly "kxp"; neither leaves the path unchanged.
+std::string withProjectExtension(std::string_view path);
+
+// The "www." answer of the creating dialog: inserts "www." after "http://", or in front.
+std::string withWwwPrefix(std::string_view address);
+
+}  // namespace korvex::project

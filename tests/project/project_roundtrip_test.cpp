@@ -1,0 +1,215 @@
+// Creating projects of both kinds, opening them, rewriting their options, and the files
+// that opening refuses.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "common/file_io.h"
+#include "common/text.h"
+#include "project/crawl_state.h"
+#include "project/project_file.h"
+#include "project/project_opener.h"
+#include "project/project_writer.h"
+#include "support/recording_user_interface.h"
+#include "support/temp_folder.h"
+
+namespace korvex::project {
+namespace {
+
+class ProjectRoundTrip : public ::testing::Test {
+ protected:
+  ProjectRoundTrip() : protector(dir.file("secret.key")) {}
+
+  Result<OpenedProject> open(const std::string& path) {
+    settings.projectPath = path;
+    OpenProjectHooks hooks;
+    hooks.storedFileExists = [this](const std::string& a) { return existing.count(a) > 0; };
+    hooks.storedFilePath = [](const std::string& a) { return a; };
+    hooks.localPathOf = [](const std::string& a, bool) { return a.substr(7); };
+    return OpenProject(settings, queue, ui, protector,
+                       [](int s, int e) { return std::to_string(s) + ":" + std::to_string(e); }, "Korvex", hooks);
+  }
+
+  test::TempFolder dir;
+  PasswordProtector protector;
+  ProjectSettings settings;
+  crawl::UrlQueue queue;
+  test::RecordingUserInterface ui;
+  std::set<std::string> existing;
+};
+
+TEST_F(ProjectRoundTrip, SiteProjectCreatedThenOpened) {
+  SiteProjectRequest request;
+  request.path = dir.file("site.kxp");
+  request.typedAddress = "www.host.org/docs";
+  request.findEmails = true;
+  request.login = "anna";
+  request.password = "s3cret";
+  request.info = {"15.12.2026", "anna", "first line\nsecond line"};
+  ProjectSettings created;
+  ASSERT_TRUE(createSiteProject(request, protector, created).ok());
+  EXPECT_EQ(created.projectState, kStateNew);
+
+  auto lines = splitLines(dir.read("site.kxp"));
+  ASSERT_GE(lines.size(), 31u);
+  EXPECT_EQ(lines[0], "[Path to project]");
+  EXPECT_EQ(lines[2], "[Start URL]");
+  EXPECT_EQ(lines[3], "url=http://www.host.org/docs/");
+  EXPECT_EQ(lines[4], "Auto sub=1");
+  EXPECT_EQ(lines[5], "[Only from site]");
+  EXPECT_EQ(lines[12], "Retri All=0");
+  EXPECT_EQ(lines[13], "Text=html;htm;shtml;ehtml;css;asp;aspx;jsp;stm;stml;idc;htx;txt;text;xsp;xml;rxml;cfm;wml;php;php3;");
+  EXPECT_EQ(lines.back(), "parametr=1");
+  // The password never stands in the file in clear text.
+  EXPECT_EQ(dir.read("site.kxp").find("s3cret"), std::string::npos);
+  EXPECT_EQ(dir.read("site.dat"),
+            "[OnDisk]\r\nKol URLs=0\r\n[Turn INF]\r\nRazm=0\r\n[Turn]\r\n[Byte In]\r\nByte=0\r\n[Replace files]\r\nRazm=0\r\n");
+
+  auto opened = open(request.path);
+  ASSERT_TRUE(opened.ok()) << opened.error().describe();
+  EXPECT_EQ(settings.kind, kKindSite);
+  EXPECT_EQ(settings.startUrl, "http://www.host.org/docs/");
+  EXPECT_TRUE(settings.autoSub);
+  EXPECT_EQ(settings.scanLevel, 6);
+  EXPECT_EQ(settings.threads, 4);
+  EXPECT_EQ(settings.timeoutSec, 60);
+  EXPECT_EQ(settings.userAgent, "Microsoft Internet Explorer 6.0");
+  EXPECT_TRUE(settings.findEmails);
+  EXPECT_TRUE(settings.localizeLinks);
+  EXPECT_FALSE(settings.downloadAllFiles);
+  EXPECT_EQ(settings.login, "anna");
+  EXPECT_EQ(settings.password, "s3cret");
+  EXPECT_EQ(settings.projectState, kStateOpen);
+  EXPECT_EQ(settings.projectFolder, dir.path());
+  EXPECT_EQ(ui.caption(), "Korvex - " + request.path);
+  EXPECT_EQ(ui.panel(1), "1:61");
+  EXPECT_FALSE(opened->showStartPage);  // nothing downloaded yet
+  // The rewrite after opening gives the same nine lines, with the numero sign.
+  EXPECT_EQ(dir.read("site.dat"), initialSiteCrawlState());
+}
+
+TEST_F(ProjectRoundTrip, KnownLinksProjectCreatedThenOpened) {
+  KnownLinksProjectRequest request;
+  request.path = dir.file("list.kxp");
+  request.addresses = {"http://h/1.zip", "", "http://h/p.php?a=1"};
+  request.referer = "http://ref/";
+  ProjectSettings created;
+  ASSERT_TRUE(createKnownLinksProject(request, protector, created).ok());
+  auto lines = splitLines(dir.read("list.kxp"));
+  EXPECT_EQ(lines[2], "[Start URLs]");
+  EXPECT_EQ(lines[3], "Razm=3");
+  std::string state = dir.read("list.dat");
+  EXPECT_NE(state.find("N1=.\r\nN2=.\r\nN3=.\r\n[Turn]\r\nN1=http://h/1.zip\r\nN2=\r\nN3=http://h/p.php?a=1\r\n"),
+            std::string::npos);
+
+  ASSERT_TRUE(open(request.path).ok());
+  EXPECT_EQ(settings.kind, kKindKnownLinks);
+  EXPECT_EQ(settings.startList, request.addresses);
+  EXPECT_EQ(settings.referer, "http://ref/");
+  EXPECT_TRUE(settings.downloadAllFiles);
+  EXPECT_FALSE(settings.openStartPage);
+  ASSERT_EQ(queue.count(), 3);
+  EXPECT_EQ(queue.address(2), "http://h/p.php?a=1");
+  EXPECT_EQ(queue.mark(0), crawl::kWaiting);
+  // A known-links state file is not rewritten on opening: it keeps its letter N.
+  EXPECT_EQ(dir.read("list.dat"), state);
+}
+
+TEST_F(ProjectRoundTrip, OptionsRewriteKeepsOldTypeLinesWhenEverythingIsDownloaded) {
+  SiteProjectRequest request;
+  request.path = dir.file("site.kxp");
+  request.typedAddress = "http://host/";
+  ProjectSettings created;
+  ASSERT_TRUE(createSiteProject(request, protector, created).ok());
+  auto before = splitLines(dir.read("site.kxp"));
+
+  ProjectOptions options;
+  options.typedStartAddress = "http://host/new";
+  options.downloadAllFiles = true;
+  options.ignoreList = {"http://host/skip", "http://host/b"};
+  options.scanLevel = "9";
+  options.userAgent = "Agent";
+  options.password = "pw";
+  ASSERT_TRUE(rewriteProjectOptions(request.path, kKindSite, options, protector).ok());
+  EXPECT_FALSE(fileExists(request.path + "$"));
+
+  auto after = splitLines(dir.read("site.kxp"));
+  EXPECT_EQ(after[1], before[1]);
+  EXPECT_EQ(after[3], "url=http://host/new/");
+  EXPECT_EQ(after[8], "urls=http://host/skip;http://host/b;");
+  EXPECT_EQ(after[12], "Retri All=1");
+  for (std::size_t i = 13; i < 31; ++i) EXPECT_EQ(after[i], before[i]) << i;
+  int levelSections = 0;
+  for (const auto& l : after) levelSections += l == "[Level scan]";
+  EXPECT_EQ(levelSections, 1);
+  EXPECT_EQ(ReadProjectKey(request.path, "Level scan", "Level")->value, "9");
+  EXPECT_EQ(ReadProjectKey(request.path, "Max filesize", "parametr")->value, "0");
+
+  ASSERT_TRUE(open(request.path).ok());
+  EXPECT_EQ(settings.ignoreList, options.ignoreList);
+  EXPECT_EQ(settings.password, "pw");
+}
+
+TEST_F(ProjectRoundTrip, DamagedProjectFilesFailClearlyAndStayAsTheyWere) {
+  struct Case {
+    const char* name;
+    std::string content;
+    ErrorCode code;
+  };
+  const std::string head = "[Path to project]\r\npath=x\r\n[Start URL]\r\nurl=http://h/\r\n";
+  const Case cases[] = {
+      {"no Ignore URLs section", head + "[Threads]\r\nKol=4\r\n", ErrorCode::Format},
+      {"non-numeric thread count", head + "[Ignore URLs]\r\nurls=\r\n[Level scan]\r\nLevel=5\r\n[Time out]\r\nTime=60\r\n[Threads]\r\nKol=four\r\n", ErrorCode::Conversion},
+      {"missing thread count", head + "[Ignore URLs]\r\nurls=\r\n[Level scan]\r\nLevel=5\r\n[Time out]\r\nTime=60\r\n", ErrorCode::Conversion},
+      {"known-links without Razm", "[Path to project]\r\npath=x\r\n[Start URLs]\r\n", ErrorCode::Conversion},
+  };
+  for (const auto& c : cases) {
+    std::string path = dir.write("bad.kxp", c.content);
+    dir.write("bad.dat", initialSiteCrawlState());
+    settings.projectState = "";
+    auto opened = open(path);
+    ASSERT_FALSE(opened.ok()) << c.name;
+    EXPECT_EQ(opened.error().code, c.code) << c.name;
+    EXPECT_FALSE(opened.error().message.empty()) << c.name;
+    EXPECT_EQ(settings.projectState, "") << c.name;
+    EXPECT_EQ(dir.read("bad.kxp"), c.content) << c.name;
+  }
+  ASSERT_FALSE(ui.messages().empty());
+  EXPECT_EQ(ui.messages().front().text, "1:224");
+}
+
+TEST_F(ProjectRoundTrip, StartPageShownOnlyWhenAFileWasDownloaded) {
+  SiteProjectRequest request;
+  request.path = dir.file("site.kxp");
+  request.typedAddress = "http://host/dir/";
+  ProjectSettings created;
+  ASSERT_TRUE(createSiteProject(request, protector, created).ok());
+  dir.write("site.dat",
+            "[OnDisk]\r\nKol URLs=1\r\nurl1=http://host/dir/\r\n[Turn INF]\r\nRazm=1\r\nN1=#\r\n[Turn]\r\n"
+            "N1=http://host/dir/\r\n[Byte In]\r\nByte=42\r\n[Replace files]\r\nRazm=0\r\n");
+  existing = {"http://host/dir/"};
+  auto opened = open(request.path);
+  ASSERT_TRUE(opened.ok());
+  EXPECT_TRUE(opened->showStartPage);
+  EXPECT_EQ(opened->startPageFolder, "host/dir");
+  EXPECT_EQ(opened->startPageFile, "autoname.htm");
+  EXPECT_EQ(queue.counters().bytesTotal, 42);
+}
+
+TEST(PasswordProtection, ProtectedValuesRoundTripAndPlainValuesStillRead) {
+  test::TempFolder dir;
+  PasswordProtector protector(dir.file("conf/secret.key"));
+  auto stored = protector.protect("pa=ss;word");
+  ASSERT_TRUE(stored.ok());
+  EXPECT_EQ(stored->rfind(kProtectedMarker, 0), 0u);
+  EXPECT_EQ(*protector.unprotect(*stored), "pa=ss;word");
+  EXPECT_EQ(*protector.unprotect("plain"), "plain");
+  EXPECT_EQ(*protector.protect(""), "");
+
+  PasswordProtector otherUser(dir.file("other/secret.key"));
+  ASSERT_TRUE(otherUser.protect("x").ok());  // creates another key
+  EXPECT_FALSE(otherUser.unprotect(*stored).ok());
+}
+
+}  // namespace
+}  // namespace korvex::project

@@ -1,0 +1,45 @@
+#include "project/start_address.h"
+
+#include <gtest/gtest.h>
+
+namespace korvex::project {
+namespace {
+
+TEST(StartAddress, Normalisation) {
+  struct Case {
+    const char* typed;
+    const char* url;
+    bool autoSub;
+    int depth;
+  };
+  const Case cases[] = {
+      {"host", "http://host/", true, 5},
+      {"www.host.org", "http://www.host.org/", true, 5},
+      {"http://host/", "http://host/", true, 5},
+      {"http://host/docs", "http://host/docs/", true, 6},
+      {"http://host/docs/", "http://host/docs/", true, 6},
+      {"http://host/a b/my page.htm", "http://host/a b/mypage.htm", false, 6},
+      {"http://host/a/b.htm", "http://host/a/b.htm", false, 6},
+      {"HTTP://host/x", "HTTP://host/x/", true, 6},  // the scheme test is on the lower-cased text
+  };
+  for (const auto& c : cases) {
+    auto n = normalizeStartAddress(c.typed);
+    EXPECT_EQ(n.url, c.url) << c.typed;
+    EXPECT_EQ(n.autoSub, c.autoSub) << c.typed;
+    EXPECT_EQ(depthLimitFor(n.url), c.depth) << c.typed;
+  }
+}
+
+TEST(StartAddress, ProjectExtensionAndWww) {
+  EXPECT_EQ(withProjectExtension("/d/project1"), "/d/project1.kxp");
+  EXPECT_EQ(withProjectExtension("/d/project1.txt"), "/d/project1.kxp");
+  EXPECT_EQ(withProjectExtension("/d/project1.KXP"), "/d/project1.kxp");
+  EXPECT_EQ(withProjectExtension("/d/project1.kxp"), "/d/project1.kxp");
+  EXPECT_EQ(withProjectExtension("/d.x/project1"), "/d.x/project1.kxp");
+  EXPECT_EQ(withProjectExtension("project1"), "project1");
+  EXPECT_EQ(withWwwPrefix("http://host/"), "http://www.host/");
+  EXPECT_EQ(withWwwPrefix("host/"), "www.host/");
+}
+
+}  // namespace
+}  // namespace korvex::project
