@@ -1,0 +1,43 @@
+// Banner cutting over the pages analysed in a run.
+#include "mirror/banner_cutter.h"
+
+#include "mirror/page_lines.h"
+#include "project/project_settings.h"
+
+namespace korvex::mirror {
+
+std::string cutBannerWidths(std::string_view line) {
+  std::string out;
+  out.reserve(line.size());
+  std::size_t pos = 0;
+  while (pos < line.size()) {
+    std::size_t hit = line.find("468", pos);
+    if (hit == std::string_view::npos) break;
+    out.append(line.substr(pos, hit - pos));
+    out.push_back('0');
+    pos = hit + 3;
+  }
+  out.append(line.substr(pos));
+  return out;
+}
+
+Status CutPageBanners(const std::string& pagePath) {
+  auto lines = readPageLines(pagePath);
+  if (!lines) return lines.error();
+  for (auto& line : *lines) {
+    if (line.find("468") != std::string::npos) line = cutBannerWidths(line);
+  }
+  return writePageLines(pagePath, *lines);
+}
+
+Status CutBannersAfterRun(const project::ProjectSettings& settings,
+                          const std::vector<std::string>& parsedPages) {
+  if (!settings.cutBanners || !settings.isSite()) return Status::success();
+  for (const auto& page : parsedPages) {
+    Status cut = CutPageBanners(page);
+    if (!cut) return cut;
+  }
+  return Status::success();
+}
+
+}  // namespace korvex::mirror
