@@ -15,8 +15,8 @@ int minutesOfDay(const std::string& hhmm) {
   return ((hhmm[0] - '0') * 10 + (hhmm[1] - '0')) * 60 + (hhmm[3] - '0') * 10 + (hhmm[4] - '0');
 }
 
-Scheduler::Scheduler(const Clock& clock, PowerControl& power, UserInterface& ui, SchedulerTexts texts)
-    : m_clock(clock), m_power(power), m_ui(ui), m_texts(std::move(texts)) {}
+Scheduler::Scheduler(const Clock& clock, PowerControl& power, UserInterface& ui, TextLookup text)
+    : m_clock(clock), m_power(power), m_ui(ui), m_text(std::move(text)) {}
 
 void Scheduler::loadSchedule(const std::string& projectPath) {
   m_path = scheduleFilePath(projectPath);
@@ -82,7 +82,7 @@ void Scheduler::tick() {
     // A stop time that is empty or not HH:MM cannot be compared: the test is skipped.
     int stopMinutes = minutesOfDay(m_schedule.stopTime);
     if (stopMinutes >= 0 && minutesOfDay(now) >= stopMinutes) {
-      m_ui.setStatusPanel(1, m_texts.stopping);
+      m_ui.setStatusPanel(1, m_text(1, 62));
       m_schedule.runEnded = true;
       m_schedule.armed = false;
       if (m_control) m_control->stop();
@@ -94,7 +94,7 @@ void Scheduler::tick() {
   if (!m_schedule.runActive && formatShortDate(time) == m_schedule.startDate &&
       m_schedule.startTime.substr(0, 5) == now) {
     m_schedule.runActive = true;
-    m_ui.setStatusPanel(1, m_texts.starting);
+    m_ui.setStatusPanel(1, m_text(1, 63));
     m_ui.processPendingMessages();
     if (m_control) m_control->start();
   }
@@ -121,8 +121,7 @@ bool Scheduler::schedulerCompletionHook() {
 ExitDecision Scheduler::exitCheck() {
   if (m_schedule.runEnded) return ExitDecision::QuitNow;
   if (!m_schedule.armed) return ExitDecision::NormalClose;
-  std::string question = m_texts.exitBefore + m_dialog.startDate + m_texts.exitBetween + m_dialog.startTime +
-                         m_texts.exitAfter;
+  std::string question = m_text(1, 70) + m_dialog.startDate + m_text(1, 40) + m_dialog.startTime + m_text(1, 71);
   return m_ui.showMessage(MessageKind::Confirmation, question, MessageButtons::YesNo) == MessageAnswer::Yes
              ? ExitDecision::QuitNow
              : ExitDecision::KeepOpen;

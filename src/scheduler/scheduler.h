@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/result.h"
+#include "common/text_lookup.h"
 #include "common/user_interface.h"
 #include "scheduler/clock.h"
 #include "scheduler/power_control.h"
@@ -34,15 +35,6 @@ class CrawlControl {
   virtual void stop() = 0;
 };
 
-// Texts of the language table the scheduler shows (entries 1:62, 1:63, 1:70, 1:40, 1:71).
-struct SchedulerTexts {
-  std::string stopping = "The scheduled run is stopped";
-  std::string starting = "The scheduled run is started";
-  std::string exitBefore = "The project is scheduled to start on ";
-  std::string exitBetween = " at ";
-  std::string exitAfter = ". Quit the program anyway?";
-};
-
 // What closing the main window should do.
 enum class ExitDecision {
   QuitNow,      // quit at once, saving nothing
@@ -55,8 +47,9 @@ inline constexpr const char* kDefaultStopTime = "02:00";
 
 class Scheduler {
  public:
-  // The clock, the power layer and the interface must outlive the scheduler.
-  Scheduler(const Clock& clock, PowerControl& power, UserInterface& ui, SchedulerTexts texts = {});
+  // The clock, the power layer and the interface must outlive the scheduler. `text`
+  // gives the language entries it shows (1:62, 1:63, and 1:70, 1:40, 1:71 on closing).
+  Scheduler(const Clock& clock, PowerControl& power, UserInterface& ui, TextLookup text);
 
   // The crawl the scheduler starts and stops; may be null while there is none.
   void setCrawlControl(CrawlControl* control) { m_control = control; }
@@ -104,7 +97,7 @@ class Scheduler {
   const Clock& m_clock;
   PowerControl& m_power;
   UserInterface& m_ui;
-  SchedulerTexts m_texts;
+  TextLookup m_text;
   CrawlControl* m_control = nullptr;
   Schedule m_schedule;
   ScheduleEntry m_dialog{{}, kDefaultStartTime, kDefaultStopTime, false};

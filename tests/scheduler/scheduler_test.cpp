@@ -78,7 +78,7 @@ class SchedulerTest : public ::testing::Test {
   ManualClock clock{kDay};
   RecordingPowerControl power;
   RecordingInterface ui;
-  Scheduler scheduler{clock, power, ui};
+  Scheduler scheduler{clock, power, ui, [](int section, int entry) { return "<" + std::to_string(section) + ":" + std::to_string(entry) + ">"; }};
   FakeCrawl crawl{scheduler};
 };
 
@@ -131,7 +131,7 @@ TEST_F(SchedulerTest, WholeScheduledRunStartsStopsAndPowersOff) {
   tickAt(1, 0, 0);
   EXPECT_EQ(crawl.starts, 1);
   EXPECT_TRUE(scheduler.schedule().runActive);
-  EXPECT_EQ(ui.panel1, SchedulerTexts{}.starting);
+  EXPECT_EQ(ui.panel1, "<1:63>");
   tickAt(1, 0, 1);  // the same minute starts nothing more
   tickAt(1, 59, 59);
   EXPECT_EQ(crawl.starts, 1);
@@ -139,7 +139,7 @@ TEST_F(SchedulerTest, WholeScheduledRunStartsStopsAndPowersOff) {
 
   tickAt(2, 0, 0);
   EXPECT_EQ(crawl.stops, 1);
-  EXPECT_EQ(ui.panel1, SchedulerTexts{}.stopping);
+  EXPECT_EQ(ui.panel1, "<1:62>");
   EXPECT_TRUE(scheduler.schedule().runEnded);
   EXPECT_FALSE(scheduler.schedule().armed);
   EXPECT_FALSE(scheduler.schedule().runActive);
@@ -241,13 +241,12 @@ TEST_F(SchedulerTest, ExitCheckAsksWithTheDialogFields) {
   EXPECT_TRUE(fileExists());
   ui.answer = MessageAnswer::No;
   EXPECT_EQ(scheduler.exitCheck(), ExitDecision::KeepOpen);
-  SchedulerTexts t;
-  EXPECT_EQ(ui.messages.back(), t.exitBefore + "D1" + t.exitBetween + "03:15" + t.exitAfter);
+  EXPECT_EQ(ui.messages.back(), "<1:70>D1<1:40>03:15<1:71>");
   // Opening the dialog and cancelling changes the quoted fields, not the schedule.
   scheduler.prepareDialog();
   ui.answer = MessageAnswer::Yes;
   EXPECT_EQ(scheduler.exitCheck(), ExitDecision::QuitNow);
-  EXPECT_EQ(ui.messages.back(), t.exitBefore + formatShortDate(kDay) + t.exitBetween + "01:00" + t.exitAfter);
+  EXPECT_EQ(ui.messages.back(), "<1:70>" + formatShortDate(kDay) + "<1:40>01:00<1:71>");
   EXPECT_EQ(scheduler.schedule().startTime, "03:15");
 }
 
