@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "cli/export_commands.h"
+
 namespace {
 void printUsage() {
   std::puts(
@@ -13,6 +15,7 @@ void printUsage() {
       "  new-list -o FILE.kxp URL... create a known-links project\n"
       "  status FILE.kxp             print the statistics of a project\n"
       "  --help                      show this text");
+  std::fputs(korvex::cli::exportCommandsUsage(), stdout);
 }
 }  // namespace
 
@@ -21,6 +24,7 @@ int main(int argc, char** argv) {
     printUsage();
     return argc < 2 ? 2 : 0;
   }
+  if (auto code = korvex::cli::runExportCommand(argc, argv)) return *code;
   std::fprintf(stderr, "korvex-cli: unknown command '%s' (see --help)\n", argv[1]);
   return 2;
 }

@@ -71,15 +71,18 @@ Result<ExportOutcome> exportProject(const ExportRequest& request) {
   outcome.hostFolderName = startHostFolder(request.startUrl, request.autoSub);
   if (outcome.hostFolderName.empty())
     return makeError(ErrorCode::Refused, "The start address names no host folder", request.startUrl);
-  const fs::path mirrorHost = fs::path(request.projectFolder) / outcome.hostFolderName;
-  const fs::path copyHost = fs::path(request.exportRoot) / outcome.hostFolderName;
+  // Absolute and without "." pieces: the mirror's folder is compared with the "file://"
+  // links of its pages, and the copy's depth is counted in separators.
+  std::error_code ec;
+  const fs::path mirrorHost = fs::absolute(request.projectFolder, ec).lexically_normal() / outcome.hostFolderName;
+  const fs::path exportRoot = fs::absolute(request.exportRoot, ec).lexically_normal();
+  const fs::path copyHost = exportRoot / outcome.hostFolderName;
   outcome.copyFolder = copyHost.string();
   outcome.archivePath = outcome.copyFolder + ".zip";
-  std::error_code ec;
   if (!fs::is_directory(fs::symlink_status(mirrorHost, ec)))
     return makeError(ErrorCode::NotFound, "Nothing of the start site is downloaded", mirrorHost.string());
-  fs::create_directories(request.exportRoot, ec);
-  if (ec) return makeError(ErrorCode::Io, "Cannot create the export folder (" + ec.message() + ")", request.exportRoot);
+  fs::create_directories(exportRoot, ec);
+  if (ec) return makeError(ErrorCode::Io, "Cannot create the export folder (" + ec.message() + ")", exportRoot.string());
 
   outcome.copyFailure = copyTree(mirrorHost, copyHost);
 
@@ -91,7 +94,7 @@ Result<ExportOutcome> exportProject(const ExportRequest& request) {
     const std::string relative = mirror::ToLocalPath(analysis::ToFileAddress(request.onDisk[i]), false);
     // Only pages of this copy: files of other hosts are not part of it.
     if (relative.rfind(hostPrefix, 0) != 0 || !mirror::IsContainedPath(relative)) continue;
-    const fs::path page = fs::path(request.exportRoot) / relative;
+    const fs::path page = exportRoot / relative;
     if (!fileExists(page.string()) || !isExportedPage(page.filename().string(), request.pageTypeList)) continue;
     Status rebased = mirror::RebaseFileLinks(page.string(), copyHost.string(), mirrorHost.string());
     if (rebased) ++outcome.rebasedPages;
@@ -100,7 +103,7 @@ Result<ExportOutcome> exportProject(const ExportRequest& request) {
   if (fileExists(startPage.string()))
     (void)mirror::RebaseFileLinks(startPage.string(), copyHost.string(), mirrorHost.string());
 
-  Status packed = writeZipArchive(outcome.archivePath, request.exportRoot, {outcome.hostFolderName}, request.progress);
+  Status packed = writeZipArchive(outcome.archivePath, exportRoot.string(), {outcome.hostFolderName}, request.progress);
   if (!packed) return packed.error();
   return outcome;
 }

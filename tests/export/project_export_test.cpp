@@ -6,13 +6,13 @@
 
 #include "common/process_runner.h"
 #include "support/temp_folder.h"
-#include "zip_reader.h"
+#include "support/zip_reader.h"
 
 namespace korvex::exports {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::readArchive;
+using test::readArchive;
 
 TEST(IsExportedPage, TakesTheExtensionBeforeItsFirstUnderscore) {
   const std::string types = "|htm|html|php|";

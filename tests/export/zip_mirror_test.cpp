@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "support/temp_folder.h"
-#include "zip_reader.h"
+#include "support/zip_reader.h"
 
 namespace korvex::exports {
 namespace {
 
-using testing::readArchive;
+using test::readArchive;
 
 TEST(MirrorHostFolders, NamesEachHostFolderOnceInOrder) {
   const std::vector<std::string> onDisk = {

@@ -7,13 +7,13 @@
 
 #include "common/file_io.h"
 #include "common/process_runner.h"
-#include "zip_reader.h"
+#include "support/zip_reader.h"
 
 namespace korvex::exports {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::readArchive;
+using test::readArchive;
 
 class ZipWriterTest : public ::testing::Test {
  protected:

@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-namespace korvex::exports::testing {
+namespace korvex::test {
 
 struct ArchiveContents {
   bool opened = false;
@@ -41,4 +41,4 @@ inline ArchiveContents readArchive(const std::string& path) {
   return contents;
 }
 
-}  // namespace korvex::exports::testing
+}  // namespace korvex::test
