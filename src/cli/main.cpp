@@ -2,29 +2,48 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
-#include "cli/export_commands.h"
+#include "cli/commands.h"
 
 namespace {
-void printUsage() {
-  std::puts(
-      "Usage: korvex-cli COMMAND [OPTIONS]\n"
-      "\n"
-      "Commands:\n"
-      "  new-site URL -o FILE.kxp    create a site project\n"
-      "  new-list -o FILE.kxp URL... create a known-links project\n"
-      "  status FILE.kxp             print the statistics of a project\n"
-      "  --help                      show this text");
-  std::fputs(korvex::cli::exportCommandsUsage(), stdout);
+
+using korvex::cli::Command;
+
+const Command kCommands[] = {
+    {"new-site", "URL -o FILE.kxp [--only-site 0|1] [--emails 0|1] [--login NAME] [--password-stdin] [--add-www] [--force]",
+     "create a site project", korvex::cli::runNewSite},
+    {"new-list", "-o FILE.kxp (--from-file LIST.txt | URL...) [--referer URL] [--login NAME] [--password-stdin] [--force]",
+     "create a known-links project", korvex::cli::runNewList},
+    {"status", "FILE.kxp", "print the statistics of a project", korvex::cli::runStatus},
+    {"zip", "FILE.kxp [--force]", "pack the project's mirror into FILE.zip", korvex::cli::runZip},
+    {"export", "FILE.kxp [--force]", "copy the start site with relative links into Export/ and pack it",
+     korvex::cli::runExport},
+    {"links", "FILE.kxp", "write every queued address into FILE.txt", korvex::cli::runLinks},
+    {"chm", "PAGE [--timeout SECONDS]", "compile PAGE and its local links into FOLDER.chm", korvex::cli::runChm},
+    {"schedule", "FILE.kxp --date YYYY-MM-DD --start HH:MM --stop HH:MM [--power-off]",
+     "write the project's schedule (FILE.sch)", korvex::cli::runSchedule},
+};
+
+void printUsage(std::FILE* out) {
+  std::fprintf(out, "Usage: korvex-cli COMMAND [ARGUMENTS]\n\nCommands:\n");
+  for (const auto& c : kCommands) std::fprintf(out, "  %-10s %s\n  %-10s   %s\n", c.name, c.summary, "", c.usage);
+  std::fprintf(out, "  %-10s %s\n", "--help", "show this text");
 }
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
-    printUsage();
-    return argc < 2 ? 2 : 0;
+  if (argc < 2) {
+    printUsage(stderr);
+    return 2;
   }
-  if (auto code = korvex::cli::runExportCommand(argc, argv)) return *code;
-  std::fprintf(stderr, "korvex-cli: unknown command '%s' (see --help)\n", argv[1]);
+  if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "help") == 0) {
+    printUsage(stdout);
+    return 0;
+  }
+  for (const auto& c : kCommands)
+    if (std::strcmp(argv[1], c.name) == 0) return c.run(std::vector<std::string>(argv + 2, argv + argc));
+  std::fprintf(stderr, "korvex-cli: unknown command '%s' (see korvex-cli --help)\n", argv[1]);
   return 2;
 }

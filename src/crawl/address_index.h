@@ -1,5 +1,6 @@
-// An open-addressing hash set of queue indexes. It stores only 32-bit entry numbers and
-// asks its owner for the key text, so it costs a few bytes per entry.
+// An open-addressing hash set of queue indexes. A slot holds 32 bits of the key's hash and
+// the entry number, so probing rarely touches the entries and growing needs no rehashing
+// of texts: 8 bytes a slot, at most half the slots in use.
 #pragma once
 
 #include <cstdint>
@@ -17,51 +18,63 @@ class AddressIndex {
   template <typename Matches>
   std::uint32_t find(std::uint64_t hash, Matches&& matches) const {
     if (m_slots.empty()) return kNone;
-    std::size_t mask = m_slots.size() - 1;
-    for (std::size_t pos = hash & mask;; pos = (pos + 1) & mask) {
-      std::uint32_t slot = m_slots[pos];
+    const std::uint32_t tag = tagOf(hash);
+    for (std::size_t pos = tag & m_mask;; pos = (pos + 1) & m_mask) {
+      std::uint64_t slot = m_slots[pos];
       if (slot == 0) return kNone;
-      if (matches(slot - 1)) return slot - 1;
+      if (static_cast<std::uint32_t>(slot >> 32) == tag && matches(indexOf(slot))) return indexOf(slot);
     }
   }
 
-  // Adds `index` under `hash`; the caller has checked that no equal key is present.
-  // `hashOf(index)` recomputes the hash of a stored entry when the table grows.
-  template <typename HashOf>
-  void insert(std::uint64_t hash, std::uint32_t index, HashOf&& hashOf) {
-    if ((m_used + 1) * 2 > m_slots.size()) grow(hashOf);
-    place(hash, index);
+  // Returns the stored index whose key matches; when there is none, stores `index` under
+  // `hash` and returns kNone. One probe sequence for both.
+  template <typename Matches>
+  std::uint32_t findOrInsert(std::uint64_t hash, std::uint32_t index, Matches&& matches) {
+    if ((m_used + 1) * 2 > m_slots.size()) grow();
+    const std::uint32_t tag = tagOf(hash);
+    std::size_t pos = tag & m_mask;
+    for (;; pos = (pos + 1) & m_mask) {
+      std::uint64_t slot = m_slots[pos];
+      if (slot == 0) break;
+      if (static_cast<std::uint32_t>(slot >> 32) == tag && matches(indexOf(slot))) return indexOf(slot);
+    }
+    m_slots[pos] = (static_cast<std::uint64_t>(tag) << 32) | (static_cast<std::uint64_t>(index) + 1);
     ++m_used;
+    return kNone;
   }
 
   void clear() {
     m_slots.clear();
     m_slots.shrink_to_fit();
     m_used = 0;
+    m_mask = 0;
   }
   std::size_t size() const { return m_used; }
 
  private:
-  void place(std::uint64_t hash, std::uint32_t index) {
-    std::size_t mask = m_slots.size() - 1;
-    std::size_t pos = hash & mask;
-    while (m_slots[pos] != 0) pos = (pos + 1) & mask;
-    m_slots[pos] = index + 1;
-  }
-  template <typename HashOf>
-  void grow(HashOf&& hashOf) {
-    std::vector<std::uint32_t> old;
+  static std::uint32_t tagOf(std::uint64_t hash) { return static_cast<std::uint32_t>(hash >> 32); }
+  static std::uint32_t indexOf(std::uint64_t slot) { return static_cast<std::uint32_t>(slot & 0xFFFFFFFFu) - 1; }
+
+  void grow() {
+    std::vector<std::uint64_t> old;
     old.swap(m_slots);
     m_slots.assign(old.empty() ? 1024 : old.size() * 2, 0);
-    for (std::uint32_t slot : old)
-      if (slot != 0) place(hashOf(slot - 1), slot - 1);
+    m_mask = m_slots.size() - 1;
+    for (std::uint64_t slot : old) {
+      if (slot == 0) continue;
+      std::size_t pos = static_cast<std::uint32_t>(slot >> 32) & m_mask;
+      while (m_slots[pos] != 0) pos = (pos + 1) & m_mask;
+      m_slots[pos] = slot;
+    }
   }
 
-  std::vector<std::uint32_t> m_slots;  // entry index + 1; 0 is a free slot
+  std::vector<std::uint64_t> m_slots;  // tag << 32 | (entry index + 1); 0 is a free slot
   std::size_t m_used = 0;
+  std::size_t m_mask = 0;
 };
 
-// FNV-1a over the bytes, optionally lower-cased (ASCII).
+// A fast 64-bit hash of the bytes; the lowered form hashes as if ASCII letters were
+// lower-case, so hashTextLowered(t) == hashText(toLowerAscii(t)).
 std::uint64_t hashText(std::string_view text);
 std::uint64_t hashTextLowered(std::string_view text);
 

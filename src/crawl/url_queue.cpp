@@ -10,7 +10,37 @@ namespace {
 
 constexpr std::size_t kBlockBytes = 1 << 20;
 
-std::uint64_t finishHash(std::uint64_t h) {
+// Lower-cases the ASCII capitals of eight bytes at once; other bytes stay as they are.
+inline std::uint64_t lowerWord(std::uint64_t w) {
+  constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+  std::uint64_t low7 = w & ~kHigh;
+  std::uint64_t atLeastA = low7 + 0x3F3F3F3F3F3F3F3FULL;  // high bit set where byte >= 'A'
+  std::uint64_t aboveZ = low7 + 0x2525252525252525ULL;    // high bit set where byte > 'Z'
+  std::uint64_t upper = (atLeastA ^ aboveZ) & ~w & kHigh;
+  return w | (upper >> 2);
+}
+
+template <bool kLowered>
+std::uint64_t hashWords(std::string_view text) {
+  constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ULL;
+  std::uint64_t h = text.size() * kMul;
+  const char* p = text.data();
+  std::size_t left = text.size();
+  auto mix = [&](std::uint64_t w) {
+    if constexpr (kLowered) w = lowerWord(w);
+    h = ((h << 5) | (h >> 59)) ^ w;
+    h *= kMul;
+  };
+  for (; left >= 8; p += 8, left -= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    mix(w);
+  }
+  if (left > 0) {
+    std::uint64_t w = 0;
+    std::memcpy(&w, p, left);
+    mix(w);
+  }
   h ^= h >> 33;
   h *= 0xff51afd7ed558ccdULL;
   h ^= h >> 33;
@@ -19,17 +49,8 @@ std::uint64_t finishHash(std::uint64_t h) {
 
 }  // namespace
 
-std::uint64_t hashText(std::string_view text) {
-  std::uint64_t h = 1469598103934665603ULL;
-  for (unsigned char c : text) h = (h ^ c) * 1099511628211ULL;
-  return finishHash(h);
-}
-
-std::uint64_t hashTextLowered(std::string_view text) {
-  std::uint64_t h = 1469598103934665603ULL;
-  for (char c : text) h = (h ^ static_cast<unsigned char>(asciiLower(c))) * 1099511628211ULL;
-  return finishHash(h);
-}
+std::uint64_t hashText(std::string_view text) { return hashWords<false>(text); }
+std::uint64_t hashTextLowered(std::string_view text) { return hashWords<true>(text); }
 
 UrlQueue::UrlQueue() = default;
 
@@ -104,18 +125,10 @@ bool UrlQueue::appendRaw(std::string_view address, UrlStatus mark) {
 void UrlQueue::indexEntry(std::uint32_t index) {
   std::string_view text = viewOf(m_entries[index]);
   if (text.empty()) return;
-  std::uint64_t exactHash = hashText(text);
-  if (m_exactIndex.find(exactHash, [&](std::uint32_t i) { return viewOf(m_entries[i]) == text; }) ==
-      AddressIndex::kNone) {
-    m_exactIndex.insert(exactHash, index, [&](std::uint32_t i) { return hashText(viewOf(m_entries[i])); });
-  }
-  std::uint64_t lowHash = hashTextLowered(text);
-  if (m_loweredIndex.find(lowHash, [&](std::uint32_t i) {
-        return equalsIgnoreCaseAscii(viewOf(m_entries[i]), text);
-      }) == AddressIndex::kNone) {
-    m_loweredIndex.insert(lowHash, index,
-                          [&](std::uint32_t i) { return hashTextLowered(viewOf(m_entries[i])); });
-  }
+  m_exactIndex.findOrInsert(hashText(text), index, [&](std::uint32_t i) { return viewOf(m_entries[i]) == text; });
+  m_loweredIndex.findOrInsert(hashTextLowered(text), index, [&](std::uint32_t i) {
+    return equalsIgnoreCaseAscii(viewOf(m_entries[i]), text);
+  });
 }
 
 void UrlQueue::rebuildIndexesIfStale() const {

@@ -106,6 +106,13 @@ class UrlQueue {
 
   // --- whole-queue access -------------------------------------------------------------
   QueueSnapshot snapshot() const;
+  // Calls `visit(index, address, mark)` for every entry in index order, under the lock.
+  template <typename Visit>
+  void forEachEntry(Visit&& visit) const {
+    std::lock_guard guard(m_mutex);
+    for (std::size_t i = 0; i < m_entries.size(); ++i)
+      visit(static_cast<std::int32_t>(i), viewOf(m_entries[i]), m_entries[i].mark);
+  }
   // Runs `step()` while holding the lock; the lock is recursive, so `step` may call any
   // method of the queue. Use it for read-test-change sequences of other threads.
   template <typename Step>

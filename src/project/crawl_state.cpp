@@ -63,6 +63,11 @@ void appendNumbered(std::string& out, std::size_t number, std::string_view value
   out.append(kCrLf);
 }
 
+// A mark as written: one character, or nothing for an empty mark.
+std::string_view markText(const char& mark) {
+  return mark == crawl::kNoMark ? std::string_view() : std::string_view(&mark, 1);
+}
+
 void appendTail(std::string& out, std::int64_t bytesTotal) {
   out.append("[Byte In]\r\nByte=").append(std::to_string(bytesTotal)).append("\r\n[Replace files]\r\nRazm=0\r\n");
 }
@@ -148,21 +153,17 @@ Status WriteCrawlState(const std::string& path, crawl::UrlQueue& queue, bool rem
       if (!onDisk[k].empty()) out.append("url").append(std::to_string(++n)).append("=").append(onDisk[k]).append(kCrLf);
 
     std::size_t written = 0;
-    for (std::int32_t i = 0; i < count; ++i)
-      if (!queue.address(i).empty()) ++written;
+    queue.forEachEntry([&](std::int32_t, std::string_view address, char) { written += !address.empty(); });
     out.append("[Turn INF]\r\nRazm=").append(std::to_string(written)).append(kCrLf);
     n = 0;
-    for (std::int32_t i = 0; i < count; ++i) {
-      if (queue.address(i).empty()) continue;
-      char mark = queue.mark(i);
-      appendNumbered(out, ++n, mark == crawl::kNoMark ? std::string_view() : std::string_view(&mark, 1));
-    }
+    queue.forEachEntry([&](std::int32_t, std::string_view address, char mark) {
+      if (!address.empty()) appendNumbered(out, ++n, markText(mark));
+    });
     out.append("[Turn]\r\n");
     n = 0;
-    for (std::int32_t i = 0; i < count; ++i) {
-      std::string_view address = queue.address(i);
+    queue.forEachEntry([&](std::int32_t, std::string_view address, char) {
       if (!address.empty()) appendNumbered(out, ++n, address);
-    }
+    });
     appendTail(out, counters.bytesTotal);
     return out;
   });
@@ -184,13 +185,13 @@ Status RewriteCrawlState(const std::string& path, const crawl::UrlQueue& queue, 
     for (const auto& a : onDisk)
       if (!a.empty()) out.append("url").append(std::to_string(++n)).append("=").append(a).append(kCrLf);
     out.append("[Turn INF]\r\nRazm=").append(std::to_string(count)).append(kCrLf);
-    for (std::int32_t i = 0; i < count; ++i) {
-      char mark = queue.mark(i);
-      appendNumbered(out, static_cast<std::size_t>(i) + 1,
-                     mark == crawl::kNoMark ? std::string_view() : std::string_view(&mark, 1));
-    }
+    queue.forEachEntry([&](std::int32_t i, std::string_view, char mark) {
+      appendNumbered(out, static_cast<std::size_t>(i) + 1, markText(mark));
+    });
     out.append("[Turn]\r\n");
-    for (std::int32_t i = 0; i < count; ++i) appendNumbered(out, static_cast<std::size_t>(i) + 1, queue.address(i));
+    queue.forEachEntry([&](std::int32_t i, std::string_view address, char) {
+      appendNumbered(out, static_cast<std::size_t>(i) + 1, address);
+    });
     appendTail(out, queue.counters().bytesTotal);
     return out;
   });

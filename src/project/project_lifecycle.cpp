@@ -5,6 +5,7 @@
 
 #include "common/file_io.h"
 #include "common/text.h"
+#include "mirror/local_paths.h"
 
 namespace korvex::project {
 
@@ -12,12 +13,7 @@ std::string ProjectCounter::defaultProjectPath(const std::string& downloadDir) c
   return downloadDir + "/project" + std::to_string(m_value) + ".kxp";
 }
 
-std::string hostFolderName(const std::string& host) {
-  std::string name = host;
-  for (char& c : name)
-    if (std::string_view("?&*\"<>|:").find(c) != std::string_view::npos) c = '_';
-  return name;
-}
+std::string hostFolderName(const std::string& host) { return mirror::ToLocalPath("http://" + host, false); }
 
 Result<DeletedProject> deleteProject(const std::string& path) {
   auto content = readWholeFile(path);

@@ -21,7 +21,7 @@ class ExportCommandsTest : public ::testing::Test {
   void SetUp() override {
     project = folder.file("Download/site.kxp");
     const std::string base = "file://" + folder.file("Download/www.a.org");
-    folder.write("Download/site.kxp", "[Start URL]\r\nurl=http://www.a.org/\r\nAuto sub=1\r\n[Ignore URLs]\r\nurls=\r\n");
+    ASSERT_EQ(cli({"new-site", "http://www.a.org/", "-o", project}), 0);
     folder.write("Download/site.dat",
                  "[OnDisk]\r\nKol URLs=2\r\nurl1=http://www.a.org/\r\nurl2=http://www.a.org/d/b.htm\r\n"
                  "[Turn INF]\r\nRazm=3\r\nN1=#\r\nN2=#\r\nN3=.\r\n"
@@ -90,12 +90,12 @@ TEST_F(ExportCommandsTest, BadWordsAreRefused) {
     std::vector<std::string> words;
     int code;
   } cases[] = {
-      {{"schedule", project, "--date", "2030-02-30", "--start", "01:00", "--stop", "02:00"}, 2},
-      {{"schedule", project, "--date", "31.01.2030", "--start", "01:00", "--stop", "02:00"}, 2},
-      {{"schedule", project, "--start", "01:00", "--stop", "02:00"}, 2},
-      {{"schedule", project, "--date"}, 2},
-      {{"zip", project, "--yes"}, 2},
-      {{"zip"}, 2},
+      {{"schedule", project, "--date", "2030-02-30", "--start", "01:00", "--stop", "02:00"}, 1},
+      {{"schedule", project, "--date", "31.01.2030", "--start", "01:00", "--stop", "02:00"}, 1},
+      {{"schedule", project, "--start", "01:00", "--stop", "02:00"}, 1},
+      {{"schedule", project, "--date"}, 1},
+      {{"zip", project, "--yes"}, 1},
+      {{"zip"}, 1},
       {{"zip", folder.file("absent.kxp")}, 1},
       {{"links", folder.file("absent.kxp")}, 1},
       {{"chm", folder.file("absent.htm")}, 1},

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/text.h"
+
 namespace korvex::crawl {
 namespace {
 
@@ -104,6 +106,22 @@ TEST(UrlQueue, ResetEmptiesQueueListsAndCounters) {
   EXPECT_EQ(q.counters().filesDone, 0);
   EXPECT_EQ(q.counters().bytesTotal, 0);
   EXPECT_FALSE(q.find("http://h/"));
+}
+
+}  // namespace
+}  // namespace korvex::crawl
+
+namespace korvex::crawl {
+namespace {
+
+TEST(AddressHash, LoweredHashEqualsHashOfLowerCasedText) {
+  std::string sample = "HTTP://WWW.Example.ORG/Path/To/Page?Q=AZaz@[`{\xC0\xDF\xFF";
+  for (std::size_t length = 0; length <= sample.size(); ++length) {
+    std::string_view text(sample.data(), length);
+    std::string lowered = toLowerAscii(text);
+    EXPECT_EQ(hashTextLowered(text), hashText(lowered)) << length;
+    EXPECT_EQ(hashTextLowered(lowered), hashText(lowered)) << length;
+  }
 }
 
 }  // namespace

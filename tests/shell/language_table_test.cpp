@@ -2,39 +2,22 @@
 #include "shell/core/language_table.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
-
-#include "common/file_io.h"
+#include "support/temp_folder.h"
 
 namespace korvex::shell {
 namespace {
 
-namespace fs = std::filesystem;
-
 class LanguageTableTest : public ::testing::Test {
  protected:
-  LanguageTableTest() {
-    std::string pattern = (fs::temp_directory_path() / "korvex-lang-XXXXXX").string();
-    m_dir = ::mkdtemp(pattern.data());
-  }
-  ~LanguageTableTest() override {
-    std::error_code ec;
-    fs::remove_all(m_dir, ec);
-  }
-  std::string write(const std::string& name, const std::string& text) {
-    std::string path = m_dir + "/" + name;
-    EXPECT_TRUE(writeFileAtomically(path, text));
-    return path;
-  }
+  std::string write(const std::string& name, const std::string& text) { return m_dir.write(name, text); }
   // A file with one section holding `count` entries "<prefix><n>".
   std::string sectionOf(int count, const std::string& prefix) {
     std::string text = "[form_main]\r\n";
     for (int i = 0; i < count; ++i) text += std::to_string(i) + "#" + prefix + std::to_string(i) + "\r\n";
     return write(prefix + ".lng", text);
   }
-  std::string m_dir;
+  test::TempFolder m_dir;
   LanguageTable table;
 };
 
@@ -97,9 +80,9 @@ TEST_F(LanguageTableTest, EntriesBeyondTheTableAreIgnored) {
 
 TEST_F(LanguageTableTest, MissingFileIsAnErrorAndLeavesTheTable) {
   ASSERT_TRUE(table.loadLanguageFile(sectionOf(3, "kept")));
-  auto status = table.loadLanguageFile(m_dir + "/absent.lng");
+  auto status = table.loadLanguageFile(m_dir.file("absent.lng"));
   ASSERT_FALSE(status);
-  EXPECT_EQ(status.error().subject, m_dir + "/absent.lng");
+  EXPECT_EQ(status.error().subject, m_dir.file("absent.lng"));
   EXPECT_EQ(table.entry(1, 2), "kept2");
 }
 

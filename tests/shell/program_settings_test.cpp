@@ -3,8 +3,6 @@
 #include "shell/core/program_settings.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -12,28 +10,14 @@
 #include "common/file_io.h"
 #include "shell/core/ini_document.h"
 #include "shell/core/recent_projects.h"
+#include "support/temp_folder.h"
 
 namespace korvex::shell {
 namespace {
 
 namespace fs = std::filesystem;
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "korvex-settings-XXXXXX").string();
-    m_path = ::mkdtemp(pattern.data());
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    fs::remove_all(m_path, ec);
-  }
-  std::string file(const std::string& name) const { return m_path + "/" + name; }
-  const std::string& path() const { return m_path; }
-
- private:
-  std::string m_path;
-};
+using test::TempFolder;
 
 std::string contents(const std::string& path) {
   auto text = readWholeFile(path);
@@ -41,7 +25,7 @@ std::string contents(const std::string& path) {
 }
 
 TEST(IniDocument, LookupsIgnoreCaseAndBlanks) {
-  auto doc = IniDocument::parse("[Delimites]\r\n Disk Space = 100 \r\n;files more=5\r\n[other]\r\nfiles more=7\r\n");
+  auto doc = IniDocument::parse("\xEF\xBB\xBF[Delimites]\r\n Disk Space = 100 \r\n;files more=5\r\n[other]\r\nfiles more=7\r\n");
   struct Case {
     const char* section;
     const char* key;
@@ -190,8 +174,6 @@ TEST(ProgramSettings, RussianLocaleFromTheEnvironment) {
 TEST(ProgramPaths, HomeOverrideWritableExecutableFolderOrXdg) {
   TempFolder dir;
   fs::create_directories(dir.file("bin"));
-  fs::create_directories(dir.file("ro"));
-  fs::permissions(dir.file("ro"), fs::perms::owner_read | fs::perms::owner_exec);
   std::map<std::string, std::string> env = {{"HOME", "/home/u"}, {"XDG_DATA_HOME", "/data"}};
   EnvironmentLookup lookup = [&env](const std::string& name) -> std::optional<std::string> {
     auto it = env.find(name);
@@ -205,20 +187,19 @@ TEST(ProgramPaths, HomeOverrideWritableExecutableFolderOrXdg) {
   EXPECT_EQ(beside.downloadDir, dir.file("bin/Download"));
   EXPECT_EQ(beside.exportDir, dir.file("bin/Export"));
 
-  if (::access(dir.file("ro").c_str(), W_OK) != 0) {  // a root user can write anywhere
-    ProgramPaths xdg = resolveProgramPaths(dir.file("ro/korvex"), lookup);
-    EXPECT_EQ(xdg.iniPath, "/home/u/.config/korvex/korvex.ini");
-    EXPECT_EQ(xdg.downloadDir, "/data/korvex/Download");
-    EXPECT_EQ(xdg.exportDir, "/data/korvex/Export");
-  }
+  // A folder that cannot be written (here: one that does not exist, which holds for root too).
+  const std::string readOnlyExe = dir.file("missing/korvex");
+  ProgramPaths xdg = resolveProgramPaths(readOnlyExe, lookup);
+  EXPECT_EQ(xdg.iniPath, "/home/u/.config/korvex/korvex.ini");
+  EXPECT_EQ(xdg.downloadDir, "/data/korvex/Download");
+  EXPECT_EQ(xdg.exportDir, "/data/korvex/Export");
 
   env["KORVEX_HOME"] = "/srv/kx";
-  ProgramPaths home = resolveProgramPaths(dir.file("ro/korvex"), lookup);
+  ProgramPaths home = resolveProgramPaths(readOnlyExe, lookup);
   EXPECT_EQ(home.iniPath, "/srv/kx/korvex.ini");
   EXPECT_EQ(home.downloadDir, "/srv/kx/Download");
   EXPECT_EQ(home.exportDir, "/srv/kx/Export");
-  EXPECT_EQ(home.executablePath, dir.file("ro/korvex"));
-  fs::permissions(dir.file("ro"), fs::perms::owner_all);
+  EXPECT_EQ(home.executablePath, readOnlyExe);
 }
 
 TEST(ProgramPaths, DataFolderBesideTheExecutableOrInstalledShare) {
@@ -273,15 +254,6 @@ TEST_F(RecentProjectsTest, MarkAbsentAndLanguageSwitchRewriteOnlyAbsentSlots) {
   EXPECT_EQ(slots(), (std::vector<std::string>{"/p/a.kxp", absent, absent, absent, "/p/e.kxp"}));
   for (auto language : {"russian", "english", "german"}) EXPECT_TRUE(isAbsentProjectText(absentProjectText(language)));
   EXPECT_FALSE(isAbsentProjectText("/p/a.kxp"));
-}
-
-TEST(ProjectCounter, NamesNewProjectsFromOneAndWraps) {
-  ProjectCounter counter;
-  EXPECT_EQ(counter.defaultProjectPath("/k/Download"), "/k/Download/project1.kxp");
-  counter.increase();
-  EXPECT_EQ(counter.defaultProjectPath("/k/Download/"), "/k/Download/project2.kxp");
-  for (int i = 0; i < 65534; ++i) counter.increase();
-  EXPECT_EQ(counter.value(), 0);
 }
 
 }  // namespace

@@ -41,6 +41,8 @@ std::optional<std::string_view> iniSectionName(std::string_view line) {
 }
 
 IniDocument IniDocument::parse(std::string_view text) {
+  // A byte-order mark left by a text editor would hide the first section header.
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   IniDocument doc;
   doc.m_lines = splitLines(text);
   return doc;

@@ -1,4 +1,4 @@
-// The recent-project slots of the program settings and the new-project counter.
+// The recent-project slots of the program settings.
 #include "shell/core/recent_projects.h"
 
 namespace korvex::shell {
@@ -78,12 +78,6 @@ Status RecentProjects::replaceSlots(std::array<std::string, kRecentProjectSlots>
   }
   if (values.empty()) return Status::success();
   return m_settings.writeTexts(values);
-}
-
-std::string ProjectCounter::defaultProjectPath(const std::string& downloadDir) const {
-  std::string path = downloadDir;
-  if (!path.empty() && path.back() != '/') path.push_back('/');
-  return path + "project" + std::to_string(m_value) + ".kxp";
 }
 
 }  // namespace korvex::shell

@@ -1,10 +1,8 @@
 // The five recent projects kept in the program settings ("nameproject1" is the most
-// recent), the "absent" texts that mark an empty slot, and the counter that names new
-// project files.
+// recent) and the "absent" texts that mark an empty slot.
 #pragma once
 
 #include <array>
-#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -56,19 +54,6 @@ class RecentProjects {
                       const std::function<bool(const std::string&)>& replace);
 
   ProgramSettings& m_settings;
-};
-
-// Numbers new project files: 1 at program start, one more after every created project.
-// An unsigned 16-bit number, so it wraps from 65535 to 0.
-class ProjectCounter {
- public:
-  std::uint16_t value() const { return m_value; }
-  void increase() { ++m_value; }
-  // "<downloadDir>/project<N>.kxp", the proposed name of the next new project.
-  std::string defaultProjectPath(const std::string& downloadDir) const;
-
- private:
-  std::uint16_t m_value = 1;
 };
 
 }  // namespace korvex::shell

@@ -1,0 +1,122 @@
+#include "cli/cli_session.h"
+
+#include <iconv.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "common/file_io.h"
+#include "mirror/local_paths.h"
+
+namespace korvex::cli {
+
+void ConsoleUserInterface::setStatusPanel(int panel, const std::string& text) {
+  if (m_printStateTexts && panel == 1 && !text.empty()) std::printf("%s\n", text.c_str());
+}
+
+MessageAnswer ConsoleUserInterface::showMessage(MessageKind, const std::string& text, MessageButtons buttons) {
+  std::fprintf(stderr, "%s\n", text.c_str());
+  return buttons == MessageButtons::Ok || buttons == MessageButtons::OkCancel ? MessageAnswer::Ok : MessageAnswer::No;
+}
+
+void ConsoleUserInterface::postToInterfaceThread(std::function<void()> task) {
+  std::lock_guard guard(m_mutex);
+  m_posted.push_back(std::move(task));
+}
+
+void ConsoleUserInterface::runPostedTasks() {
+  std::vector<std::function<void()>> tasks;
+  {
+    std::lock_guard guard(m_mutex);
+    tasks.swap(m_posted);
+  }
+  for (auto& task : tasks) task();
+}
+
+CliSession::CliSession()
+    : m_paths(shell::resolveProgramPaths(shell::currentExecutablePath("korvex-cli"))),
+      m_settings(m_paths.iniPath),
+      m_protector(project::PasswordProtector::defaultKeyFilePath()) {
+  if (!m_settings.exists()) (void)m_settings.writeFirstStartValues(m_paths, shell::isRussianLocale(shell::processEnvironment));
+  std::string language = m_settings.readText("language");
+  if (language.empty()) language = std::string(shell::kLanguageEnglish);
+  (void)m_language.loadLanguageFile(shell::languageFilePath(m_paths, language));
+}
+
+TextLookup CliSession::text() const {
+  std::string language = m_settings.readText("language");
+  return [this, language](int section, int entry) { return toConsoleText(m_language.entry(section, entry), language); };
+}
+
+Result<project::OpenedProject> CliSession::openProject(const std::string& path, project::ProjectSettings& project,
+                                                       crawl::UrlQueue& queue, UserInterface& ui) const {
+  if (!fileExists(path)) return makeError(ErrorCode::NotFound, "No such project file", path);
+  project.projectPath = path;
+  std::string folder = parentFolder(path);
+  project::OpenProjectHooks hooks;
+  hooks.storedFileExists = [folder](const std::string& address) { return mirror::LocalFileExists(folder, address); };
+  hooks.storedFilePath = [folder](const std::string& address) {
+    auto stored = mirror::LocalFilePath(folder, address);
+    return stored ? *stored : std::string();
+  };
+  hooks.localPathOf = [](const std::string& address, bool folderFlag) { return mirror::ToLocalPath(address, folderFlag); };
+  return project::OpenProject(project, queue, ui, m_protector, text(), "Korvex", hooks);
+}
+
+std::string toConsoleText(const std::string& text, std::string_view languageName) {
+  const char* from = languageName == shell::kLanguageRussian ? "CP1251"
+                     : languageName == shell::kLanguageGerman ? "CP1252"
+                                                              : nullptr;
+  if (!from) return text;
+  iconv_t cd = ::iconv_open("UTF-8", from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return text;
+  std::unique_ptr<void, int (*)(iconv_t)> owner(cd, ::iconv_close);
+  std::string out(text.size() * 4 + 4, '\0');
+  char* in = const_cast<char*>(text.data());
+  std::size_t inLeft = text.size();
+  char* outPtr = out.data();
+  std::size_t outLeft = out.size();
+  if (::iconv(cd, &in, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1)) return text;
+  out.resize(out.size() - outLeft);
+  return out;
+}
+
+std::optional<std::string> Arguments::take(std::string_view name, std::string_view shortName) {
+  for (std::size_t i = 0; i < m_args.size(); ++i) {
+    if (m_args[i] == name || (!shortName.empty() && m_args[i] == shortName)) {
+      if (i + 1 >= m_args.size()) {
+        m_error = "option " + std::string(name) + " needs a value";
+        m_args.erase(m_args.begin() + static_cast<std::ptrdiff_t>(i));
+        return std::nullopt;
+      }
+      std::string value = m_args[i + 1];
+      m_args.erase(m_args.begin() + static_cast<std::ptrdiff_t>(i), m_args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+      return value;
+    }
+  }
+  return std::nullopt;
+}
+
+bool Arguments::takeFlag(std::string_view name) {
+  for (std::size_t i = 0; i < m_args.size(); ++i) {
+    if (m_args[i] == name) {
+      m_args.erase(m_args.begin() + static_cast<std::ptrdiff_t>(i));
+      return true;
+    }
+  }
+  return false;
+}
+
+Result<std::vector<std::string>> Arguments::positional() const {
+  if (!m_error.empty()) return makeError(ErrorCode::Refused, m_error);
+  for (const auto& a : m_args)
+    if (a.size() > 1 && a[0] == '-') return makeError(ErrorCode::Refused, "unknown option " + a);
+  return m_args;
+}
+
+int fail(const std::string& message) {
+  std::fprintf(stderr, "korvex-cli: %s\n", message.c_str());
+  return 1;
+}
+
+}  // namespace korvex::cli

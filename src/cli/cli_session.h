@@ -1,0 +1,92 @@
+// What every command of korvex-cli shares: the program's folders and settings, the
+// language table, password protection, and a console front end for the core.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/result.h"
+#include "common/text_lookup.h"
+#include "common/user_interface.h"
+#include "crawl/url_queue.h"
+#include "project/password_protection.h"
+#include "project/project_opener.h"
+#include "project/project_settings.h"
+#include "shell/core/language_table.h"
+#include "shell/core/program_paths.h"
+#include "shell/core/program_settings.h"
+
+namespace korvex::cli {
+
+// Prints state texts (status panel 1) as lines when asked to; messages go to stderr.
+// Questions are answered with their safe default (No), since no user is there to ask.
+class ConsoleUserInterface : public UserInterface {
+ public:
+  explicit ConsoleUserInterface(bool printStateTexts) : m_printStateTexts(printStateTexts) {}
+  void setStatusPanel(int panel, const std::string& text) override;
+  void setProgress(int) override {}
+  void setCaption(const std::string&) override {}
+  void setStreamCell(int, StreamColumn, const std::string&) override {}
+  void setStreamProgress(int, int) override {}
+  void addDownloadedFile(const std::string&, const std::string&, std::int64_t) override {}
+  void clearDownloadedFiles() override {}
+  MessageAnswer showMessage(MessageKind kind, const std::string& text, MessageButtons buttons) override;
+  void processPendingMessages() override {}
+  void postToInterfaceThread(std::function<void()> task) override;
+  void setDispatcherTimer(bool) override {}
+
+  // Runs the tasks posted from other threads; the command's loop calls it.
+  void runPostedTasks();
+
+ private:
+  bool m_printStateTexts;
+  std::mutex m_mutex;
+  std::vector<std::function<void()>> m_posted;
+};
+
+class CliSession {
+ public:
+  // Resolves the folders from the running executable, writes first-start settings when
+  // the settings file is missing, and loads the interface language.
+  CliSession();
+
+  const shell::ProgramPaths& paths() const { return m_paths; }
+  shell::ProgramSettings& settings() { return m_settings; }
+  const shell::LanguageTable& language() const { return m_language; }
+  TextLookup text() const;
+  const project::PasswordProtector& protector() const { return m_protector; }
+
+  // Opens the project at `path` into `project` and `queue`, as the open command does.
+  Result<project::OpenedProject> openProject(const std::string& path, project::ProjectSettings& project,
+                                             crawl::UrlQueue& queue, UserInterface& ui) const;
+
+ private:
+  shell::ProgramPaths m_paths;
+  shell::ProgramSettings m_settings;
+  shell::LanguageTable m_language;
+  project::PasswordProtector m_protector;
+};
+
+// Texts of the core are 8-bit in the language file's code page; the console is UTF-8.
+std::string toConsoleText(const std::string& text, std::string_view languageName);
+
+// A tiny option parser: "--name value", "--flag", and positional arguments.
+class Arguments {
+ public:
+  explicit Arguments(std::vector<std::string> args) : m_args(std::move(args)) {}
+  // Takes "--name VALUE" (or "-n VALUE"); nothing when absent. Error text when VALUE is missing.
+  std::optional<std::string> take(std::string_view name, std::string_view shortName = {});
+  bool takeFlag(std::string_view name);
+  // What is left after the options were taken; options that nobody took are errors.
+  Result<std::vector<std::string>> positional() const;
+  const std::string& error() const { return m_error; }
+
+ private:
+  std::vector<std::string> m_args;
+  std::string m_error;
+};
+
+int fail(const std::string& message);
+
+}  // namespace korvex::cli

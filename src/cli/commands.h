@@ -1,0 +1,25 @@
+// The commands of korvex-cli. Each lives in a file of its own and is listed in main.cpp.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace korvex::cli {
+
+struct Command {
+  const char* name;
+  const char* usage;    // one line: arguments and options
+  const char* summary;  // one line: what it does
+  int (*run)(std::vector<std::string> args);
+};
+
+int runNewSite(std::vector<std::string> args);
+int runNewList(std::vector<std::string> args);
+int runStatus(std::vector<std::string> args);
+int runZip(std::vector<std::string> args);
+int runExport(std::vector<std::string> args);
+int runLinks(std::vector<std::string> args);
+int runChm(std::vector<std::string> args);
+int runSchedule(std::vector<std::string> args);
+
+}  // namespace korvex::cli
