@@ -1,31 +1,13 @@
 #include "scheduler/scheduler.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <vector>
 
 #include "common/file_io.h"
+#include "support/recording_user_interface.h"
+#include "support/temp_folder.h"
 
 namespace korvex::scheduler {
 namespace {
-
-namespace fs = std::filesystem;
-
-class RecordingInterface : public SilentUserInterface {
- public:
-  void setStatusPanel(int panel, const std::string& text) override {
-    if (panel == 1) panel1 = text;
-  }
-  MessageAnswer showMessage(MessageKind, const std::string& text, MessageButtons) override {
-    messages.push_back(text);
-    return answer;
-  }
-  std::string panel1;
-  std::vector<std::string> messages;
-  MessageAnswer answer = MessageAnswer::No;
-};
 
 // Start and Stop as the crawl performs them: Stop halts and then runs the stop hook.
 class FakeCrawl : public CrawlControl {
@@ -52,15 +34,7 @@ constexpr LocalTime kDay{2026, 12, 15, 0, 0, 0};
 
 class SchedulerTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    m_folder = fs::temp_directory_path() / ("korvex-sched-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(m_folder);
-    project = (m_folder / "site.kxp").string();
-    crawl.starts = 0;
-    scheduler.setCrawlControl(&crawl);
-  }
-  void TearDown() override { fs::remove_all(m_folder); }
+  void SetUp() override { scheduler.setCrawlControl(&crawl); }
 
   void store(const std::string& start, const std::string& stop, bool powerOff,
              const std::string& date = formatShortDate(kDay)) {
@@ -73,17 +47,18 @@ class SchedulerTest : public ::testing::Test {
   }
   bool fileExists() const { return korvex::fileExists(scheduleFilePath(project)); }
 
-  fs::path m_folder;
-  std::string project;
+  test::TempFolder folder;
+  std::string project = folder.file("site.kxp");
   ManualClock clock{kDay};
   RecordingPowerControl power;
-  RecordingInterface ui;
+  test::RecordingUserInterface ui;
   Scheduler scheduler{clock, power, ui, [](int section, int entry) { return "<" + std::to_string(section) + ":" + std::to_string(entry) + ">"; }};
   FakeCrawl crawl{scheduler};
 };
 
 TEST(ScheduleFile, WritesSevenLinesAndReadsThemByPosition) {
-  std::string path = (fs::temp_directory_path() / ("korvex-sched-file-" + std::to_string(::getpid()) + ".sch")).string();
+  test::TempFolder folder;
+  const std::string path = folder.file("site.sch");
   ASSERT_TRUE(writeScheduleFile(path, {"15.12.2026", "01:00", "02:30", true}));
   EXPECT_EQ(*readWholeFile(path), "[Data]\r\n15.12.2026\r\n[Time]\r\n01:00\r\n[Time stop]\r\n02:30\r\nPower off\r\n");
   ASSERT_TRUE(writeScheduleFile(path, {"15.12.2026", "01:00", "", false}));
@@ -109,7 +84,7 @@ TEST(ScheduleFile, WritesSevenLinesAndReadsThemByPosition) {
     EXPECT_EQ(got->stopTime, c.expected.stopTime) << c.text;
     EXPECT_EQ(got->powerOff, c.expected.powerOff) << c.text;
   }
-  fs::remove(path);
+  ASSERT_TRUE(removeFile(path));
   EXPECT_FALSE(readScheduleFile(path));
   EXPECT_EQ(scheduleFilePath("/p/site.kxp"), "/p/site.sch");
 }
@@ -131,7 +106,7 @@ TEST_F(SchedulerTest, WholeScheduledRunStartsStopsAndPowersOff) {
   tickAt(1, 0, 0);
   EXPECT_EQ(crawl.starts, 1);
   EXPECT_TRUE(scheduler.schedule().runActive);
-  EXPECT_EQ(ui.panel1, "<1:63>");
+  EXPECT_EQ(ui.panel(1), "<1:63>");
   tickAt(1, 0, 1);  // the same minute starts nothing more
   tickAt(1, 59, 59);
   EXPECT_EQ(crawl.starts, 1);
@@ -139,7 +114,7 @@ TEST_F(SchedulerTest, WholeScheduledRunStartsStopsAndPowersOff) {
 
   tickAt(2, 0, 0);
   EXPECT_EQ(crawl.stops, 1);
-  EXPECT_EQ(ui.panel1, "<1:62>");
+  EXPECT_EQ(ui.panel(1), "<1:62>");
   EXPECT_TRUE(scheduler.schedule().runEnded);
   EXPECT_FALSE(scheduler.schedule().armed);
   EXPECT_FALSE(scheduler.schedule().runActive);
@@ -147,7 +122,7 @@ TEST_F(SchedulerTest, WholeScheduledRunStartsStopsAndPowersOff) {
   EXPECT_FALSE(fileExists());
   EXPECT_EQ(power.requests(), 1);
   EXPECT_EQ(scheduler.exitCheck(), ExitDecision::QuitNow);
-  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_TRUE(ui.messages().empty());
 }
 
 TEST_F(SchedulerTest, UserStopDeletesTheFileButNeverPowersOff) {
@@ -227,7 +202,7 @@ TEST_F(SchedulerTest, StartNeedsTheExactDateAndMinuteText) {
 
 TEST_F(SchedulerTest, OpeningAProjectWithoutScheduleDisarms) {
   store("01:00", "02:00", false);
-  std::string other = (m_folder / "other.kxp").string();
+  std::string other = folder.file("other.kxp");
   scheduler.loadSchedule(other);
   EXPECT_FALSE(scheduler.schedule().armed);
   EXPECT_FALSE(scheduler.timerEnabled());
@@ -239,14 +214,13 @@ TEST_F(SchedulerTest, OpeningAProjectWithoutScheduleDisarms) {
 TEST_F(SchedulerTest, ExitCheckAsksWithTheDialogFields) {
   ASSERT_TRUE(scheduler.saveSchedule(project, {"D1", "03:15", "04:00", false}));
   EXPECT_TRUE(fileExists());
-  ui.answer = MessageAnswer::No;
+  ui.queueAnswers({MessageAnswer::No, MessageAnswer::Yes});
   EXPECT_EQ(scheduler.exitCheck(), ExitDecision::KeepOpen);
-  EXPECT_EQ(ui.messages.back(), "<1:70>D1<1:40>03:15<1:71>");
+  EXPECT_EQ(ui.messages().back().text, "<1:70>D1<1:40>03:15<1:71>");
   // Opening the dialog and cancelling changes the quoted fields, not the schedule.
   scheduler.prepareDialog();
-  ui.answer = MessageAnswer::Yes;
   EXPECT_EQ(scheduler.exitCheck(), ExitDecision::QuitNow);
-  EXPECT_EQ(ui.messages.back(), "<1:70>" + formatShortDate(kDay) + "<1:40>01:00<1:71>");
+  EXPECT_EQ(ui.messages().back().text, "<1:70>" + formatShortDate(kDay) + "<1:40>01:00<1:71>");
   EXPECT_EQ(scheduler.schedule().startTime, "03:15");
 }
 
