@@ -85,7 +85,7 @@ int runZip(std::vector<std::string> args) {
   auto outcome = exports::zipMirror(settings.projectPath, queue.onDiskList(), [force](const std::string&) { return force; });
   if (!outcome) return fail(outcome.error().describe());
   if (!outcome->made)
-    return fail(text(1, 171) + " " + outcome->projectFolder + "/ " + text(1, 172) + " (--force replaces it)");
+    return fail(exports::zipReplaceQuestion(text, outcome->projectFolder) + " (--force replaces it)");
   std::printf("%s %s\n", text(1, 170).c_str(), outcome->projectFolder.c_str());
   return 0;
 }

@@ -25,6 +25,10 @@ std::vector<std::string> mirrorHostFolders(const std::vector<std::string>& onDis
 
 std::string zipArchivePath(const std::string& projectPath) { return companionPath(projectPath, "zip"); }
 
+std::string zipReplaceQuestion(const TextLookup& text, const std::string& projectFolder) {
+  return text(1, 171) + " " + projectFolder + "/ " + text(1, 172);
+}
+
 Result<ZipMirrorOutcome> zipMirror(const std::string& projectPath, const std::vector<std::string>& onDisk,
                                    const std::function<bool(const std::string& projectFolder)>& confirmOverwrite,
                                    const ProgressFn& progress) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/result.h"
+#include "common/text_lookup.h"
 #include "export/zip_writer.h"
 
 namespace korvex::exports {
@@ -21,6 +22,10 @@ std::vector<std::string> mirrorHostFolders(const std::vector<std::string>& onDis
 
 // The project path less its last three characters plus "zip" (site.kxp -> site.zip).
 std::string zipArchivePath(const std::string& projectPath);
+
+// The question asked before an existing archive is replaced: language entry 1:171, the
+// project folder with a trailing separator, and entry 1:172, joined by spaces.
+std::string zipReplaceQuestion(const TextLookup& text, const std::string& projectFolder);
 
 struct ZipMirrorOutcome {
   bool made = false;          // false when the user kept an existing archive

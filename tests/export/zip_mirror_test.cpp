@@ -23,6 +23,11 @@ TEST(MirrorHostFolders, NamesEachHostFolderOnceInOrder) {
   EXPECT_EQ(mirrorHostFolders(many).size(), kMaxArchivedHosts);
 }
 
+TEST(ZipMirror, ReplaceQuestionNamesTheProjectFolder) {
+  TextLookup text = [](int s, int e) { return "<" + std::to_string(s) + ":" + std::to_string(e) + ">"; };
+  EXPECT_EQ(zipReplaceQuestion(text, "/p/Download"), "<1:171> /p/Download/ <1:172>");
+}
+
 TEST(ZipMirror, PacksEveryDownloadedHostAndAsksBeforeReplacing) {
   test::TempFolder folder;
   const std::string project = folder.file("site.kxp");
