@@ -21,5 +21,8 @@ int runExport(std::vector<std::string> args);
 int runLinks(std::vector<std::string> args);
 int runChm(std::vector<std::string> args);
 int runSchedule(std::vector<std::string> args);
+int runLocalize(std::vector<std::string> args);
+int runRecode(std::vector<std::string> args);
+int runCodePages(std::vector<std::string> args);
 
 }  // namespace korvex::cli

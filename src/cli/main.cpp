@@ -23,6 +23,10 @@ const Command kCommands[] = {
     {"chm", "PAGE [--timeout SECONDS]", "compile PAGE and its local links into FOLDER.chm", korvex::cli::runChm},
     {"schedule", "FILE.kxp --date YYYY-MM-DD --start HH:MM --stop HH:MM [--power-off]",
      "write the project's schedule (FILE.sch)", korvex::cli::runSchedule},
+    {"localize", "FILE.kxp", "rewrite the links of every stored page to the mirror", korvex::cli::runLocalize},
+    {"recode", "FILE.kxp --from CODEPAGE --to CODEPAGE", "convert the stored pages to another code page",
+     korvex::cli::runRecode},
+    {"codepages", "", "list the code pages recode converts (number, name)", korvex::cli::runCodePages},
 };
 
 void printUsage(std::FILE* out) {

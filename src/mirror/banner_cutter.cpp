@@ -1,6 +1,7 @@
 // Banner cutting over the pages analysed in a run.
 #include "mirror/banner_cutter.h"
 
+#include "common/file_io.h"
 #include "mirror/page_lines.h"
 #include "project/project_settings.h"
 
@@ -37,7 +38,7 @@ Status CutBannersAfterRun(const project::ProjectSettings& settings,
     Status cut = CutPageBanners(page);
     if (!cut) return cut;
   }
-  return Status::success();
+  return parsedPages.empty() ? Status::success() : flushPages(parentFolder(parsedPages.front()));
 }
 
 }  // namespace korvex::mirror

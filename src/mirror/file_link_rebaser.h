@@ -23,6 +23,7 @@ std::string RebaseLine(std::string_view line, std::string_view mirrorHostFolder,
 // folder of the copy the page lies in; `mirrorHostFolder` is the host folder of the
 // mirror the copy was made from, as localisation wrote it into the links. Every line is
 // ended by CR LF. Errors: Io with the page's path; the page is then left as it was.
+// The caller ends its batch of pages with flushPages (page_lines.h).
 Status RebaseFileLinks(const std::string& pagePath, std::string_view copyHostFolder,
                        std::string_view mirrorHostFolder);
 

@@ -13,8 +13,15 @@ namespace korvex::mirror {
 // is kept, an empty file gives no lines. Errors: Io with the path.
 Result<std::vector<std::string>> readPageLines(const std::string& path);
 
-// Writes `lines` to `path`, each one followed by CR LF, the last one included. The old
-// file stays whole when the write fails. Errors: Io with the path.
+// Writes `lines` to `path`, each one followed by CR LF, the last one included, through a
+// temporary file beside it and a rename: a failed write (full disk, no room for the
+// name) leaves the old page whole and no temporary file. The file keeps its permission
+// bits. Pages are rewritten by the thousand, so the data is not forced to disk page by
+// page: the caller ends a batch with flushPages. Errors: Io with the path.
 Status writePageLines(const std::string& path, const std::vector<std::string>& lines);
+
+// Forces the rewritten pages of the file system that holds `folder` to disk (one flush
+// for a whole batch of pages). Errors: Io with the folder.
+Status flushPages(const std::string& folder);
 
 }  // namespace korvex::mirror

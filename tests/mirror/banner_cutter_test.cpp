@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "project/project_settings.h"
-#include "support/scratch_folder.h"
+#include "support/temp_folder.h"
 
 namespace korvex::mirror {
 namespace {
@@ -33,14 +33,14 @@ TEST(BannerCutter, ReplacesEvery468LeftToRightWithoutOverlap) {
 }
 
 TEST(BannerCutter, RewritesPageWithCrLfAfterEveryLine) {
-  test::ScratchFolder folder;
+  test::TempFolder folder;
   std::string page = folder.write("p.htm", "<img width=468>\nplain\r\nlast 468");
   ASSERT_TRUE(CutPageBanners(page).ok());
   EXPECT_EQ(folder.read("p.htm"), "<img width=0>\r\nplain\r\nlast 0\r\n");
 }
 
 TEST(BannerCutter, MissingPageIsAnError) {
-  test::ScratchFolder folder;
+  test::TempFolder folder;
   Status cut = CutPageBanners(folder.file("gone.htm"));
   ASSERT_FALSE(cut.ok());
   EXPECT_EQ(cut.error().code, ErrorCode::Io);
@@ -58,7 +58,7 @@ TEST(BannerCutter, AfterRunCutsOnlyParsedPagesOfSiteProjectWithFlagOn) {
       {project::kKindKnownLinks, true, false},
   };
   for (const auto& c : cases) {
-    test::ScratchFolder folder;
+    test::TempFolder folder;
     std::string parsed = folder.write("a.htm", "468");
     folder.write("other.htm", "468");  // analysed in an earlier run: not in the list
     project::ProjectSettings settings;
@@ -71,7 +71,7 @@ TEST(BannerCutter, AfterRunCutsOnlyParsedPagesOfSiteProjectWithFlagOn) {
 }
 
 TEST(BannerCutter, AfterRunStopsAtFirstErrorKeepingEarlierPagesCut) {
-  test::ScratchFolder folder;
+  test::TempFolder folder;
   std::string first = folder.write("1.htm", "468");
   std::string last = folder.write("3.htm", "468");
   project::ProjectSettings settings;

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/scratch_folder.h"
+#include "support/temp_folder.h"
 
 namespace korvex::mirror {
 namespace {
@@ -47,7 +47,7 @@ TEST(RebaseLine, MirrorLinksBecomeRelativeOtherAddressesStay) {
 }
 
 TEST(RebaseFileLinks, RewritesPageOfTheCopy) {
-  test::ScratchFolder folder;
+  test::TempFolder folder;
   std::string mirror = folder.file("Download/www.example.org");
   std::string copy = folder.file("Export/www.example.org");
   std::string page = folder.write("Export/www.example.org/docs/a.htm",

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/scratch_folder.h"
+#include "support/temp_folder.h"
 
 namespace korvex::mirror {
 namespace {
@@ -138,7 +138,7 @@ TEST(RewriteQueryLinks, OnlyMirrorLinksGetStoredQueryNames) {
 }
 
 TEST(LocalizePage, RewritesEveryNonEmptyLineAndEndsLinesWithCrLf) {
-  test::ScratchFolder folder;
+  test::TempFolder folder;
   std::string page = folder.write("www.example.org/index.htm", "<a href=\"docs\">\n\n<img src=\"/i.gif\">");
   SiteHosts hosts = SiteHostsOf("http://www.example.org/");
   std::string hostFolder = folder.file("www.example.org");
@@ -148,7 +148,7 @@ TEST(LocalizePage, RewritesEveryNonEmptyLineAndEndsLinesWithCrLf) {
 }
 
 TEST(LocalizePage, MissingPageIsAnError) {
-  test::ScratchFolder folder;
+  test::TempFolder folder;
   Status done = LocalizePage(SiteHostsOf("http://h/"), folder.file("gone.htm"), folder.path());
   ASSERT_FALSE(done.ok());
   EXPECT_EQ(done.error().code, ErrorCode::Io);

@@ -1,0 +1,118 @@
+// Localising a stored mirror of 2,000 pages: the whole pass over the files (read, five
+// passes, atomic write) and the line passes alone, in pages per second.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/user_interface.h"
+#include "mirror/link_localizer.h"
+#include "mirror/mirror_localizer.h"
+#include "project/project_settings.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace korvex;
+
+constexpr int kPages = 2000;
+constexpr int kFolders = 40;
+constexpr const char* kPageTypes = "|htm|html|shtml|php|asp|aspx|cgi|pl";
+
+// A page of an ordinary site: head, navigation, a body of text and links of every form.
+std::string pageText(int n) {
+  std::string text = "<html>\r\n<head><title>Page " + std::to_string(n) + "</title>\r\n";
+  text += "<link rel=\"stylesheet\" href=\"/css/site.css\"></head>\r\n<body>\r\n";
+  text += "<img src=\"/img/logo.gif\" width=468 height=60><a href=\"/\">Home</a> | <a href=\"../\">Up</a>\r\n";
+  for (int i = 0; i < 12; ++i) {
+    int d = (n + i * 7) % kFolders;
+    text += "<p>Paragraph " + std::to_string(i) +
+            " with some ordinary text about the subject of the page, long enough to look real.</p>\r\n";
+    text += "<a href=\"../d" + std::to_string(d) + "/p" + std::to_string(i) + ".htm\">Next</a> ";
+    text += "<a href=\"/d" + std::to_string(d) + "/\">Folder</a> ";
+    text += "<a href=\"http://www.example.org/d" + std::to_string(d) + "/list.php?page=" + std::to_string(i) +
+            "&sort=name\">List</a>\r\n";
+    text += "<a href=\"sub" + std::to_string(i) + "\">Sub</a> <a href=\"http://www.example.net/x" +
+            std::to_string(i) + ".htm\">Partner</a>\r\n";
+  }
+  text += "<a href=\"mailto:webmaster@example.org\">Mail</a> <a href=\"#top\">Top</a>\r\n</body>\r\n</html>\r\n";
+  return text;
+}
+
+struct StoredMirror {
+  std::string folder;
+  std::vector<std::string> onDisk;
+  std::vector<std::pair<std::string, std::string>> files;  // path, original text
+
+  StoredMirror() {
+    std::string pattern = (fs::temp_directory_path() / "korvex-bench-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) std::abort();
+    folder = pattern;
+    for (int n = 0; n < kPages; ++n) {
+      std::string relative = "d" + std::to_string(n % kFolders) + "/p" + std::to_string(n / kFolders) + ".htm";
+      onDisk.push_back("http://www.example.org/" + relative);
+      std::string path = folder + "/www.example.org/" + relative;
+      files.emplace_back(path, pageText(n));
+    }
+    restore();
+  }
+  ~StoredMirror() {
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+  }
+  void restore() const {
+    for (const auto& [path, text] : files) {
+      fs::create_directories(fs::path(path).parent_path());
+      std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    }
+  }
+};
+
+void BM_LocalizeMirror(benchmark::State& state) {
+  StoredMirror mirror;
+  project::ProjectSettings settings;
+  settings.projectFolder = mirror.folder;
+  settings.kind = project::kKindSite;
+  settings.startUrl = "http://www.example.org/";
+  settings.localizeLinks = true;
+  SilentUserInterface ui;
+  TextLookup text = [](int, int) { return std::string("Localising"); };
+  for (auto _ : state) {
+    state.PauseTiming();
+    mirror.restore();
+    state.ResumeTiming();
+    auto summary = mirror::LocalizeMirror(settings, mirror.onDisk, 1, kPageTypes, ui, text);
+    if (summary.pagesLocalized != kPages) state.SkipWithError("not every page was localised");
+  }
+  state.counters["pages/s"] = benchmark::Counter(static_cast<double>(kPages) * static_cast<double>(state.iterations()),
+                                                 benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_LocalizeMirror)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+void BM_LocalizeLinesInMemory(benchmark::State& state) {
+  const mirror::SiteHosts hosts = mirror::SiteHostsOf("http://www.example.org/");
+  std::vector<std::string> pages;
+  for (int n = 0; n < kPages; ++n) pages.push_back(pageText(n));
+  for (auto _ : state) {
+    for (const auto& page : pages) {
+      std::size_t start = 0;
+      while (start < page.size()) {
+        std::size_t end = page.find("\r\n", start);
+        if (end == std::string::npos) end = page.size();
+        auto line = mirror::LocalizeLine(std::string_view(page).substr(start, end - start), hosts, "/p/www.example.org");
+        benchmark::DoNotOptimize(line);
+        start = end + 2;
+      }
+    }
+  }
+  state.counters["pages/s"] = benchmark::Counter(static_cast<double>(kPages) * static_cast<double>(state.iterations()),
+                                                 benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_LocalizeLinesInMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

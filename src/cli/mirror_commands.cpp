@@ -1,0 +1,94 @@
+// korvex-cli localize, recode and codepages: the mirror commands of the main window
+// ("Запустить локализацию", "Сменить кодировку") without windows.
+#include <cstdio>
+
+#include "cli/cli_session.h"
+#include "cli/commands.h"
+#include "common/file_io.h"
+#include "common/text.h"
+#include "mirror/code_page_table.h"
+#include "mirror/mirror_localizer.h"
+#include "mirror/page_recoder.h"
+
+namespace korvex::cli {
+
+namespace {
+
+// The page types, "|" + each line of Data/parser.db, as the main window reads them.
+Result<std::string> readPageTypes(const CliSession& session) {
+  const std::string path = session.paths().dataDir + "/Data/parser.db";
+  auto text = readWholeFile(path);
+  if (!text) return makeError(ErrorCode::Io, "File not found: " + path + ". Please reinstall the program.");
+  std::string types;
+  for (const auto& line : splitLines(*text)) types += "|" + line;
+  return types;
+}
+
+Result<mirror::CodePageTable> readCodePageTable(const CliSession& session) {
+  return mirror::CodePageTable::load(session.paths().dataDir + "/Data/" + std::string(mirror::kCodePageFileName));
+}
+
+}  // namespace
+
+int runLocalize(std::vector<std::string> args) {
+  Arguments a(std::move(args));
+  auto rest = a.positional();
+  if (!rest) return fail(rest.error().describe());
+  if (rest->size() != 1) return fail("usage: korvex-cli localize FILE.kxp");
+  CliSession session;
+  auto pageTypes = readPageTypes(session);
+  if (!pageTypes) return fail(pageTypes.error().describe());
+  ConsoleUserInterface ui(false);
+  project::ProjectSettings settings;
+  crawl::UrlQueue queue;
+  auto opened = session.openProject((*rest)[0], settings, queue, ui);
+  if (!opened) return fail(opened.error().describe());
+  auto summary = mirror::RunLocalizeCommand(settings, queue, *pageTypes, ui, session.text());
+  if (!summary.status && summary.status.error().code == ErrorCode::Refused)
+    return fail("localisation needs a site project");
+  std::printf("localised: %d pages\nentries: %d\n", summary.pagesLocalized, summary.entriesVisited);
+  // The window ends a failed localisation silently; a script is told where it stopped.
+  if (!summary.status) return fail("localisation stopped: " + summary.status.error().describe());
+  return 0;
+}
+
+int runRecode(std::vector<std::string> args) {
+  Arguments a(std::move(args));
+  auto from = a.take("--from");
+  auto to = a.take("--to");
+  auto rest = a.positional();
+  if (!rest) return fail(rest.error().describe());
+  if (rest->size() != 1 || !from || !to) return fail("usage: korvex-cli recode FILE.kxp --from CODEPAGE --to CODEPAGE");
+  CliSession session;
+  auto table = readCodePageTable(session);
+  if (!table) return fail(table.error().describe());
+  auto source = mirror::CodePageOfChoice(*table, *from);
+  if (!source) return fail("unknown code page: " + *from + " (see korvex-cli codepages)");
+  auto target = mirror::CodePageOfChoice(*table, *to);
+  if (!target) return fail("unknown code page: " + *to + " (see korvex-cli codepages)");
+  auto pageTypes = readPageTypes(session);
+  if (!pageTypes) return fail(pageTypes.error().describe());
+  if (!fileExists((*rest)[0])) return fail("No such project file: " + (*rest)[0]);
+  ConsoleUserInterface ui(false);
+  auto summary = mirror::Decode_pages((*rest)[0], *source, *target, *pageTypes, ui, session.text(), "");
+  std::printf("converted: %d of %d pages\n", summary.converted, summary.pages);
+  if (!summary.status) return fail(summary.status.error().describe());
+  return 0;
+}
+
+int runCodePages(std::vector<std::string> args) {
+  Arguments a(std::move(args));
+  auto rest = a.positional();
+  if (!rest) return fail(rest.error().describe());
+  if (!rest->empty()) return fail("usage: korvex-cli codepages");
+  CliSession session;
+  auto table = readCodePageTable(session);
+  if (!table) return fail(table.error().describe());
+  for (const auto& entry : mirror::CodePageChoices(*table, mirror::InstalledCodePages())) {
+    auto number = mirror::CodePageOfChoice(*table, entry);
+    std::printf("%d\t%s\n", number.value_or(0), entry.c_str());
+  }
+  return 0;
+}
+
+}  // namespace korvex::cli

@@ -1,0 +1,95 @@
+// korvex-cli localize, recode and codepages, run as a user would run them.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include "support/link_checker.h"
+#include "support/mirror_site.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+struct Run {
+  int exitCode;
+  std::string out;
+};
+
+Run runMirrorCli(const korvex::test::TempFolder& folder, const std::string& args) {
+  std::string command = "cd '" + folder.path() + "' && KORVEX_HOME='" + folder.path() + "/home' " +
+                        std::string(KORVEX_BIN_DIR) + "/korvex-cli " + args + " 2>&1";
+  Run run{-1, {}};
+  FILE* pipe = ::popen(command.c_str(), "r");
+  std::array<char, 4096> buffer{};
+  while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) run.out.append(buffer.data(), n);
+  int status = ::pclose(pipe);
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+// A crawl state whose downloaded addresses are `onDisk`, each also done in the queue.
+std::string crawlState(const std::vector<std::string>& onDisk) {
+  std::string text = "[OnDisk]\r\nKol URLs=" + std::to_string(onDisk.size()) + "\r\n";
+  for (std::size_t i = 0; i < onDisk.size(); ++i) text += "url" + std::to_string(i + 1) + "=" + onDisk[i] + "\r\n";
+  text += "[Turn INF]\r\nRazm=" + std::to_string(onDisk.size()) + "\r\n";
+  for (std::size_t i = 0; i < onDisk.size(); ++i) text += "N" + std::to_string(i + 1) + "=#\r\n";
+  text += "[Turn]\r\n";
+  for (std::size_t i = 0; i < onDisk.size(); ++i) text += "N" + std::to_string(i + 1) + "=" + onDisk[i] + "\r\n";
+  return text + "[Byte In]\r\nByte=0\r\n[Replace files]\r\nRazm=0\r\n";
+}
+
+TEST(CliMirror, LocalizeLeavesAMirrorThatBrowsesOffline) {
+  korvex::test::TempFolder dir;
+  ASSERT_EQ(runMirrorCli(dir, "new-site http://www.example.org/ -o site.kxp").exitCode, 0);
+  auto stored = korvex::test::StoreSite(dir.path(), korvex::test::ExampleSite());
+  dir.write("site.dat", crawlState(stored.onDisk));
+  auto run = runMirrorCli(dir, "localize site.kxp");
+  ASSERT_EQ(run.exitCode, 0) << run.out;
+  EXPECT_EQ(run.out, "localised: " + std::to_string(stored.pageFiles.size()) + " pages\nentries: " +
+                         std::to_string(stored.onDisk.size()) + "\n");
+  auto report = korvex::test::CheckMirrorLinks(dir.path(), stored.pageFiles, {"www.example.org", "example.org"});
+  EXPECT_TRUE(report.clean()) << report.describe();
+  EXPECT_GT(report.localLinks, 20);
+}
+
+TEST(CliMirror, LocalizeRefusesAKnownLinksProject) {
+  korvex::test::TempFolder dir;
+  ASSERT_EQ(runMirrorCli(dir, "new-list -o list.kxp http://h/1.htm").exitCode, 0);
+  auto run = runMirrorCli(dir, "localize list.kxp");
+  EXPECT_NE(run.exitCode, 0);
+  EXPECT_NE(run.out.find("site project"), std::string::npos) << run.out;
+}
+
+TEST(CliMirror, RecodeConvertsStoredPagesByNumberOrName) {
+  const std::string privet1251 = "\xEF\xF0\xE8\xE2\xE5\xF2";
+  const std::string privetUtf8 = "\xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82";
+  korvex::test::TempFolder dir;
+  ASSERT_EQ(runMirrorCli(dir, "new-site http://h/ -o site.kxp").exitCode, 0);
+  dir.write("h/autoname.htm", privet1251);
+  dir.write("h/a.gif", privet1251);
+  dir.write("site.dat", crawlState({"http://h/", "http://h/a.gif"}));
+  auto run = runMirrorCli(dir, "recode site.kxp --from 1251 --to 'Unicode (UTF-8)'");
+  ASSERT_EQ(run.exitCode, 0) << run.out;
+  EXPECT_EQ(run.out, "converted: 1 of 1 pages\n");
+  EXPECT_EQ(dir.read("h/autoname.htm"), privetUtf8 + "\r\n");
+  EXPECT_EQ(dir.read("h/a.gif"), privet1251);
+
+  for (const char* bad : {"--from 1251 --to Klingon", "--from 1251", "--from abc --to 1251"}) {
+    auto refused = runMirrorCli(dir, std::string("recode site.kxp ") + bad);
+    EXPECT_NE(refused.exitCode, 0) << bad;
+    EXPECT_EQ(refused.out.find('\n'), refused.out.size() - 1) << bad << ": " << refused.out;
+  }
+  EXPECT_EQ(dir.read("h/autoname.htm"), privetUtf8 + "\r\n");
+}
+
+TEST(CliMirror, CodePagesListsTheDialogsChoice) {
+  korvex::test::TempFolder dir;
+  auto run = runMirrorCli(dir, "codepages");
+  ASSERT_EQ(run.exitCode, 0) << run.out;
+  for (const char* line : {"1251\tCyrillic (Windows-1251)\n", "20866\tCyrillic (KOI8-R)\n", "65001\tUnicode (UTF-8)\n",
+                           "866\tCyrillic (DOS 866)\n"})
+    EXPECT_NE(run.out.find(line), std::string::npos) << line;
+}
+
+}  // namespace
