@@ -2,6 +2,7 @@
 // comments are 0-based; "character 8" of an address is index 7, the first after "http://".
 #include "analysis/url_resolution.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "common/text.h"
@@ -195,23 +196,25 @@ std::string CollapseRepeatedSegment(std::string_view address) {
 
 std::string ToFileAddress(std::string_view address) {
   std::string text;
+  text.reserve(address.size() + kHttpScheme.size() + kFolderFileName.size() + 1);
   if (!containsLowered(address, "http://")) text.append(kHttpScheme);
   text.append(address);
 
-  std::size_t lastSlash = text.rfind('/');
-  std::string tail = removeSpaces(std::string_view(text).substr(lastSlash + 1));
-  text.resize(lastSlash + 1);
-  bool folder = tail.empty();
-  if (!folder && tail.find('.') == std::string::npos) {
-    tail.push_back('/');
+  // The last segment loses its spaces, in place.
+  std::size_t tailStart = text.rfind('/') + 1;
+  text.erase(std::remove(text.begin() + static_cast<std::ptrdiff_t>(tailStart), text.end(), ' '), text.end());
+  bool folder = tailStart == text.size();
+  if (!folder && text.find('.', tailStart) == std::string::npos) {
+    text.push_back('/');
     folder = true;
   }
-  text.append(tail);
 
   std::string_view rest = text.size() > kHostStart ? std::string_view(text).substr(kHostStart) : std::string_view{};
   if (!rest.empty() && rest.back() == '/') rest.remove_suffix(1);
   if (rest.find('/') == std::string_view::npos) {
-    std::string bare(kHttpScheme);
+    std::string bare;
+    bare.reserve(kHttpScheme.size() + rest.size() + 1 + kFolderFileName.size());
+    bare.append(kHttpScheme);
     bare.append(rest);
     bare.push_back('/');
     text = std::move(bare);
@@ -228,15 +231,18 @@ bool HasOtherScheme(std::string_view link) {
 
 std::optional<LinkForms> FormsOfFoundLink(std::string_view link, std::string_view base, bool baseIsFolder,
                                           bool resolveRootedStored) {
-  if (link.empty() || HasOtherScheme(link)) return std::nullopt;
+  if (link.empty()) return std::nullopt;
   if (IsAbsoluteLink(link)) {
+    // Before the scheme test: www.example.org:8080/ reads like a scheme but is a host.
     std::string absolute = AbsoluteForm(link);
     if (startsWithLowered(skipLeadingBlanks(absolute), kHttpScheme)) {
       std::string stored = CollapseRepeatedSegment(ResolveDotSegments(absolute));
       return LinkForms{std::move(absolute), std::move(stored)};
     }
-    // "http://" or "www." only further on (a query, a file name): a relative link.
+    // Otherwise "http://" or "www." stands only further on (a query, a file name): unless
+    // another scheme leads, it is a relative link.
   }
+  if (HasOtherScheme(link)) return std::nullopt;
   std::string tested = ResolveRelativeLink(link, base, baseIsFolder);
   bool rooted = link[0] == '/';
   std::string stored = rooted && !resolveRootedStored ? tested : ResolveDotSegments(tested);

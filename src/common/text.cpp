@@ -5,8 +5,6 @@
 
 namespace korvex {
 
-char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
-
 std::string toLowerAscii(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = asciiLower(c);

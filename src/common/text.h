@@ -10,7 +10,7 @@
 namespace korvex {
 
 // ASCII-only lower-casing: bytes above 127 are left as they are, as in the files we read.
-char asciiLower(char c);
+inline char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
 std::string toLowerAscii(std::string_view text);
 bool equalsIgnoreCaseAscii(std::string_view a, std::string_view b);
 

@@ -87,12 +87,12 @@ bool IsContainedPath(std::string_view relativePath) {
 
 Result<std::string> StoredFilePath(std::string_view projectFolder, std::string_view address) {
   std::string relative = ToLocalPath(analysis::ToFileAddress(address), false);
-  if (!IsContainedPath(relative)) return refusal(address);
+  if (projectFolder.empty() || !IsContainedPath(relative)) return refusal(address);
   return joinToFolder(projectFolder, relative);
 }
 
 Status EnsureLocalFolders(std::string_view projectFolder, std::string_view relativePath) {
-  if (!IsContainedPath(relativePath)) return refusal(relativePath);
+  if (projectFolder.empty() || !IsContainedPath(relativePath)) return refusal(relativePath);
   for (std::size_t slash = relativePath.find('/'); slash != std::string_view::npos;
        slash = relativePath.find('/', slash + 1)) {
     std::string folder = joinToFolder(projectFolder, relativePath.substr(0, slash));
@@ -129,7 +129,7 @@ Result<std::string> LocalFilePath(std::string_view projectFolder, std::string_vi
     relative = r + "/";
   }
   if (relative.back() == '/') relative.append(analysis::kFolderFileName);
-  if (!IsContainedPath(relative)) return refusal(address);
+  if (projectFolder.empty() || !IsContainedPath(relative)) return refusal(address);
   return joinToFolder(projectFolder, relative);
 }
 
@@ -140,7 +140,7 @@ bool LocalFileExists(std::string_view projectFolder, std::string_view address) {
 }
 
 std::int64_t LocalFileSize(const std::string& fullPath) {
-  int fd = ::open(fullPath.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = ::open(fullPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // a FIFO must not block
   if (fd < 0) return -1;
   struct stat st{};
   std::int64_t size = -1;

@@ -37,8 +37,9 @@ bool IsContainedPath(std::string_view relativePath);
 
 // The full path of the stored file of a queued address: projectFolder + "/" +
 // ToLocalPath(ToFileAddress(address), no). Refused (ErrorCode::Refused, the address as
-// subject) when the path would leave the project folder; the worker then treats the
-// file as one that cannot be created.
+// subject) when the path would leave the project folder, or when there is no project
+// folder (an empty one would put the mirror at the file system's root); the worker then
+// treats the file as one that cannot be created.
 Result<std::string> StoredFilePath(std::string_view projectFolder, std::string_view address);
 
 // Creates the missing folders of a relative mirror path below the project folder, one

@@ -209,6 +209,8 @@ TEST(UrlResolution, FormsOfFoundLink) {
             "http://host/dir/go.php?to=http:/x.org/"},
            {"/out?u=www.x.org", "http://host/dir/", true, "http://host/out?u=www.x.org",
             "http://host/out?u=www.x.org"},
+           {"www.example.org:8080/a.htm", "http://host/", true, "http://www.example.org:8080/a.htm",
+            "http://www.example.org:8080/a.htm"},
        }) {
     auto forms = FormsOfFoundLink(row.link, row.base, row.baseIsFolder);
     ASSERT_TRUE(forms.has_value()) << row.link;

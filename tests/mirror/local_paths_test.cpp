@@ -130,6 +130,12 @@ TEST(LocalPaths, HostileAddressesAreRefused) {
   }
 }
 
+TEST(LocalPaths, WithoutAProjectFolderNothingHasAPlace) {
+  EXPECT_FALSE(StoredFilePath("", "http://host/a.htm").ok());
+  EXPECT_FALSE(LocalFilePath("", "http://host/a.htm").ok());
+  EXPECT_FALSE(EnsureLocalFolders("", "host/a.htm").ok());
+}
+
 TEST_F(MirrorFolder, EnsureLocalFoldersCreatesEveryLevelButNotTheName) {
   ASSERT_TRUE(EnsureLocalFolders(m_project, "www.example.org/a/b/page.htm").ok());
   ASSERT_TRUE(EnsureLocalFolders(m_project, "www.example.org/a/c/").ok());  // existing levels are fine
