@@ -352,6 +352,7 @@ QWidget* MainWindow::buildCrawlTab() {
   m_files->verticalHeader()->setDefaultSectionSize(20);
   m_files->setShowGrid(false);
   QHeaderView* fileHeader = m_files->horizontalHeader();
+  fileHeader->setMinimumSectionSize(20);
   fileHeader->setSectionResizeMode(0, QHeaderView::Fixed);
   fileHeader->setSectionResizeMode(1, QHeaderView::Stretch);
   fileHeader->setSectionResizeMode(2, QHeaderView::Fixed);
