@@ -36,6 +36,8 @@ class QtUserInterface : public QObject, public UserInterface {
   // What runs on every tick of the one-second dispatcher timer.
   void setTickHandler(std::function<void()> handler) { m_tickHandler = std::move(handler); }
   bool dispatcherTimerActive() const { return m_dispatcherTimer.isActive(); }
+  // The tick period; one second unless a test shortens it.
+  void setDispatcherInterval(int milliseconds) { m_dispatcherTimer.setInterval(milliseconds); }
 
   // Answers messages without showing a box (tests, and runs without a screen); the
   // responder sees the text as the window would show it.
