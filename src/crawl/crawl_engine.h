@@ -10,8 +10,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "analysis/crawl_filters.h"
+#include "analysis/page_type_list.h"
 #include "common/result.h"
 #include "common/text_lookup.h"
 #include "common/user_interface.h"
@@ -34,21 +37,30 @@ struct CrawlEnvironment {
   const shell::ProgramPaths& paths;
   const shell::LanguageTable& language;
   const project::PasswordProtector& protector;
-  // Free space of the folder, in bytes; injectable for tests (default: statvfs).
-  std::function<std::int64_t(const std::string& folder)> freeSpace;
+  // Free space of the folder, in bytes; injectable for tests (default: statvfs of the
+  // project folder).
+  std::function<std::int64_t(const std::string& folder)> freeSpace{};
   // Reopens the project (after the start page was redirected); the front end runs its
   // open command. Returns false when the opening failed.
-  std::function<bool()> reopenProject;
+  std::function<bool()> reopenProject{};
   // Scheduler hooks; may be empty.
-  std::function<void(bool restart)> schedulerStopHook;
-  std::function<bool()> schedulerCompletionHook;  // true when it handled the end
+  std::function<void(bool restart)> schedulerStopHook{};
+  std::function<bool()> schedulerCompletionHook{};  // true when it handled the end
+  // The page types ("Data/parser.db"); when empty they are read from the data folder.
+  std::optional<analysis::PageTypeList> pageTypes{};
 };
 
 struct EngineState {
   bool running = false;
   bool startAllowed = true;
   bool stopAllowed = false;
+  bool startPageFailed = false;  // the start page of the last run could not be fetched
+  bool limitReached = false;     // the last run was stopped by the file-count or disk limit
 };
+
+// The longest run of start page redirections followed one after the other; the next one
+// stops the run.
+inline constexpr int kMaxStartPageRedirects = 5;
 
 class CrawlEngine {
  public:
@@ -75,6 +87,26 @@ class CrawlEngine {
   // happen until the user stops the run.
   bool stalled() const;
   const std::string& lastRunMessage() const;
+
+  // The filters of the open project (the window's queue manager and options use them).
+  analysis::CrawlFilters& filters();
+  const analysis::PageTypeList& pageTypes() const;
+  // The queue's marks or the dispatch tests changed outside the engine (queue manager,
+  // options): the next walk starts at the first entry again.
+  void invalidateCandidateCursor();
+  // The flow of a run, for the command line's progress display and the tests.
+  bool anySlotBusy() const;
+  // Waits until every stream's worker has ended (its request done); for the command
+  // line's shutdown and the tests. Do not call it while a request may hang.
+  void waitForWorkers();
+  // Collection and hand-out outside the tick, as a finished worker in fast dispatch asks
+  // for (also run by the posted task); does nothing inside a tick or outside a run.
+  void collectAndDispatch();
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> m_impl;
 };
 
 }  // namespace korvex::crawl

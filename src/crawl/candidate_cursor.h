@@ -1,0 +1,55 @@
+// The dispatcher's search for the next entry to hand out: the reference walk from the
+// queue's first entry, and an incremental form that remembers where the walk may resume,
+// so that a tick costs little once most entries are done, with the same choices.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace korvex::crawl {
+
+class UrlQueue;
+
+// The tests of one walk.
+struct SelectionTests {
+  // [Update Files]: when off, an entry whose address is on the on-disk list is marked "#"
+  // as the walk passes it.
+  bool updateFiles = false;
+  // Whether a waiting entry may be handed out (wanted type, within the level, below the
+  // start folder).
+  std::function<bool(std::string_view address)> mayDispatch;
+};
+
+// The walk from index 0: marks passed entries that are on disk "#" (unless files are
+// updated) and returns the first waiting entry with an address that may be dispatched.
+std::optional<std::int32_t> selectCandidateLinear(UrlQueue& queue, const SelectionTests& tests);
+
+// The same walk, resumed where the previous one stopped. Every entry before the cursor is
+// settled: it was no candidate when the walk passed it, and only three things can change
+// that, which the cursor follows:
+//  - its address reaching the on-disk list: `addressStored` marks it "#" as the walk
+//    would (entries passed over are remembered by address for this);
+//  - its mark becoming "." again (start, retry, queue manager) or the dispatch tests
+//    changing (options): the owner calls `invalidate` and the next walk starts at 0.
+// Interface thread only.
+class CandidateCursor {
+ public:
+  std::optional<std::int32_t> select(UrlQueue& queue, const SelectionTests& tests);
+  // An address has been appended to the on-disk list.
+  void addressStored(UrlQueue& queue, std::string_view address, const SelectionTests& tests);
+  void invalidate();
+  std::int32_t position() const { return m_next; }
+
+ private:
+  void markPassedEntries(UrlQueue& queue, const std::string& address);
+
+  std::int32_t m_next = 0;
+  // Entries before the cursor that were neither candidates nor marked "#", by address.
+  std::unordered_multimap<std::string, std::int32_t> m_passed;
+};
+
+}  // namespace korvex::crawl
