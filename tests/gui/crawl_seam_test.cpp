@@ -31,7 +31,11 @@ class ScriptedRunner : public shell::CrawlRunner {
 
   Status start() override {
     ++starts;
-    m_state = {true, false, true};
+    m_state = crawl::EngineState();
+    m_state.running = true;
+    m_state.startAllowed = false;
+    m_state.stopAllowed = true;
+    m_ui.setStreamRows({"Stream 1:", "Stream 2:"});
     m_ui.setDispatcherTimer(true);
     m_worker = std::thread([this] {
       m_ui.postToInterfaceThread([this] {
@@ -68,7 +72,7 @@ class ScriptedRunner : public shell::CrawlRunner {
 
  private:
   void finish(const std::string& message) {
-    m_state = {false, true, false};
+    m_state = crawl::EngineState();
     m_ui.setDispatcherTimer(false);
     m_ui.setStatusPanel(1, message);
     m_ui.showMessage(MessageKind::Information, message, MessageButtons::Ok);

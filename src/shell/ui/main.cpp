@@ -4,7 +4,7 @@
 #include <QTimer>
 
 #include "shell/core/program_paths.h"
-#include "shell/ui/crawl_runner.h"
+#include "shell/ui/engine_crawl_runner.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/program_start.h"
 
@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
     return start.exitCode;
   }
 
-  MainWindow window(context);
+  MainWindow window(context, makeEngineRunnerFactory());
   window.placeWindow();
   window.show();
   QStringList arguments = app.arguments();

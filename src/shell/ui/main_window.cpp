@@ -205,10 +205,15 @@ MainWindow::MainWindow(ProgramContext& context, CrawlRunnerFactory crawlFactory,
   m_project.lastFolder = m_context.settings.readText(kPathToProjects);
   if (crawlFactory) {
     crawl::CrawlEnvironment environment{
-        m_project, m_queue, *m_ui, m_context.settings, m_context.paths, m_context.language, m_context.protector,
-        {},
-        [this] { return openProject(QString::fromStdString(m_project.projectPath)); },
-        {}, {}};
+        .project = m_project,
+        .queue = m_queue,
+        .ui = *m_ui,
+        .programSettings = m_context.settings,
+        .paths = m_context.paths,
+        .language = m_context.language,
+        .protector = m_context.protector,
+        .reopenProject = [this] { return openProject(QString::fromStdString(m_project.projectPath)); },
+    };
     m_crawl = crawlFactory(environment);
   }
   m_ui->setTickHandler([this] { onTick(); });
@@ -497,9 +502,11 @@ void MainWindow::ensureStreamRow(int slot) {
   }
 }
 
-void MainWindow::prepareStreamRows(int count) {
+void MainWindow::setStreamRowCaptions(const QStringList& captions) {
   m_streams->setRowCount(0);
-  if (count > 0) ensureStreamRow(std::min(count, kMaxStreams) - 1);
+  if (captions.isEmpty()) return;
+  ensureStreamRow(std::min(static_cast<int>(captions.size()), kMaxStreams) - 1);
+  for (int row = 0; row < m_streams->rowCount(); ++row) m_streams->item(row, 0)->setText(captions.at(row));
 }
 
 void MainWindow::setStreamCellText(int slot, StreamColumn column, const QString& text) {
@@ -539,7 +546,8 @@ bool MainWindow::crawlRunning() const { return m_crawl && m_crawl->state().runni
 
 void MainWindow::refreshCommandStates() {
   bool open = !m_project.projectState.empty();
-  crawl::EngineState state = m_crawl ? m_crawl->state() : crawl::EngineState{false, false, false};
+  crawl::EngineState state;
+  if (m_crawl) state = m_crawl->state();
   bool start = m_crawl && open && state.startAllowed;
   bool stop = m_crawl && open && state.stopAllowed;
   m_startButton->setEnabled(start);
@@ -618,7 +626,6 @@ void MainWindow::openRecentProject(int slot) {
 
 void MainWindow::startCrawl(bool retryFailed) {
   if (!m_crawl || m_project.projectState.empty() || !m_crawl->state().startAllowed) return;
-  prepareStreamRows(std::min(m_project.threads, kMaxStreams));
   Status started = retryFailed ? m_crawl->startRetryingFailed() : m_crawl->start();
   (void)started;  // a refused start has shown its reason
   refreshCommandStates();

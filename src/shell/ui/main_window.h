@@ -52,6 +52,8 @@ class MainWindow : public QMainWindow {
   void setStatusProgress(int percent);
   void setStreamCellText(int slot, StreamColumn column, const QString& text);
   void setStreamProgressValue(int slot, int percent);
+  // Empties the stream grid and makes one row per caption.
+  void setStreamRowCaptions(const QStringList& captions);
   void addDownloadedFileRow(const QString& address, const QString& localPath, qint64 size);
   void clearDownloadedFileRows();
 
@@ -88,7 +90,6 @@ class MainWindow : public QMainWindow {
   void applyCaptions(const std::function<QString(int entry, const QString& design)>& caption);
   void refreshCommandStates();
   void setProjectCommandsEnabled(bool enabled);
-  void prepareStreamRows(int count);
   void ensureStreamRow(int slot);
   void onTick();
   QString text(int entry) const;  // language entry 1:entry

@@ -63,6 +63,12 @@ void QtUserInterface::setStreamCell(int slot, StreamColumn column, const std::st
 
 void QtUserInterface::setStreamProgress(int slot, int percent) { m_window.setStreamProgressValue(slot, percent); }
 
+void QtUserInterface::setStreamRows(const std::vector<std::string>& captions) {
+  QStringList shown;
+  for (const auto& caption : captions) shown << display(caption);
+  m_window.setStreamRowCaptions(shown);
+}
+
 void QtUserInterface::addDownloadedFile(const std::string& address, const std::string& localPath, std::int64_t size) {
   m_window.addDownloadedFileRow(display(address), QString::fromStdString(localPath), size);
 }

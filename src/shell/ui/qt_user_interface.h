@@ -26,6 +26,7 @@ class QtUserInterface : public QObject, public UserInterface {
   void setCaption(const std::string& caption) override;
   void setStreamCell(int slot, StreamColumn column, const std::string& text) override;
   void setStreamProgress(int slot, int percent) override;
+  void setStreamRows(const std::vector<std::string>& captions) override;
   void addDownloadedFile(const std::string& address, const std::string& localPath, std::int64_t size) override;
   void clearDownloadedFiles() override;
   MessageAnswer showMessage(MessageKind kind, const std::string& text, MessageButtons buttons) override;
