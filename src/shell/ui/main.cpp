@@ -12,7 +12,6 @@ int main(int argc, char** argv) {
   using namespace korvex::shell;
   QApplication app(argc, argv);
   app.setApplicationName("korvex");
-  app.setApplicationDisplayName(kProgramTitle);
 
   ProgramContext context(resolveProgramPaths(currentExecutablePath("korvex")),
                          korvex::project::PasswordProtector::defaultKeyFilePath());

@@ -41,6 +41,8 @@ namespace korvex::shell {
 namespace {
 
 constexpr int kToolButtonWidth = 92;
+constexpr int kTaskPaneWidth = 200;
+constexpr int kTaskLinkTextWidth = kTaskPaneWidth - 30;
 constexpr int kPanelWidths[kStatusPanels] = {300, 250, 60, 100, 70};
 constexpr int kLanguageSectionMain = 1;
 constexpr int kAddressRole = Qt::UserRole + 1;  // the address as the core holds it
@@ -131,7 +133,11 @@ void setCaptionOf(QObject* object, const QString& caption) {
     menu->setTitle(caption);
   else if (auto* box = qobject_cast<QGroupBox*>(object))
     box->setTitle(caption);
-  else if (auto* button = qobject_cast<QAbstractButton*>(object))
+  else if (auto* link = qobject_cast<QPushButton*>(object)) {
+    // A task link too long for the pane is shortened; its hint holds the whole caption.
+    link->setToolTip(caption);
+    link->setText(link->fontMetrics().elidedText(caption, Qt::ElideRight, kTaskLinkTextWidth));
+  } else if (auto* button = qobject_cast<QAbstractButton*>(object))
     button->setText(caption);
 }
 
@@ -186,7 +192,7 @@ MainWindow::MainWindow(ProgramContext& context, CrawlRunnerFactory crawlFactory,
   layout->setSpacing(2);
   m_taskPane = new QWidget(central);
   m_taskPane->setObjectName("XPPageControl2");
-  m_taskPane->setFixedWidth(183);
+  m_taskPane->setFixedWidth(kTaskPaneWidth);
   buildTaskPane(m_taskPane);
   m_pages = new QTabWidget(central);
   m_pages->setObjectName("XPPageControl1");
@@ -379,7 +385,7 @@ QWidget* MainWindow::buildCrawlTab() {
   m_streams->setItemDelegateForColumn(2, new StreamProgressDelegate(m_streams));
   const int streamWidths[4] = {100, 250, 80, 130};
   for (int c = 0; c < 4; ++c) m_streams->horizontalHeader()->resizeSection(c, streamWidths[c]);
-  m_streams->horizontalHeader()->setStretchLastSection(true);
+  m_streams->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
   m_streams->setContextMenuPolicy(Qt::CustomContextMenu);
   m_streamMenu = new QMenu(m_streams);
   QAction* abort = m_streamMenu->addAction(QString());
@@ -415,7 +421,7 @@ void MainWindow::buildStatusBar() {
       bar->addWidget(panel, 1);  // panel 1 takes what the others leave
     } else {
       panel->setAlignment(Qt::AlignCenter);
-      panel->setFixedWidth(kPanelWidths[i]);
+      panel->setMinimumWidth(kPanelWidths[i]);  // grows when a text needs more
       bar->addPermanentWidget(panel);
     }
     m_panels[i] = panel;
