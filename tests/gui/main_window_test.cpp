@@ -198,6 +198,27 @@ class MainWindowTest : public QObject {
     QVERIFY(opened.urls[0].toLocalFile().endsWith("page.htm"));
   }
 
+  void theWindowPlaceIsWrittenAtExitOnlyWhenKept() {
+    WindowFixture f;
+    QVERIFY(f.context.settings.writeFlag(shell::kSavePositionAndSize, shell::kParam, false));
+    QVERIFY(f.context.settings.writeNumber(shell::kFormWidth, shell::kParam, 1));
+    f.window->show();
+    f.window->close();
+    QCOMPARE(f.context.settings.readNumber(shell::kFormWidth), 1);
+
+    WindowFixture g;
+    QVERIFY(g.context.settings.writeFlag(shell::kSavePositionAndSize, shell::kParam, true));
+    QVERIFY(g.context.settings.writeNumber(shell::kFormWidth, shell::kParam, 910));
+    QVERIFY(g.context.settings.writeNumber(shell::kFormHeight, shell::kParam, 620));
+    g.window->placeWindow();
+    QCOMPARE(g.window->size(), QSize(910, 620));
+    g.window->show();
+    g.window->resize(950, 640);
+    g.window->close();
+    QCOMPARE(g.context.settings.readNumber(shell::kFormWidth), 950);
+    QCOMPARE(g.context.settings.readNumber(shell::kFormHeight), 640);
+  }
+
   void aSecondCopyEndsWhenTwoCopiesAreRefused() {
     test::TempFolder home;
     QVERIFY(QDir().mkpath(QString::fromStdString(home.file("run"))));

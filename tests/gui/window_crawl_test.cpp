@@ -136,6 +136,21 @@ class WindowCrawlTest : public QObject {
     QVERIFY(c.stateFile().find("Razm=4") != std::string::npos);
   }
 
+  void closingTheWindowStopsTheRunAndSavesItsState() {
+    CrawlFixture c;
+    c.server.addRoute({.path = "/a.txt", .body = "alpha"});
+    c.server.addRoute({.path = "/slow.txt", .body = "slow", .stall = Stall::BeforeFirstByte});
+    QVERIFY(c.newListProject({"/a.txt", "/slow.txt"}));
+    c.f.window->show();
+    c.button("statictext1")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(c.getArrived("/slow.txt") && c.markOf("/a.txt") == crawl::kDone, kRunBoundMs);
+    std::error_code ignored;
+    std::filesystem::remove(c.f.window->project().crawlStatePath(), ignored);
+    c.f.window->close();
+    QVERIFY(!c.f.window->crawlRunning());
+    QVERIFY(c.stateFile().find("Razm=2") != std::string::npos);
+  }
+
   void abortingAStreamLetsTheRunGoOn() {
     CrawlFixture c;
     c.server.addRoute({.path = "/a.txt", .body = "alpha"});
