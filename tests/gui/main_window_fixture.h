@@ -34,9 +34,9 @@ struct WindowFixture {
     context.languageName = "english";
     (void)context.language.loadLanguageFile(shell::languageFilePath(context.paths, context.languageName));
     window = std::make_unique<shell::MainWindow>(context, std::move(factory));
-    window->userInterface().setMessageResponder([this](MessageKind, const QString& text, MessageButtons) {
+    window->userInterface().setMessageResponder([this](MessageKind, const QString& text, MessageButtons buttons) {
       messages << text;
-      return MessageAnswer::Ok;
+      return buttons == MessageButtons::Ok || buttons == MessageButtons::OkCancel ? MessageAnswer::Ok : questionAnswer;
     });
   }
 
@@ -44,6 +44,7 @@ struct WindowFixture {
   shell::ProgramContext context;
   std::unique_ptr<shell::MainWindow> window;
   QStringList messages;
+  MessageAnswer questionAnswer = MessageAnswer::No;  // the answer to Yes/No questions
 };
 
 }  // namespace korvex::test

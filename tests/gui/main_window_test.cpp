@@ -161,6 +161,33 @@ class MainWindowTest : public QObject {
     QCOMPARE(f.messages.size(), 1);
   }
 
+  void deletingTheOpenProjectClosesIt() {
+    WindowFixture f;
+    std::string path = makeSiteProject(f, "gone.kxp", "http://127.0.0.1:1/");
+    QVERIFY(f.window->openProject(QString::fromStdString(path)));
+    QVERIFY(f.window->findChild<QAction*>("N29")->isEnabled());
+    f.window->deleteProject(QString::fromStdString(path));  // answered No
+    QVERIFY(std::filesystem::exists(path));
+    f.questionAnswer = MessageAnswer::Yes;
+    f.window->deleteProject(QString::fromStdString(path));
+    QVERIFY(!std::filesystem::exists(path));
+    QVERIFY(f.window->project().projectState.empty());
+    QCOMPARE(f.window->windowTitle(), QString("Korvex ver 3.27"));
+    QCOMPARE(f.window->queue().count(), 0);
+    QVERIFY(!f.window->findChild<QAction*>("N29")->isEnabled());
+    QCOMPARE(f.window->statusPanelText(1), QString("Ready"));
+    QCOMPARE(f.messages.size(), 3);  // two questions and the report
+  }
+
+  void russianCaptionsAreDecodedFromTheirCodePage() {
+    WindowFixture f;
+    f.context.languageName = "russian";
+    QVERIFY(f.context.language.loadLanguageFile(shell::languageFilePath(f.context.paths, "russian")));
+    f.window->applyLanguage("form_main");
+    QCOMPARE(f.window->findChild<QToolButton*>("statictext1")->text(), QString::fromUtf8("Старт"));
+    QCOMPARE(f.window->findChild<QAction*>("N3")->text(), QString::fromUtf8("Прервать закачку данного потока"));
+  }
+
   void aKxpArgumentOpensThatProject() {
     WindowFixture f;
     std::string path = makeSiteProject(f, "args.kxp", "http://127.0.0.1:1/");

@@ -32,6 +32,7 @@
 
 #include "common/file_io.h"
 #include "mirror/local_paths.h"
+#include "project/project_lifecycle.h"
 #include "project/project_opener.h"
 #include "shell/core/recent_projects.h"
 #include "shell/ui/display_text.h"
@@ -116,7 +117,7 @@ constexpr Caption kCaptions[] = {
 // Commands whose windows come with later work; they stay disabled until then.
 constexpr const char* kNotYetAvailable[] = {
     "ToolButton17", "ToolButton13", "ToolButton18", "N46", "N47", "N1", "N14", "N15", "N16",
-    "XPHoverLabel1", "XPHoverLabel14", "N29", "XPHoverLabel10", "CHM1", "XPHoverLabel16", "N33",
+    "XPHoverLabel1", "XPHoverLabel10", "CHM1", "XPHoverLabel16", "N33",
     "XPHoverLabel17", "N34", "N37", "N38", "N54", "N39", "N50", "N5", "N6", "N7",
 };
 
@@ -306,7 +307,7 @@ void MainWindow::buildMenus() {
   open->setShortcut(Qt::Key_F4);
   connect(open, &QAction::triggered, this, [this] { openProject(); });
   item(projectMenu, "N28");
-  item(projectMenu, "N29");
+  connect(item(projectMenu, "N29"), &QAction::triggered, this, [this] { deleteProject(); });
   item(projectMenu, "N30");
   item(projectMenu, "N31")->setShortcut(Qt::Key_F5);
   item(projectMenu, "N32")->setShortcut(Qt::Key_F7);
@@ -346,6 +347,7 @@ void MainWindow::buildTaskPane(QWidget* pane) {
   layout->addStretch(1);
   connect(findChild<QPushButton*>("XPHoverLabel2"), &QPushButton::clicked, this, [this] { openProject(); });
   connect(findChild<QPushButton*>("XPHoverLabel15"), &QPushButton::clicked, this, [this] { showRecentProjects(); });
+  connect(findChild<QPushButton*>("XPHoverLabel14"), &QPushButton::clicked, this, [this] { deleteProject(); });
 }
 
 QWidget* MainWindow::buildCrawlTab() {
@@ -592,6 +594,7 @@ bool MainWindow::openProject(const QString& namedPath) {
   hooks.localPathOf = [](const std::string& address, bool folderFlag) { return mirror::ToLocalPath(address, folderFlag); };
   hooks.resetRunState = [this] { m_streams->setRowCount(0); };
   auto opened = project::OpenProject(m_project, m_queue, *m_ui, m_context.protector, m_context.text(), kProgramTitle, hooks);
+  action("N29")->setEnabled(!m_project.projectState.empty());
   refreshCommandStates();
   return opened.ok();
 }
@@ -628,6 +631,52 @@ void MainWindow::openRecentProject(int slot) {
   }
   (void)recent.markAbsent(slot, m_context.languageName);
   m_ui->showMessage(MessageKind::Error, m_context.language.entry(kLanguageSectionMain, 105), MessageButtons::Ok);
+}
+
+void MainWindow::deleteProject(const QString& namedPath) {
+  const auto& language = m_context.language;
+  if (crawlRunning()) {
+    m_ui->showMessage(MessageKind::Warning, language.entry(kLanguageSectionMain, 83), MessageButtons::Ok);
+    return;
+  }
+  QString path = namedPath;
+  if (path.isEmpty()) {
+    path = QFileDialog::getOpenFileName(this, text(96), QString::fromStdString(m_project.lastFolder),
+                                        text(93) + " (*.kxp)");
+    if (path.isEmpty()) return;
+  }
+  std::string corePath = coreText(path);
+  if (m_ui->showMessage(MessageKind::Confirmation,
+                        language.entry(kLanguageSectionMain, 97) + corePath + language.entry(kLanguageSectionMain, 98),
+                        MessageButtons::YesNo) != MessageAnswer::Yes)
+    return;
+  QString previous = statusPanelText(1);
+  setStatusPanelText(1, text(65));
+  auto deleted = project::deleteProject(corePath);
+  setStatusPanelText(1, previous);
+  if (!deleted) {
+    m_ui->showMessage(MessageKind::Error, deleted.error().describe(), MessageButtons::Ok);
+    return;
+  }
+  m_ui->showMessage(MessageKind::Information,
+                    language.entry(kLanguageSectionMain, 97) + corePath + language.entry(kLanguageSectionMain, 99),
+                    MessageButtons::Ok);
+  setStatusPanelText(1, text(35));
+  if (!m_project.projectPath.empty() && path.compare(QString::fromStdString(m_project.projectPath), Qt::CaseInsensitive) == 0)
+    closeProject();
+}
+
+void MainWindow::closeProject() {
+  clearDownloadedFileRows();
+  m_streams->setRowCount(0);
+  setWindowTitle(kProgramTitle);
+  m_project.projectPath.clear();
+  m_project.projectState.clear();
+  m_project.startUrl.clear();
+  for (int panel = 2; panel <= kStatusPanels; ++panel) setStatusPanelText(panel, QString());
+  setProjectCommandsEnabled(false);
+  m_queue.reset();
+  refreshCommandStates();
 }
 
 void MainWindow::startCrawl(bool retryFailed) {

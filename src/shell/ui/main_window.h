@@ -64,6 +64,9 @@ class MainWindow : public QMainWindow {
   // The recent-projects menu beside the task pane, and the choice of its slot (1..5).
   void showRecentProjects();
   void openRecentProject(int slot);
+  // The delete command: asks for a file unless `namedPath` is given, asks for
+  // confirmation, deletes the project with its files, and closes it when it is open.
+  void deleteProject(const QString& namedPath = {});
   void startCrawl(bool retryFailed);
   void stopCrawl();
   void abortStream(int row);
@@ -92,6 +95,7 @@ class MainWindow : public QMainWindow {
   void setProjectCommandsEnabled(bool enabled);
   void ensureStreamRow(int slot);
   void onTick();
+  void closeProject();
   QString text(int entry) const;  // language entry 1:entry
   QAction* action(const char* name) const;
 
