@@ -6,7 +6,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <thread>
+#include <vector>
 
 #include "cli/cli_session.h"
 #include "cli/commands.h"
@@ -53,8 +55,12 @@ class RunConsole : public ConsoleUserInterface {
     std::fflush(stdout);
   }
   MessageAnswer showMessage(MessageKind, const std::string& text, MessageButtons buttons) override {
-    clearProgress();
-    std::fprintf(stderr, "%s\n", withLineFeeds(toConsoleText(text, m_language)).c_str());
+    if (m_holding) {
+      m_held.push_back(text);
+    } else {
+      clearProgress();
+      std::fprintf(stderr, "%s\n", withLineFeeds(toConsoleText(text, m_language)).c_str());
+    }
     return buttons == MessageButtons::Ok || buttons == MessageButtons::OkCancel ? MessageAnswer::Ok
                                                                                 : MessageAnswer::No;
   }
@@ -67,6 +73,15 @@ class RunConsole : public ConsoleUserInterface {
     std::fflush(stdout);
     m_progressShown = true;
   }
+  // While the run begins, messages are held: when it cannot begin, one line says why.
+  void holdMessages() { m_holding = true; }
+  void releaseMessages(bool show) {
+    m_holding = false;
+    std::vector<std::string> held;
+    held.swap(m_held);
+    if (show)
+      for (const auto& text : held) showMessage(MessageKind::Information, text, MessageButtons::Ok);
+  }
   void clearProgress() {
     if (!m_progressShown) return;
     std::printf("\r\033[K");
@@ -78,6 +93,8 @@ class RunConsole : public ConsoleUserInterface {
   bool m_terminal;
   bool m_progressShown = false;
   std::string m_lastState;
+  bool m_holding = false;
+  std::vector<std::string> m_held;
 };
 
 }  // namespace
@@ -89,14 +106,16 @@ int runRun(std::vector<std::string> args) {
   auto rest = a.positional();
   if (!rest) return fail(rest.error().describe());
   if (rest->size() != 1) return fail("usage: korvex-cli run FILE.kxp [--retry-failed] [--fast]");
-  const std::string path = (*rest)[0];
+  const std::string path = std::filesystem::absolute((*rest)[0]).lexically_normal().string();
 
   CliSession session;
   RunConsole console(session.settings().readText(shell::kLanguage), ::isatty(STDOUT_FILENO) == 1);
   project::ProjectSettings project;
   crawl::UrlQueue queue;
+  console.holdMessages();
   auto opened = session.openProject(path, project, queue, console);
   if (!opened) return fail("cannot open the project: " + opened.error().describe());
+  console.releaseMessages(true);
 
   crawl::CrawlEnvironment env{project, queue, console, session.settings(), session.paths(), session.language(),
                               session.protector()};
@@ -105,13 +124,13 @@ int runRun(std::vector<std::string> args) {
   engine.setFastDispatch(fast || session.settings().readFlag(shell::kFastDispatch));
 
   installStopHandlers();
+  console.holdMessages();
   Status started = retryFailed ? engine.startRetryingFailed() : engine.start();
   console.runPostedTasks();
-  if (!started) return fail("the run cannot begin: " + started.error().describe());
-  if (engine.state().startPageFailed) {
-    console.clearProgress();
+  if (!started) return fail("the run cannot begin: " + withLineFeeds(started.error().describe()));
+  if (engine.state().startPageFailed)
     return fail("the run cannot begin: " + withLineFeeds(engine.lastRunMessage()) + " (" + project.startUrl + ")");
-  }
+  console.releaseMessages(true);
 
   auto stopWithMessage = [&](const std::string& message) {
     engine.stop();
