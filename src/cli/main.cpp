@@ -15,6 +15,8 @@ const Command kCommands[] = {
      "create a site project", korvex::cli::runNewSite},
     {"new-list", "-o FILE.kxp (--from-file LIST.txt | URL...) [--referer URL] [--login NAME] [--password-stdin] [--force]",
      "create a known-links project", korvex::cli::runNewList},
+    {"run", "FILE.kxp [--retry-failed] [--fast]",
+     "download a project until it completes, a limit stops it, or Ctrl-C stops it", korvex::cli::runRun},
     {"status", "FILE.kxp", "print the statistics of a project", korvex::cli::runStatus},
     {"localize", "FILE.kxp", "rewrite the links of every stored page to the mirror", korvex::cli::runLocalize},
     {"recode", "FILE.kxp --from CODEPAGE --to CODEPAGE", "convert the stored pages to another code page",

@@ -1,6 +1,8 @@
 // The linear and the resumable walk of the dispatcher over the queue.
 #include "crawl/candidate_cursor.h"
 
+#include <functional>
+
 #include "crawl/url_queue.h"
 #include "mirror/local_paths.h"
 
@@ -33,33 +35,40 @@ std::optional<std::int32_t> CandidateCursor::select(UrlQueue& queue, const Selec
   std::string address;
   UrlStatus mark = kNoMark;
   if (m_next > queue.count()) invalidate();  // the queue shrank: start over
+  if (!tests.updateFiles)
+    for (const auto& address : m_pending) markPassedEntries(queue, address);
+  m_pending.clear();
   for (; m_next < queue.count(); ++m_next) {
     if (visit(queue, m_next, tests, address, mark)) return m_next;
-    if (mark != kDone && !address.empty()) m_passed.emplace(address, m_next);
+    if (!address.empty()) m_passed.emplace(std::hash<std::string_view>{}(address), m_next);
   }
   return std::nullopt;
 }
 
-void CandidateCursor::addressStored(UrlQueue& queue, std::string_view address, const SelectionTests& tests) {
-  if (tests.updateFiles || address.empty() || m_passed.empty()) return;
-  // IsOnDisk(a) holds when the list has a, a less a final "/", or a + "/".
+void CandidateCursor::addressChanged(UrlQueue&, std::string_view address, const SelectionTests& tests) {
+  if (tests.updateFiles || address.empty()) return;
+  // IsOnDisk(a) holds when the list has a, a less a final "/", or a + "/". The passed
+  // entries are looked at when the next walk begins, as the walk from index 0 would.
   std::string text(address);
-  markPassedEntries(queue, text);
-  markPassedEntries(queue, text + "/");
-  if (text.back() == '/') markPassedEntries(queue, text.substr(0, text.size() - 1));
+  if (text.back() == '/') m_pending.push_back(text.substr(0, text.size() - 1));
+  m_pending.push_back(text);
+  m_pending.push_back(text + "/");
 }
 
-void CandidateCursor::markPassedEntries(UrlQueue& queue, const std::string& address) {
-  auto [first, last] = m_passed.equal_range(address);
+void CandidateCursor::markPassedEntries(UrlQueue& queue, std::string_view address) {
+  auto [first, last] = m_passed.equal_range(std::hash<std::string_view>{}(address));
+  if (first == last || !mirror::IsOnDisk(queue, address)) return;
   for (auto it = first; it != last; ++it) {
+    const std::int32_t index = it->second;
     // The entry may have been emptied by duplicate removal meanwhile.
-    if (it->second < queue.count() && queue.address(it->second) == address) queue.setMark(it->second, kDone);
+    if (index < queue.count() && queue.address(index) == address && queue.mark(index) != kDone)
+      queue.setMark(index, kDone);
   }
-  m_passed.erase(first, last);
 }
 
 void CandidateCursor::invalidate() {
   m_next = 0;
+  m_pending.clear();
   m_passed.clear();
 }
 

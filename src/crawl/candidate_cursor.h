@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace korvex::crawl {
 
@@ -29,27 +30,30 @@ struct SelectionTests {
 std::optional<std::int32_t> selectCandidateLinear(UrlQueue& queue, const SelectionTests& tests);
 
 // The same walk, resumed where the previous one stopped. Every entry before the cursor is
-// settled: it was no candidate when the walk passed it, and only three things can change
-// that, which the cursor follows:
-//  - its address reaching the on-disk list: `addressStored` marks it "#" as the walk
-//    would (entries passed over are remembered by address for this);
+// settled: it was no candidate when the walk passed it, and only these changes can make
+// the walk treat it differently, which the cursor follows:
+//  - its address (or the address with or without a final "/") reaching the on-disk list,
+//    or a mark change of an entry of its address (a duplicate's "-" or "s" landing on it
+//    while the address is on disk): the walk would mark it "#" again, and after
+//    `addressChanged` the next `select` does (passed entries are remembered by address);
 //  - its mark becoming "." again (start, retry, queue manager) or the dispatch tests
 //    changing (options): the owner calls `invalidate` and the next walk starts at 0.
 // Interface thread only.
 class CandidateCursor {
  public:
   std::optional<std::int32_t> select(UrlQueue& queue, const SelectionTests& tests);
-  // An address has been appended to the on-disk list.
-  void addressStored(UrlQueue& queue, std::string_view address, const SelectionTests& tests);
+  // An address joined the on-disk list, or entries of it were marked.
+  void addressChanged(UrlQueue& queue, std::string_view address, const SelectionTests& tests);
   void invalidate();
   std::int32_t position() const { return m_next; }
 
  private:
-  void markPassedEntries(UrlQueue& queue, const std::string& address);
+  void markPassedEntries(UrlQueue& queue, std::string_view address);
 
   std::int32_t m_next = 0;
-  // Entries before the cursor that were neither candidates nor marked "#", by address.
-  std::unordered_multimap<std::string, std::int32_t> m_passed;
+  // Every entry before the cursor with an address, by the hash of its address.
+  std::unordered_multimap<std::size_t, std::int32_t> m_passed;
+  std::vector<std::string> m_pending;  // addresses to look at when the next walk begins
 };
 
 }  // namespace korvex::crawl

@@ -384,6 +384,7 @@ void CrawlEngine::Impl::abortStream(int row) {
   if (!record) return;  // never held an entry
   slot.release();
   env.queue.markEvery(record->address, kStopped);
+  noteAddress(record->address);
 }
 
 // --- the public face ----------------------------------------------------------------

@@ -60,6 +60,11 @@ struct CrawlEngine::Impl {
   void collect();           // step 9
   bool collectSlot(DownloadSlot& slot);  // false when a limit stopped the run
   void collectAndDispatch();
+  // Entries of `address` were marked or it joined the on-disk list: the candidate cursor
+  // keeps the walk's choices.
+  void noteAddress(const std::string& address);
+  // Slots their workers gave up after a failed request marked an entry "-" meanwhile.
+  void reviewReleasedSlots();
 
   // The start page.
   void fetchStartPage();
@@ -79,6 +84,7 @@ struct CrawlEngine::Impl {
   CandidateCursor cursor;
   DownloadSlots slots;
   std::array<bool, kSlotCount> slotEverUsed{};
+  std::array<const SlotRecord*, kSlotCount> reviewedRecords{};
 
   std::atomic<bool> running{false};
   bool restartFlag = false;

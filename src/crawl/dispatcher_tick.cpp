@@ -76,6 +76,7 @@ void CrawlEngine::Impl::tick() {
 }
 
 void CrawlEngine::Impl::dispatch() {
+  reviewReleasedSlots();
   const SelectionTests tests = selectionTests();
   const int usable = std::clamp(env.project.threads, 0, kSlotCount);
   bool handedOut = false;
@@ -137,6 +138,23 @@ void CrawlEngine::Impl::timeOuts() {
     slot.release();
     env.ui.setStreamCell(k - 1, StreamColumn::State, text(95));
     env.queue.markFirst(record->address, kTimedOut);
+    noteAddress(record->address);
+  }
+}
+
+void CrawlEngine::Impl::noteAddress(const std::string& address) {
+  cursor.addressChanged(env.queue, address, selectionTests());
+}
+
+void CrawlEngine::Impl::reviewReleasedSlots() {
+  for (int k = 1; k <= kSlotCount; ++k) {
+    DownloadSlot& slot = slots.slot(k);
+    if (slot.busy()) continue;
+    auto record = slot.record();
+    auto& reviewed = reviewedRecords[static_cast<std::size_t>(k - 1)];
+    if (!record || record.get() == reviewed) continue;
+    reviewed = record.get();
+    if (!record->finished.load(std::memory_order_acquire)) noteAddress(record->address);
   }
 }
 
@@ -207,11 +225,12 @@ bool CrawlEngine::Impl::collectSlot(DownloadSlot& slot) {
       if (found) queue.markFirst(record->address, kDone);
       if (newFile) {
         queue.addOnDisk(found ? std::string_view(record->address) : std::string_view());
-        if (found) cursor.addressStored(queue, record->address, selectionTests());
       }
       if (found) env.ui.addDownloadedFile(record->address, record->filePath, record->storedSize);
     }
   }
+
+  noteAddress(record->address);
 
   // e. The limits.
   const CrawlCounters counters = queue.counters();

@@ -16,8 +16,20 @@ StartAddress RedirectedStartAddress(std::string_view oldStartUrl, std::string_vi
   } else if (lowered.substr(0, 4) == "www.") {
     a = "http://" + std::string(target);
   } else {
-    if (!target.empty() && target.front() == '/') target.remove_prefix(1);
-    a = std::string(oldStartUrl) + std::string(target);
+    // A relative target is resolved against the old start address: a rooted one on its
+    // host, another one in its folder (appending it to the whole address would turn
+    // http://h/a/page.htm and "/b/" into http://h/a/page.htmb/).
+    const std::size_t hostEnd = oldStartUrl.size() > 7 ? oldStartUrl.find('/', 7) : std::string_view::npos;
+    const std::string_view host = oldStartUrl.substr(0, hostEnd);
+    if (!target.empty() && target.front() == '/') {
+      a = std::string(host) + std::string(target);
+    } else {
+      const std::size_t slash = oldStartUrl.rfind('/');
+      const std::string folder = hostEnd == std::string_view::npos || slash < hostEnd
+                                     ? std::string(host) + "/"
+                                     : std::string(oldStartUrl.substr(0, slash + 1));
+      a = folder + std::string(target);
+    }
   }
 
   StartAddress result;

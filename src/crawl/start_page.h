@@ -17,8 +17,8 @@ struct StartAddress {
 };
 
 // The start address after the start page was redirected to `target` (the Location the
-// server sent): absolute "http://" targets stand, "www." targets get "http://", other
-// targets are appended to the old start address (less a leading "/"). The result is then
+// server sent): absolute "http://" targets stand, "www." targets get "http://", rooted
+// targets go on the old start address's host and other targets in its folder. The result is then
 // normalised: spaces removed from its last piece, a last piece without "." taken as a
 // folder ("/" appended, AutoSub on), a bare host given its "/".
 StartAddress RedirectedStartAddress(std::string_view oldStartUrl, std::string_view target);
