@@ -21,6 +21,7 @@
 #include "mirror/local_paths.h"
 #include "project/project_writer.h"
 #include "shell/core/recent_projects.h"
+#include "shell/ui/program_start.h"
 
 using namespace korvex;
 using korvex::test::WindowFixture;
@@ -244,6 +245,44 @@ class MainWindowTest : public QObject {
     g.window->close();
     QCOMPARE(g.context.settings.readNumber(shell::kFormWidth), 950);
     QCOMPARE(g.context.settings.readNumber(shell::kFormHeight), 640);
+  }
+
+  void startingNeedsTheLanguageFileAndThePageTypes() {
+    test::TempFolder home;
+    test::TempFolder data;
+    shell::ProgramPaths paths = test::programPathsIn(home.path());
+    paths.dataDir = data.path();
+    const QString lock = QString::fromStdString(home.file("korvex.lock"));
+    const std::string language = data.path() + "/Language/eng.lng";
+    const std::string pageTypes = data.path() + "/Data/parser.db";
+    {
+      shell::ProgramContext context(paths, home.file("key"));
+      std::unique_ptr<shell::SingleInstance> instance;
+      shell::StartOutcome outcome = shell::prepareProgramStart(context, instance, lock);
+      QVERIFY(!outcome.proceed);
+      QCOMPARE(outcome.exitCode, 1);
+      QCOMPARE(outcome.errorMessage, "File not found: " + QString::fromStdString(language) + ". Please reinstall the program.");
+      QVERIFY(context.settings.exists());  // first-start values come before the check
+    }
+    std::filesystem::create_directories(data.path() + "/Language");
+    std::filesystem::copy_file(std::string(KORVEX_DATA_DIR) + "/Language/eng.lng", language);
+    {
+      shell::ProgramContext context(paths, home.file("key"));
+      std::unique_ptr<shell::SingleInstance> instance;
+      shell::StartOutcome outcome = shell::prepareProgramStart(context, instance, lock);
+      QVERIFY(!outcome.proceed);
+      QVERIFY(outcome.errorMessage.contains(QString::fromStdString(pageTypes)));
+    }
+    data.write("Data/parser.db", "htm\r\nhtml\r\n");
+    {
+      shell::ProgramContext context(paths, home.file("key"));
+      std::unique_ptr<shell::SingleInstance> instance;
+      shell::StartOutcome outcome = shell::prepareProgramStart(context, instance, lock);
+      QVERIFY(outcome.proceed);
+      QVERIFY(std::filesystem::is_directory(paths.downloadDir));
+      QVERIFY(std::filesystem::is_directory(paths.exportDir));
+      QCOMPARE(QString::fromStdString(context.language.entry(1, 35)), QString("Ready"));
+    }
   }
 
   void aSecondCopyEndsWhenTwoCopiesAreRefused() {
