@@ -28,7 +28,7 @@ constexpr int kRunBoundMs = 120000;  // a bound for a failing test, not a speed 
 struct CrawlFixture {
   CrawlFixture() : f(shell::makeEngineRunnerFactory()) {
     // Ticks come faster than once a second so that the runs end soon.
-    f.window->userInterface().setDispatcherInterval(20);
+    f.window->userInterface().setDispatcherInterval(50);
   }
   ~CrawlFixture() { server.releaseStalls(); }
 
@@ -139,7 +139,7 @@ class WindowCrawlTest : public QObject {
   void closingTheWindowStopsTheRunAndSavesItsState() {
     CrawlFixture c;
     c.server.addRoute({.path = "/a.txt", .body = "alpha"});
-    c.server.addRoute({.path = "/slow.txt", .body = "slow", .stall = Stall::BeforeFirstByte});
+    c.server.addRoute({.path = "/slow.txt", .body = "slow", .stall = Stall::AfterFirstBytes, .stallAfterBytes = 1});
     QVERIFY(c.newListProject({"/a.txt", "/slow.txt"}));
     c.f.window->show();
     c.button("statictext1")->click();
@@ -154,7 +154,7 @@ class WindowCrawlTest : public QObject {
   void abortingAStreamLetsTheRunGoOn() {
     CrawlFixture c;
     c.server.addRoute({.path = "/a.txt", .body = "alpha"});
-    c.server.addRoute({.path = "/slow.txt", .body = "slow", .stall = Stall::BeforeFirstByte});
+    c.server.addRoute({.path = "/slow.txt", .body = "slow", .stall = Stall::AfterFirstBytes, .stallAfterBytes = 1});
     QVERIFY(c.newListProject({"/slow.txt", "/a.txt"}));
     c.button("statictext1")->click();
     QTRY_VERIFY_WITH_TIMEOUT(c.getArrived("/slow.txt"), kRunBoundMs);
