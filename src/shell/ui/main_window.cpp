@@ -46,7 +46,6 @@ constexpr int kTaskPaneWidth = 200;
 constexpr int kTaskLinkTextWidth = kTaskPaneWidth - 30;
 constexpr int kPanelWidths[kStatusPanels] = {300, 250, 60, 100, 70};
 constexpr int kLanguageSectionMain = 1;
-constexpr int kAddressRole = Qt::UserRole + 1;  // the address as the core holds it
 constexpr int kLocalPathRole = Qt::UserRole + 2;
 
 // Every captioned control of the window: its name, its design caption and the entry of
