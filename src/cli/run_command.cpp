@@ -121,7 +121,7 @@ int runRun(std::vector<std::string> args) {
                               session.protector()};
   env.reopenProject = [&] { return session.openProject(path, project, queue, console).ok(); };
   crawl::CrawlEngine engine(env);
-  engine.setFastDispatch(fast || session.settings().readFlag(shell::kFastDispatch));
+  engine.setFastDispatch(fast);  // the program setting is read at the start
 
   installStopHandlers();
   console.holdMessages();

@@ -77,8 +77,11 @@ class CrawlEngine {
   // One dispatcher tick; never re-entered.
   void tick();
 
-  // Fast dispatch (ini "fast dispatch" / "param", or forced on): each tick hands out a
-  // candidate to every idle slot and a finished worker triggers collection at once.
+  // Fast dispatch, read from the program settings ("fast dispatch" / "param") at every
+  // start, or forced on here: each tick hands out a candidate to every idle slot, and a
+  // finished worker posts a collection and hand-out to the interface thread (run it
+  // through `collectAndDispatch`, which the posted task calls). Time-outs, the automatic
+  // save, the restart rule and the run time stay on the one-second tick.
   void setFastDispatch(bool on);
 
   EngineState state() const;
