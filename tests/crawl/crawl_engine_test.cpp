@@ -453,6 +453,22 @@ TEST_F(CrawlEngineTest, StartPageThatCannotBeFetchedStopsTheRun) {
   EXPECT_TRUE(messageShown(text(79)));
 }
 
+TEST_F(CrawlEngineTest, StartDocumentThatIsNoPageLeavesTheRunWithNothingToDo) {
+  m_server.addRoute({.path = "/logo.gif", .body = "GIF89a"});
+  newSiteProject("/logo.gif");
+  open();
+  ASSERT_TRUE(m_engine->start());
+  EXPECT_TRUE(m_engine->stalled());
+  EXPECT_TRUE(m_engine->state().running);  // until the user stops it
+  EXPECT_FALSE(m_engine->dispatcherOn());
+  EXPECT_TRUE(messageShown(text(33)));
+  ASSERT_EQ(m_queue.count(), 1);
+  EXPECT_EQ(m_queue.mark(0), kDone);
+  EXPECT_EQ(fileText(mirrorFile("/logo.gif")), "GIF89a");
+  m_engine->stop();
+  EXPECT_FALSE(m_engine->state().running);
+}
+
 TEST_F(CrawlEngineTest, OneHandOutPerTickToTheLowestIdleStream) {
   for (const char* p : {"/1.txt", "/2.txt", "/3.txt"})
     m_server.addRoute({.path = p, .body = p, .stall = Stall::BeforeFirstByte});
