@@ -157,7 +157,7 @@ int runRun(std::vector<std::string> args) {
     }
     console.runPostedTasks();
     if (Clock::now() >= nextTick) {
-      engine.tick();
+      if (engine.dispatcherOn()) engine.tick();
       nextTick += std::chrono::seconds(1);
       if (engine.state().running) console.showProgress(queue.counters());
     }

@@ -1,8 +1,9 @@
 // The crawl of the open project: Start (and its retry variant), Stop, aborting one
 // stream, the one-second dispatcher tick, BeginCrawl, CompleteCrawl, the restart rule and
 // the start page. Front ends (the window, korvex-cli run, tests) own one engine, call
-// `tick()` once a second on their interface thread (or whenever the UserInterface's
-// dispatcher timer is on), and run the tasks the engine posts to that thread.
+// `tick()` once a second on their interface thread while the engine keeps the
+// UserInterface's dispatcher timer on, and run the tasks the engine posts to that thread
+// (grid cells and panels from the streams, and in fast dispatch the collections).
 //
 // Threads: every public method is called on the interface thread.
 #pragma once
