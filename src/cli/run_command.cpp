@@ -121,7 +121,7 @@ int runRun(std::vector<std::string> args) {
                               session.protector()};
   env.reopenProject = [&] { return session.openProject(path, project, queue, console).ok(); };
   crawl::CrawlEngine engine(env);
-  engine.setFastDispatch(fast || session.settings().readFlag(shell::kFastDispatch));
+  engine.setFastDispatch(fast);  // the program setting is read at the start
 
   installStopHandlers();
   console.holdMessages();
@@ -157,7 +157,7 @@ int runRun(std::vector<std::string> args) {
     }
     console.runPostedTasks();
     if (Clock::now() >= nextTick) {
-      engine.tick();
+      if (engine.dispatcherOn()) engine.tick();
       nextTick += std::chrono::seconds(1);
       if (engine.state().running) console.showProgress(queue.counters());
     }

@@ -180,6 +180,7 @@ Status CrawlEngine::Impl::start(bool retryFailed) {
   stalled = false;
   lastRunMessage.clear();
   filesAtStart = counters.filesDone;
+  fastDispatch = fastDispatchForced || env.programSettings.readFlag(shell::kFastDispatch);
   diskLimitMiB = env.programSettings.readNumber(shell::kDelimites, shell::kDiskSpace);
   fileLimit = env.programSettings.readNumber(shell::kDelimites, shell::kFilesMore);
   slots.releaseAllAndWait();
@@ -413,7 +414,10 @@ void CrawlEngine::stop() {
 }
 void CrawlEngine::abortStream(int row) { m_impl->abortStream(row); }
 void CrawlEngine::tick() { m_impl->tick(); }
-void CrawlEngine::setFastDispatch(bool on) { m_impl->fastDispatch = on; }
+void CrawlEngine::setFastDispatch(bool on) {
+  m_impl->fastDispatchForced = on;
+  if (m_impl->running) m_impl->fastDispatch = on || m_impl->env.programSettings.readFlag(shell::kFastDispatch);
+}
 
 EngineState CrawlEngine::state() const {
   return {m_impl->running, m_impl->startAllowed, m_impl->stopAllowed, m_impl->startPageFailed, m_impl->limitReached};

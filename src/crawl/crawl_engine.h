@@ -1,8 +1,9 @@
 // The crawl of the open project: Start (and its retry variant), Stop, aborting one
 // stream, the one-second dispatcher tick, BeginCrawl, CompleteCrawl, the restart rule and
 // the start page. Front ends (the window, korvex-cli run, tests) own one engine, call
-// `tick()` once a second on their interface thread (or whenever the UserInterface's
-// dispatcher timer is on), and run the tasks the engine posts to that thread.
+// `tick()` once a second on their interface thread while the engine keeps the
+// UserInterface's dispatcher timer on, and run the tasks the engine posts to that thread
+// (grid cells and panels from the streams, and in fast dispatch the collections).
 //
 // Threads: every public method is called on the interface thread.
 #pragma once
@@ -77,8 +78,11 @@ class CrawlEngine {
   // One dispatcher tick; never re-entered.
   void tick();
 
-  // Fast dispatch (ini "fast dispatch" / "param", or forced on): each tick hands out a
-  // candidate to every idle slot and a finished worker triggers collection at once.
+  // Fast dispatch, read from the program settings ("fast dispatch" / "param") at every
+  // start, or forced on here: each tick hands out a candidate to every idle slot, and a
+  // finished worker posts a collection and hand-out to the interface thread (run it
+  // through `collectAndDispatch`, which the posted task calls). Time-outs, the automatic
+  // save, the restart rule and the run time stay on the one-second tick.
   void setFastDispatch(bool on);
 
   EngineState state() const;

@@ -98,7 +98,8 @@ struct CrawlEngine::Impl {
   bool stalled = false;
   bool startPageFailed = false;
   bool limitReached = false;
-  bool fastDispatch = false;
+  bool fastDispatch = false;      // in force for the current run
+  bool fastDispatchForced = false;  // asked for by the front end (korvex-cli run --fast)
   int redirectsInARow = 0;
   std::int32_t filesAtStart = 0;
   std::int64_t restartReference = 0;

@@ -453,12 +453,52 @@ TEST_F(CrawlEngineTest, StartPageThatCannotBeFetchedStopsTheRun) {
   EXPECT_TRUE(messageShown(text(79)));
 }
 
+TEST_F(CrawlEngineTest, StartDocumentThatIsNoPageLeavesTheRunWithNothingToDo) {
+  m_server.addRoute({.path = "/logo.gif", .body = "GIF89a"});
+  newSiteProject("/logo.gif");
+  open();
+  ASSERT_TRUE(m_engine->start());
+  EXPECT_TRUE(m_engine->stalled());
+  EXPECT_TRUE(m_engine->state().running);  // until the user stops it
+  EXPECT_FALSE(m_engine->dispatcherOn());
+  EXPECT_TRUE(messageShown(text(33)));
+  ASSERT_EQ(m_queue.count(), 1);
+  EXPECT_EQ(m_queue.mark(0), kDone);
+  EXPECT_EQ(fileText(mirrorFile("/logo.gif")), "GIF89a");
+  m_engine->stop();
+  EXPECT_FALSE(m_engine->state().running);
+}
+
+TEST_F(CrawlEngineTest, OneHandOutPerTickToTheLowestIdleStream) {
+  for (const char* p : {"/1.txt", "/2.txt", "/3.txt"})
+    m_server.addRoute({.path = p, .body = p, .stall = Stall::BeforeFirstByte});
+  newListProject({"/1.txt", "/2.txt", "/3.txt"});
+  open();
+  m_project.threads = 2;
+  ASSERT_TRUE(m_engine->start());
+  m_engine->tick();
+  EXPECT_EQ(markOf("/1.txt"), kFetching);
+  EXPECT_EQ(markOf("/2.txt"), kWaiting);  // two candidates, two idle streams: one hand-out
+  m_engine->tick();
+  EXPECT_EQ(markOf("/2.txt"), kFetching);
+  m_engine->tick();
+  EXPECT_EQ(markOf("/3.txt"), kWaiting);  // both usable streams busy: the entry waits
+  ASSERT_TRUE(m_server.waitForStalls(2));
+  m_ui.runPostedTasks();
+  EXPECT_EQ(m_ui.streamCell(0, StreamColumn::Address), m_server.url("/1.txt"));
+  EXPECT_EQ(m_ui.streamCell(1, StreamColumn::Address), m_server.url("/2.txt"));
+  m_server.releaseStalls();
+  runToEnd();
+  EXPECT_EQ(markOf("/3.txt"), kDone);
+  EXPECT_EQ(m_ui.streamCell(2, StreamColumn::Address), "");  // stream 3 was never used
+}
+
 TEST_F(CrawlEngineTest, FastDispatchFillsEveryIdleStreamAndCollectsAtOnce) {
   for (const char* p : {"/1.txt", "/2.txt", "/3.txt", "/4.txt"}) m_server.addRoute({.path = p, .body = p});
   newListProject({"/1.txt", "/2.txt", "/3.txt", "/4.txt"});
   open();
   m_project.threads = 3;
-  m_engine->setFastDispatch(true);
+  ASSERT_TRUE(m_ini.writeText(shell::kFastDispatch, shell::kParam, "1"));
   ASSERT_TRUE(m_engine->start());
   m_engine->tick();
   for (const char* p : {"/1.txt", "/2.txt", "/3.txt"}) EXPECT_EQ(markOf(p), kFetching) << p;
