@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QMessageBox>
+#include <QThread>
 
 #include "shell/ui/display_text.h"
 #include "shell/ui/main_window.h"
@@ -93,6 +94,11 @@ void QtUserInterface::postToInterfaceThread(std::function<void()> task) {
 }
 
 void QtUserInterface::setDispatcherTimer(bool enabled) {
+  // A timer may only be switched on its own thread; a call from elsewhere is handed over.
+  if (QThread::currentThread() != thread()) {
+    QMetaObject::invokeMethod(this, [this, enabled] { setDispatcherTimer(enabled); }, Qt::QueuedConnection);
+    return;
+  }
   if (enabled)
     m_dispatcherTimer.start();
   else
