@@ -24,5 +24,6 @@ int runSchedule(std::vector<std::string> args);
 int runLocalize(std::vector<std::string> args);
 int runRecode(std::vector<std::string> args);
 int runCodePages(std::vector<std::string> args);
+int runRun(std::vector<std::string> args);
 
 }  // namespace korvex::cli

@@ -1,14 +1,120 @@
-// The main window of the desktop program.
+// The main window TForm1: tool bar, task pane, the crawl tab with the downloaded-files
+// list and the stream grid, the menus and the five status panels, and the commands of
+// the window that exist so far (open, recent projects, Start, Stop, abort a stream, exit).
 #pragma once
 
 #include <QMainWindow>
 
+#include <memory>
+#include <string>
+
+#include "common/user_interface.h"
+#include "crawl/url_queue.h"
+#include "project/project_settings.h"
+#include "shell/ui/crawl_runner.h"
+#include "shell/ui/program_context.h"
+#include "shell/ui/qt_user_interface.h"
+
+class QAction;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+class QTableWidget;
+class QToolButton;
+class QWidget;
+
 namespace korvex::shell {
+
+inline constexpr int kStatusPanels = 5;
+inline constexpr int kMaxStreams = 15;
 
 class MainWindow : public QMainWindow {
   Q_OBJECT
  public:
-  explicit MainWindow(QWidget* parent = nullptr);
+  // `context` outlives the window. Without a factory the crawl commands stay disabled.
+  explicit MainWindow(ProgramContext& context, CrawlRunnerFactory crawlFactory = {}, QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  const std::string& languageName() const { return m_context.languageName; }
+  QtUserInterface& userInterface() { return *m_ui; }
+  project::ProjectSettings& project() { return m_project; }
+  crawl::UrlQueue& queue() { return m_queue; }
+
+  // Captions of the window from the language table; "form_main" is this window's section.
+  void applyLanguage(const std::string& windowSection);
+
+  // --- what the core shows (through QtUserInterface) ----------------------------------
+  void setStatusPanelText(int panel, const QString& text);  // panel 1..5
+  QString statusPanelText(int panel) const;
+  void setStatusProgress(int percent);
+  void setStreamCellText(int slot, StreamColumn column, const QString& text);
+  void setStreamProgressValue(int slot, int percent);
+  // Empties the stream grid and makes one row per caption.
+  void setStreamRowCaptions(const QStringList& captions);
+  void addDownloadedFileRow(const QString& address, const QString& localPath, qint64 size);
+  void clearDownloadedFileRows();
+
+  // --- commands -----------------------------------------------------------------------
+  // The open command: asks for a file unless `namedPath` is given (the named opening).
+  // Returns true when a project was opened.
+  bool openProject(const QString& namedPath = {});
+  // The recent-projects menu beside the task pane, and the choice of its slot (1..5).
+  void showRecentProjects();
+  void openRecentProject(int slot);
+  // The delete command: asks for a file unless `namedPath` is given, asks for
+  // confirmation, deletes the project with its files, and closes it when it is open.
+  void deleteProject(const QString& namedPath = {});
+  void startCrawl(bool retryFailed);
+  void stopCrawl();
+  void abortStream(int row);
+  // The task pane's hide/show switch (menu item N53).
+  void toggleTaskPane();
+  // The downloaded-files list's double-click: opens the stored document of `row`.
+  void openStoredDocument(int row);
+  // The command line: an argument containing ".kxp" opens that project.
+  void handleCommandLine(const QStringList& arguments);
+
+  bool crawlRunning() const;
+  // Places the window as the settings say: saved place and size, or centred.
+  void placeWindow();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void buildToolBar();
+  void buildMenus();
+  void buildTaskPane(QWidget* pane);
+  QWidget* buildCrawlTab();
+  void buildStatusBar();
+  void applyCaptions(const std::function<QString(int entry, const QString& design)>& caption);
+  void refreshCommandStates();
+  void setProjectCommandsEnabled(bool enabled);
+  void ensureStreamRow(int slot);
+  void onTick();
+  void closeProject();
+  QString text(int entry) const;  // language entry 1:entry
+  QAction* action(const char* name) const;
+
+  ProgramContext& m_context;
+  project::ProjectSettings m_project;
+  crawl::UrlQueue m_queue;
+  std::unique_ptr<QtUserInterface> m_ui;
+  std::unique_ptr<CrawlRunner> m_crawl;
+
+  QToolButton* m_startButton = nullptr;
+  QToolButton* m_stopButton = nullptr;
+  QWidget* m_taskPane = nullptr;
+  QTabWidget* m_pages = nullptr;
+  QTableWidget* m_files = nullptr;    // GridView1
+  QTableWidget* m_streams = nullptr;  // GridView2
+  QMenu* m_streamMenu = nullptr;      // N3's menu
+  QLabel* m_panels[kStatusPanels] = {};
+  QProgressBar* m_progress = nullptr;
+  bool m_taskPaneHidden = false;
 };
 
 }  // namespace korvex::shell

@@ -1,0 +1,33 @@
+// What the desktop program holds for its whole life: its folders, the settings file, the
+// interface language and the password protection.
+#pragma once
+
+#include <string>
+
+#include "common/text_lookup.h"
+#include "project/password_protection.h"
+#include "shell/core/language_table.h"
+#include "shell/core/program_paths.h"
+#include "shell/core/program_settings.h"
+
+namespace korvex::shell {
+
+inline constexpr const char* kProgramTitle = "Korvex ver 3.27";
+
+struct ProgramContext {
+  explicit ProgramContext(ProgramPaths programPaths, std::string keyFilePath)
+      : paths(std::move(programPaths)), settings(paths.iniPath), protector(std::move(keyFilePath)) {}
+
+  // Language entry section:index, 8-bit as in the language file.
+  TextLookup text() const {
+    return [this](int section, int index) { return language.entry(section, index); };
+  }
+
+  ProgramPaths paths;
+  ProgramSettings settings;
+  LanguageTable language;
+  project::PasswordProtector protector;
+  std::string languageName;  // "russian", "english" or "german"
+};
+
+}  // namespace korvex::shell
