@@ -84,7 +84,7 @@ struct CrawlEngine::Impl {
   CandidateCursor cursor;
   DownloadSlots slots;
   std::array<bool, kSlotCount> slotEverUsed{};
-  std::array<const SlotRecord*, kSlotCount> reviewedRecords{};
+  std::array<std::shared_ptr<SlotRecord>, kSlotCount> reviewedRecords{};
 
   std::atomic<bool> running{false};
   bool restartFlag = false;

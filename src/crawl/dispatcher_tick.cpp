@@ -152,8 +152,8 @@ void CrawlEngine::Impl::reviewReleasedSlots() {
     if (slot.busy()) continue;
     auto record = slot.record();
     auto& reviewed = reviewedRecords[static_cast<std::size_t>(k - 1)];
-    if (!record || record.get() == reviewed) continue;
-    reviewed = record.get();
+    if (!record || record == reviewed) continue;
+    reviewed = record;
     if (!record->finished.load(std::memory_order_acquire)) noteAddress(record->address);
   }
 }

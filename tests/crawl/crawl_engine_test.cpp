@@ -309,6 +309,29 @@ TEST_F(CrawlEngineTest, RestartRuleStopsAndStartsARunThatReceivesNothing) {
   EXPECT_EQ(m_ui.panel(1), text(37));
 }
 
+TEST_F(CrawlEngineTest, AutomaticSaveComesDueAndZeroPeriodsSwitchRulesOff) {
+  newListProject({"/a.txt"});
+  open();
+  m_project.threads = 0;
+  m_project.autosaveSec = 3;
+  m_project.restartMin = 0;
+  ASSERT_TRUE(m_engine->start());
+  std::remove(m_project.crawlStatePath().c_str());
+  m_engine->tick();
+  m_engine->tick();
+  EXPECT_FALSE(fileExists(m_project.crawlStatePath()));
+  m_engine->tick();  // tick 3
+  for (int i = 0; i < 500 && !fileExists(m_project.crawlStatePath()); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  EXPECT_TRUE(fileExists(m_project.crawlStatePath()));
+
+  m_project.autosaveSec = 0;
+  for (int i = 0; i < 150; ++i) m_engine->tick();  // neither rule fires, nothing fails
+  EXPECT_TRUE(m_engine->state().running);
+  EXPECT_EQ(m_queue.counters().elapsedSec, 153);
+  m_engine->stop();
+}
+
 TEST_F(CrawlEngineTest, FileCountAndDiskLimitsStopTheRun) {
   struct Case {
     const char* key;
