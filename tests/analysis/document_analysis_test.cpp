@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/temp_folder.h"
+
 #include <filesystem>
 
 #include "analysis/html_tokenizer.h"
@@ -47,12 +49,10 @@ namespace {
 class StoredDocuments : public ::testing::Test {
  protected:
   StoredDocuments() {
-    std::filesystem::create_directories(m_folder);
     settings.kind = project::kKindSite;
     settings.parseSwf = true;
     handler.attachTo(parser);
   }
-  ~StoredDocuments() override { std::filesystem::remove_all(m_folder); }
 
   AnalysisOutcome analyse(const std::string& name, const std::string& content, const std::string& address) {
     const std::string path = m_folder + "/" + name;
@@ -61,7 +61,8 @@ class StoredDocuments : public ::testing::Test {
                                  settings, queue, parser, handler, offerer);
   }
 
-  std::string m_folder = (std::filesystem::temp_directory_path() / "korvex_document_analysis_test").string();
+  test::TempFolder m_temp;  // one folder per test: tests run in parallel processes
+  std::string m_folder = m_temp.path();
   project::ProjectSettings settings;
   crawl::UrlQueue queue;
   test::RecordingOfferer offerer;

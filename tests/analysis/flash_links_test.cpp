@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/temp_folder.h"
+
 #include <filesystem>
 #include <stdexcept>
 
@@ -18,7 +20,6 @@ const std::string kMovie = "http://www.example.org/menu/nav.swf";
 
 class FlashLinks : public ::testing::Test {
  protected:
-  ~FlashLinks() override { std::filesystem::remove(m_path); }
   Status scan(const std::string& bytes, Offers& offers) {
     EXPECT_TRUE(writeFileAtomically(m_path, bytes).ok());
     RecordingOfferer offerer;
@@ -26,7 +27,8 @@ class FlashLinks : public ::testing::Test {
     offers = offerer.offers;
     return status;
   }
-  std::string m_path = (std::filesystem::temp_directory_path() / "korvex_flash_links_test.swf").string();
+  test::TempFolder m_temp;  // one folder per test: tests run in parallel processes
+  std::string m_path = m_temp.file("m.swf");
 };
 
 TEST_F(FlashLinks, OffersGetUrlAddressesResolvedAgainstTheMovie) {

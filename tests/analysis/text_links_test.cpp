@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/temp_folder.h"
+
 #include <cstdio>
 #include <filesystem>
 
@@ -92,12 +94,12 @@ TEST(TextLinks, StyleSheetValuesAreBounded) {
 }
 
 TEST(TextLinks, ScanStyleSheetFile) {
-  const std::string path = (std::filesystem::temp_directory_path() / "korvex_text_links_test.css").string();
+  test::TempFolder dir;
+  const std::string path = dir.file("s.css");
   ASSERT_TRUE(writeFileAtomically(path, "p{background:url(p.gif)}\r\n").ok());
   test::RecordingOfferer offerer;
   ASSERT_TRUE(ScanStyleSheet(path, "http://h/s.css", offerer).ok());
   EXPECT_EQ(offerer.offers, Offers{stored("http://h/p.gif")});
-  std::filesystem::remove(path);
   EXPECT_FALSE(ScanStyleSheet(path, "http://h/s.css", offerer).ok());
 }
 
