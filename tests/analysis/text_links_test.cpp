@@ -100,6 +100,7 @@ TEST(TextLinks, ScanStyleSheetFile) {
   test::RecordingOfferer offerer;
   ASSERT_TRUE(ScanStyleSheet(path, "http://h/s.css", offerer).ok());
   EXPECT_EQ(offerer.offers, Offers{stored("http://h/p.gif")});
+  std::filesystem::remove(path);
   EXPECT_FALSE(ScanStyleSheet(path, "http://h/s.css", offerer).ok());
 }
 
