@@ -15,7 +15,7 @@ const Command kCommands[] = {
      "create a site project", korvex::cli::runNewSite},
     {"new-list", "-o FILE.kxp (--from-file LIST.txt | URL...) [--referer URL] [--login NAME] [--password-stdin] [--force]",
      "create a known-links project", korvex::cli::runNewList},
-    {"run", "FILE.kxp [--retry-failed] [--fast]",
+    {"run", "FILE.kxp [--retry-failed] [--fast] [--scheduled]",
      "download a project until it completes, a limit stops it, or Ctrl-C stops it", korvex::cli::runRun},
     {"status", "FILE.kxp", "print the statistics of a project", korvex::cli::runStatus},
     {"zip", "FILE.kxp [--force]", "pack the project's mirror into FILE.zip", korvex::cli::runZip},

@@ -15,6 +15,10 @@
 #include "common/file_io.h"
 #include "crawl/crawl_engine.h"
 #include "mirror/local_paths.h"
+#include "scheduler/clock.h"
+#include "scheduler/power_control.h"
+#include "scheduler/scheduled_run.h"
+#include "scheduler/scheduler.h"
 
 namespace korvex::cli {
 namespace {
@@ -97,15 +101,82 @@ class RunConsole : public ConsoleUserInterface {
   std::vector<std::string> m_held;
 };
 
+// The engine as the scheduler drives it; posted tasks run on this (the interface) thread.
+class EngineScheduledCrawl : public scheduler::ScheduledCrawl {
+ public:
+  EngineScheduledCrawl(crawl::CrawlEngine& engine, ConsoleUserInterface& console)
+      : m_engine(engine), m_console(console) {}
+  void start() override {
+    (void)m_engine.start();  // a run that cannot begin was shown; the schedule ends with it
+    m_console.runPostedTasks();
+  }
+  void stop() override {
+    m_engine.stop();
+    m_console.runPostedTasks();
+  }
+  bool running() const override { return m_engine.state().running; }
+  void dispatcherTick() override {
+    m_console.runPostedTasks();
+    if (m_engine.dispatcherOn()) m_engine.tick();
+  }
+
+ private:
+  crawl::CrawlEngine& m_engine;
+  ConsoleUserInterface& m_console;
+};
+
+// Waits for the schedule's start, runs, and stops at its stop time; the computer is
+// switched off only when the schedule asks for it.
+int runScheduledProject(CliSession& session, RunConsole& console, crawl::CrawlEnvironment& env,
+                        const std::string& path, bool fast) {
+  scheduler::SystemClock clock;
+  scheduler::SystemdPowerControl power;
+  scheduler::Scheduler schedule(clock, power, console, session.text());
+  schedule.loadSchedule(path);
+  if (!schedule.schedule().armed)
+    return fail("the project has no schedule (write one with korvex-cli schedule)");
+  env.schedulerStopHook = [&](bool restart) { schedule.schedulerStopHook(restart); };
+  env.schedulerCompletionHook = [&] { return schedule.schedulerCompletionHook(); };
+  crawl::CrawlEngine engine(env);
+  engine.setFastDispatch(fast);
+  EngineScheduledCrawl crawl(engine, console);
+  installStopHandlers();
+  auto waitOneSecond = [&] {
+    for (int i = 0; i < 50; ++i) {
+      if (g_stopRequested.load()) return false;
+      console.runPostedTasks();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+  };
+  std::printf("Waiting for the scheduled start: %s %s\n", schedule.schedule().startDate.c_str(),
+              schedule.schedule().startTime.c_str());
+  std::fflush(stdout);
+  switch (scheduler::runScheduled(schedule, crawl, clock, waitOneSecond)) {
+    case scheduler::ScheduledRunEnd::NotArmed:
+      return fail("the project has no schedule");
+    case scheduler::ScheduledRunEnd::NeverStarts:
+      return fail("the scheduled start does not lie ahead; nothing was run");
+    case scheduler::ScheduledRunEnd::Interrupted:
+    case scheduler::ScheduledRunEnd::Finished:
+    case scheduler::ScheduledRunEnd::Stopped:
+      break;
+  }
+  console.runPostedTasks();
+  console.clearProgress();
+  return 0;
+}
+
 }  // namespace
 
 int runRun(std::vector<std::string> args) {
   Arguments a(std::move(args));
   const bool retryFailed = a.takeFlag("--retry-failed");
   const bool fast = a.takeFlag("--fast");
+  const bool scheduled = a.takeFlag("--scheduled");
   auto rest = a.positional();
   if (!rest) return fail(rest.error().describe());
-  if (rest->size() != 1) return fail("usage: korvex-cli run FILE.kxp [--retry-failed] [--fast]");
+  if (rest->size() != 1) return fail("usage: korvex-cli run FILE.kxp [--retry-failed] [--fast] [--scheduled]");
   const std::string path = std::filesystem::absolute((*rest)[0]).lexically_normal().string();
 
   CliSession session;
@@ -120,6 +191,7 @@ int runRun(std::vector<std::string> args) {
   crawl::CrawlEnvironment env{project, queue, console, session.settings(), session.paths(), session.language(),
                               session.protector()};
   env.reopenProject = [&] { return session.openProject(path, project, queue, console).ok(); };
+  if (scheduled) return runScheduledProject(session, console, env, path, fast);
   crawl::CrawlEngine engine(env);
   engine.setFastDispatch(fast);  // the program setting is read at the start
 

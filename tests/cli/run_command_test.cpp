@@ -64,3 +64,21 @@ TEST(CliRun, RunThatCannotBeginSaysWhyInOneLine) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CliRun, ScheduledRunRefusesWithoutAScheduleOrAStartAhead) {
+  korvex::test::TempFolder dir;
+  ASSERT_EQ(runCli(dir, "new-list -o list.kxp http://127.0.0.1:9/a.txt").exitCode, 0);
+  auto none = runCli(dir, "run --scheduled list.kxp");
+  EXPECT_NE(none.exitCode, 0);
+  EXPECT_NE(none.err.find("no schedule"), std::string::npos) << none.err;
+
+  ASSERT_EQ(runCli(dir, "schedule list.kxp --date 2020-01-31 --start 01:00 --stop 02:00").exitCode, 0);
+  auto past = runCli(dir, "run --scheduled list.kxp");
+  EXPECT_NE(past.exitCode, 0);
+  EXPECT_NE(past.err.find("does not lie ahead"), std::string::npos) << past.err;
+  EXPECT_EQ(dir.read("list.dat").find("#"), std::string::npos);  // nothing was fetched
+}
+
+}  // namespace
