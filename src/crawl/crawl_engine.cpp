@@ -419,6 +419,14 @@ void CrawlEngine::setFastDispatch(bool on) {
   if (m_impl->running) m_impl->fastDispatch = on || m_impl->env.programSettings.readFlag(shell::kFastDispatch);
 }
 
+bool CrawlEngine::saveStateInBackground() {
+  Impl& d = *m_impl;
+  project::SaveTexts texts{d.text(34), d.text(36), d.text(37)};
+  return d.saver.startAutomaticSave(d.env.project.crawlStatePath(), texts, [&d] { return d.running.load(); });
+}
+
+void CrawlEngine::waitForBackgroundSave() { m_impl->saver.waitForSave(); }
+
 EngineState CrawlEngine::state() const {
   return {m_impl->running, m_impl->startAllowed, m_impl->stopAllowed, m_impl->startPageFailed, m_impl->limitReached};
 }

@@ -85,6 +85,13 @@ class CrawlEngine {
   // save, the restart rule and the run time stay on the one-second tick.
   void setFastDispatch(bool on);
 
+  // The save command: the crawl state is written in the background, as the automatic save
+  // writes it. Returns false when a background save is still writing (the command is
+  // then skipped; that save is already under way).
+  bool saveStateInBackground();
+  // Waits until a background save has ended.
+  void waitForBackgroundSave();
+
   EngineState state() const;
   bool dispatcherOn() const;
   // Set after the start page failed or the start address was not a page: nothing will

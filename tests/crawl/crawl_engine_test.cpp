@@ -539,3 +539,20 @@ TEST_F(CrawlEngineTest, FastDispatchFillsEveryIdleStreamAndCollectsAtOnce) {
 
 }  // namespace
 }  // namespace korvex::crawl
+
+namespace korvex::crawl {
+namespace {
+
+TEST_F(CrawlEngineTest, SaveCommandWritesTheStateInTheBackground) {
+  newListProject({"/a.txt", "/b.txt"}, "");
+  open();
+  m_queue.setMark(0, kDone);
+  ASSERT_TRUE(m_engine->saveStateInBackground());
+  m_engine->waitForBackgroundSave();
+  m_ui.runPostedTasks();
+  EXPECT_NE(stateFile().find("\xB9" "1=#"), std::string::npos) << stateFile();
+  EXPECT_EQ(m_ui.panel(1), text(36));
+}
+
+}  // namespace
+}  // namespace korvex::crawl

@@ -21,6 +21,8 @@ class CrawlRunner {
   virtual void abortStream(int row) = 0;
   virtual void tick() = 0;
   virtual crawl::EngineState state() const = 0;
+  // The save command: writes the crawl state in the background.
+  virtual void saveState() {}
 };
 
 // Makes the runner for the window's project, queue and interface; called once when the

@@ -14,6 +14,7 @@ class EngineCrawlRunner : public CrawlRunner {
   void abortStream(int row) override { m_engine.abortStream(row); }
   void tick() override { m_engine.tick(); }
   crawl::EngineState state() const override { return m_engine.state(); }
+  void saveState() override { (void)m_engine.saveStateInBackground(); }
 
  private:
   crawl::CrawlEngine m_engine;

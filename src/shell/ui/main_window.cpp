@@ -305,7 +305,7 @@ void MainWindow::buildMenus() {
   QAction* open = item(projectMenu, "N22");
   open->setShortcut(Qt::Key_F4);
   connect(open, &QAction::triggered, this, [this] { openProject(); });
-  item(projectMenu, "N28");
+  connect(item(projectMenu, "N28"), &QAction::triggered, this, [this] { saveProject(); });
   connect(item(projectMenu, "N29"), &QAction::triggered, this, [this] { deleteProject(); });
   item(projectMenu, "N30");
   item(projectMenu, "N31")->setShortcut(Qt::Key_F5);
@@ -676,6 +676,14 @@ void MainWindow::closeProject() {
   setProjectCommandsEnabled(false);
   m_queue.reset();
   refreshCommandStates();
+}
+
+void MainWindow::saveProject() {
+  if (m_project.projectState.empty()) {
+    m_ui->showMessage(MessageKind::Warning, m_context.language.entry(kLanguageSectionMain, 76), MessageButtons::Ok);
+    return;
+  }
+  if (m_crawl) m_crawl->saveState();
 }
 
 void MainWindow::startCrawl(bool retryFailed) {

@@ -67,6 +67,7 @@ class MainWindow : public QMainWindow {
   // The delete command: asks for a file unless `namedPath` is given, asks for
   // confirmation, deletes the project with its files, and closes it when it is open.
   void deleteProject(const QString& namedPath = {});
+  void saveProject();
   void startCrawl(bool retryFailed);
   void stopCrawl();
   void abortStream(int row);
