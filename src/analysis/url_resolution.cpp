@@ -126,6 +126,13 @@ std::string ResolveDotSegments(std::string_view address) {
     if (c == ' ') continue;
     text.push_back(c == '\\' ? '/' : c);
   }
+  // A "." piece names the folder it stands in: "a/./b" is "a/b" on every server and on
+  // disk. Left in, it would count as a folder when later "../" steps are resolved against
+  // the address, and links of a page reached as "dir/./page.htm" would climb one level
+  // too few.
+  for (std::size_t at = text.find("/./", kHostStart); at != std::string::npos; at = text.find("/./", at))
+    text.erase(at, 2);
+  if (text.size() > kHostStart + 2 && text.compare(text.size() - 2, 2, "/.") == 0) text.pop_back();
 
   std::size_t dots = text.find("..");
   if (dots == std::string::npos || dots == 0 || text[dots - 1] != '/') return withCleanScheme(text);

@@ -77,7 +77,7 @@ TEST(UrlResolution, ResolveRelativeLink) {
            {"x.htm", "http://host/a", "http://host/a/x.htm"},
            {"x.htm", "http://host/a/", "http://host/a/x.htm"},
            {"x.htm", "http://host", "http://host/x.htm"},
-           {"./x.htm", "http://host/a/", "http://host/a/./x.htm"},
+           {"./x.htm", "http://host/a/", "http://host/a/x.htm"},  // a "." piece names its own folder
            {"a/a/b.htm", "http://host/", "http://host/a/b.htm"},
            {"..\\img\\x.gif", "http://host/a/b.htm", "http://host/img/x.gif"},
            {"../../x.htm", "http://host/a/b/c/", "http://host/a/x.htm"},
@@ -111,6 +111,13 @@ TEST(UrlResolution, ResolveDotSegments) {
            {"http://host/a/b/../c/../d.htm", "http://host/a/c/../d.htm"},  // only the first run
            {"http://host/x///y", "http://host/x//y"},
            {"", "http://"},
+           // "." pieces name their own folder; a page reached as d/./p.htm links like d/p.htm.
+           {"http://host/d/./p.htm", "http://host/d/p.htm"},
+           {"http://host/d/././p.htm", "http://host/d/p.htm"},
+           {"http://host/s/d/./../../c.css", "http://host/c.css"},
+           {"http://host/d/.", "http://host/d/"},
+           {"http://host/d/.htaccess", "http://host/d/.htaccess"},
+           {"http://host/a.b/./c", "http://host/a.b/c"},
        })
     EXPECT_EQ(ResolveDotSegments(row.input), row.expected) << row.input;
 }
@@ -203,7 +210,7 @@ TEST(UrlResolution, FormsOfFoundLink) {
            {"HTTP://Host/x//y.htm", "http://host/", true, "HTTP://Host/x//y.htm", "http://Host/x/y.htm"},
            {"/a/../b.htm", "http://host/dir/p.htm", false, "http://host/a/../b.htm", "http://host/b.htm"},
            {"b.htm", "http://host/dir/p.htm", false, "http://host/dir/b.htm", "http://host/dir/b.htm"},
-           {"./b.htm", "http://host/dir/", true, "http://host/dir/./b.htm", "http://host/dir/./b.htm"},
+           {"./b.htm", "http://host/dir/", true, "http://host/dir/b.htm", "http://host/dir/b.htm"},
            // http:// only inside the query: resolved as the relative link it is
            {"go.php?to=http://x.org/", "http://host/dir/", true, "http://host/dir/go.php?to=http:/x.org/",
             "http://host/dir/go.php?to=http:/x.org/"},
