@@ -20,8 +20,16 @@ MessageAnswer ConsoleUserInterface::showMessage(MessageKind, const std::string& 
 }
 
 void ConsoleUserInterface::postToInterfaceThread(std::function<void()> task) {
-  std::lock_guard guard(m_mutex);
-  m_posted.push_back(std::move(task));
+  {
+    std::lock_guard guard(m_mutex);
+    m_posted.push_back(std::move(task));
+  }
+  m_postedSignal.notify_one();
+}
+
+void ConsoleUserInterface::waitForTasks(std::chrono::steady_clock::time_point deadline) {
+  std::unique_lock lock(m_mutex);
+  m_postedSignal.wait_until(lock, deadline, [this] { return !m_posted.empty(); });
 }
 
 void ConsoleUserInterface::runPostedTasks() {

@@ -2,6 +2,9 @@
 // language table, password protection, and a console front end for the core.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,10 +41,13 @@ class ConsoleUserInterface : public UserInterface {
 
   // Runs the tasks posted from other threads; the command's loop calls it.
   void runPostedTasks();
+  // Blocks until a task is posted or `deadline` has come, whichever is first.
+  void waitForTasks(std::chrono::steady_clock::time_point deadline);
 
  private:
   bool m_printStateTexts;
   std::mutex m_mutex;
+  std::condition_variable m_postedSignal;
   std::vector<std::function<void()>> m_posted;
 };
 

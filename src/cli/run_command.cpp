@@ -215,7 +215,8 @@ int runRun(std::vector<std::string> args) {
 
   using Clock = std::chrono::steady_clock;
   auto nextTick = Clock::now() + std::chrono::seconds(1);
-  const auto pause = std::chrono::milliseconds(fast ? 2 : 20);
+  // Signals are looked at this often while the loop waits for posted tasks.
+  const auto signalCheck = std::chrono::milliseconds(50);
   while (engine.state().running) {
     if (g_stopRequested.load()) {
       console.clearProgress();
@@ -233,7 +234,8 @@ int runRun(std::vector<std::string> args) {
       nextTick += std::chrono::seconds(1);
       if (engine.state().running) console.showProgress(queue.counters());
     }
-    std::this_thread::sleep_for(pause);
+    // Wakes for the workers' posted collections at once, else at the next tick.
+    console.waitForTasks(std::min(nextTick, Clock::now() + signalCheck));
   }
   console.runPostedTasks();
   console.clearProgress();
