@@ -5,7 +5,8 @@
 # broken local links left in each mirror. Installs nothing: see install-tools.sh.
 #
 # Environment: KORVEX_CLI (default build/bin/korvex-cli of this repository),
-# CRAWLBENCH_DIR (work folder, emptied first; default /tmp/korvex-crawl-bench).
+# CRAWLBENCH_DIR (work folder, emptied first; default /tmp/korvex-crawl-bench),
+# RUNS (mirrors per tool, default 3; the table shows the median of each figure).
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -13,6 +14,7 @@ repo=$(cd "$here/../.." && pwd)
 work=${CRAWLBENCH_DIR:-/tmp/korvex-crawl-bench}
 korvex=${KORVEX_CLI:-$repo/build/bin/korvex-cli}
 streams=15
+runs=${RUNS:-3}
 
 # --- Tools -------------------------------------------------------------------------
 find_tool() {  # nginx lives in /usr/sbin, which a normal user's PATH may lack
@@ -64,7 +66,7 @@ events { worker_connections 512; }
 http {
   include /etc/nginx/mime.types;
   default_type application/octet-stream;
-  access_log off;
+  access_log $work/nginx/logs/access.log;
   sendfile on;
   keepalive_requests 100000;
   client_body_temp_path $temp/client;
@@ -100,15 +102,21 @@ EOF
 echo "Serving $work/site at $server"
 
 # --- Mirrors -----------------------------------------------------------------------
-# measure NAME COMMAND...: runs the command in $work/NAME under /usr/bin/time -v.
+# fresh NAME: empties the mirror folder $work/NAME.
+fresh() { rm -rf "${work:?}/$1" && mkdir -p "$work/$1"; }
+# measure NAME RUN COMMAND...: runs the command in $work/NAME under /usr/bin/time -v,
+# and counts the requests the server saw meanwhile.
+access_log="$work/nginx/logs/access.log"
+requests_so_far() { if [ -f "$access_log" ]; then wc -l <"$access_log"; else echo 0; fi; }
 measure() {
-  local name=$1
-  shift
-  mkdir -p "$work/$name"
-  echo "Mirroring with $name ..."
-  local status=0
-  (cd "$work/$name" && /usr/bin/time -v -o "$work/$name.time" "$@" >"$work/$name.log" 2>&1 </dev/null) || status=$?
-  echo "$status" >"$work/$name.status"
+  local name=$1 run=$2
+  shift 2
+  echo "Mirroring with $name (run $run of $runs) ..."
+  local status=0 before
+  before=$(requests_so_far)
+  (cd "$work/$name" && /usr/bin/time -v -o "$work/$name.$run.time" "$@" >"$work/$name.log" 2>&1 </dev/null) ||
+    status=$?
+  echo "$status $(($(requests_so_far) - before))" >"$work/$name.$run.status"
 }
 
 ran=()
@@ -116,19 +124,28 @@ if [ "$have_korvex" -eq 1 ]; then
   export KORVEX_HOME="$work/korvex-home"
   mkdir -p "$KORVEX_HOME"
   # The project folder is the mirror: korvex stores the site under <project folder>/<host>/.
+  # Each run starts from the freshly created project, the crawl state included.
   "$korvex" new-site "$server/" -o "$work/korvex/site.kxp" --only-site 1 >/dev/null
   python3 "$here/tune_korvex.py" --project "$work/korvex/site.kxp" --ini "$KORVEX_HOME/korvex.ini" \
     --streams "$streams"
-  measure korvex "$korvex" run "$work/korvex/site.kxp" --fast
+  rm -rf "$work/korvex-new" && mv "$work/korvex" "$work/korvex-new"
+  for run in $(seq "$runs"); do
+    fresh korvex
+    cp -p "$work/korvex-new/"* "$work/korvex/"
+    measure korvex "$run" "$korvex" run "$work/korvex/site.kxp" --fast
+  done
   unset KORVEX_HOME
   ran+=(korvex)
 fi
 for tool in "${peers[@]}"; do
-  case $tool in
-    wget) measure wget wget -r -l inf -np -p -k -E "$server/" ;;
-    wget2) measure wget2 wget2 -r -l inf -np -p -k --max-threads="$streams" "$server/" ;;
-    httrack) measure httrack httrack "$server/" -O . -c"$streams" -s0 -%! -%c0 -A0 -q ;;
-  esac
+  for run in $(seq "$runs"); do
+    fresh "$tool"
+    case $tool in
+      wget) measure wget "$run" wget -r -l inf -np -p -k -E "$server/" ;;
+      wget2) measure wget2 "$run" wget2 -r -l inf -np -p -k --max-threads="$streams" "$server/" ;;
+      httrack) measure httrack "$run" httrack "$server/" -O . -c"$streams" -s0 -%! -%c0 -A0 -q ;;
+    esac
+  done
   ran+=("$tool")
 done
 
@@ -139,57 +156,9 @@ trap - EXIT
 for name in "${ran[@]}"; do
   python3 "$here/check_links.py" "$work/$name" --server "$server" --show 5 >"$work/$name.links" 2>"$work/$name.broken"
 done
-python3 - "$work" "$have_korvex" "${ran[@]}" <<'EOF'
-import re, sys
-work, have_korvex, names = sys.argv[1], sys.argv[2] == "1", sys.argv[3:]
-
-def seconds(text):
-    parts = [float(p) for p in text.split(":")]
-    return sum(p * 60 ** i for i, p in enumerate(reversed(parts)))
-
-rows = {}
-for name in names:
-    t = open(f"{work}/{name}.time").read()
-    field = lambda label: re.search(re.escape(label) + r": (.*)", t).group(1).strip()
-    links = dict(kv.split("=") for kv in open(f"{work}/{name}.links").read().split())
-    rows[name] = {
-        "wall": seconds(field("Elapsed (wall clock) time (h:mm:ss or m:ss)")),
-        "cpu": float(field("User time (seconds)")) + float(field("System time (seconds)")),
-        "mem": int(field("Maximum resident set size (kbytes)")) / 1024,
-        "status": open(f"{work}/{name}.status").read().strip(),
-        **{k: int(v) for k, v in links.items()},
-    }
-
-base = "korvex" if have_korvex else names[0]
-b = rows[base]
-ratio = lambda a, c: f"{a / c:.2f}" if c > 0 else "-"
-print()
-print(f"Ratios are each tool's figure divided by {base}'s" + ("" if have_korvex else " (Korvex did not run)") + ".")
-head = f"{'tool':<8} {'wall s':>7} {'CPU s':>7} {'peak MB':>8} {'wall x':>7} {'CPU x':>7} {'mem x':>7} " \
-       f"{'pages':>6} {'files':>6} {'broken':>7} {'remote':>7} {'exit':>4}"
-print(head)
-print("-" * len(head))
-for name in names:
-    r = rows[name]
-    print(f"{name:<8} {r['wall']:>7.2f} {r['cpu']:>7.2f} {r['mem']:>8.1f} {ratio(r['wall'], b['wall']):>7} "
-          f"{ratio(r['cpu'], b['cpu']):>7} {ratio(r['mem'], b['mem']):>7} {r['pages']:>6} {r['files']:>6} "
-          f"{r['broken']:>7} {r['remote']:>7} {r['status']:>4}")
-print("pages/files: .htm/.html files and all files stored; broken: local links naming no file;")
-print("remote: links still pointing at the benchmark server.")
-if have_korvex:
-    peers = [rows[n] for n in names if n != "korvex"]
-    k = rows["korvex"]
-    checks = []
-    if "wget" in rows:
-        checks.append(("wall time at most half of wget's", k["wall"] <= rows["wget"]["wall"] / 2))
-    if peers:
-        checks.append(("CPU time no worse than the best peer", k["cpu"] <= min(p["cpu"] for p in peers)))
-        checks.append(("peak memory no worse than the best peer", k["mem"] <= min(p["mem"] for p in peers)))
-    checks.append(("no broken local link", k["broken"] == 0))
-    print()
-    for label, ok in checks:
-        print(f"Goal: {label}: {'met' if ok else 'NOT met'}")
-EOF
+korvex_flag=()
+[ "$have_korvex" -eq 1 ] && korvex_flag=(--korvex)
+python3 "$here/report.py" "$work" --runs "$runs" "${korvex_flag[@]}" "${ran[@]}"
 for name in "${ran[@]}"; do
   if [ -s "$work/$name.broken" ]; then
     echo
