@@ -6,7 +6,8 @@
 #
 # Environment: KORVEX_CLI (default build/bin/korvex-cli of this repository),
 # CRAWLBENCH_DIR (work folder, emptied first; default /tmp/korvex-crawl-bench),
-# RUNS (mirrors per tool, default 3; the table shows the median of each figure).
+# RUNS (mirrors per tool, default 3; the table shows the median of each figure),
+# TOOLS (which of "korvex wget wget2 httrack" to run; default all).
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -15,6 +16,7 @@ work=${CRAWLBENCH_DIR:-/tmp/korvex-crawl-bench}
 korvex=${KORVEX_CLI:-$repo/build/bin/korvex-cli}
 streams=15
 runs=${RUNS:-3}
+tools=" ${TOOLS:-korvex wget wget2 httrack} "
 
 # --- Tools -------------------------------------------------------------------------
 find_tool() {  # nginx lives in /usr/sbin, which a normal user's PATH may lack
@@ -27,6 +29,7 @@ missing=()
 command -v python3 >/dev/null || missing+=(python3)
 peers=()
 for tool in wget wget2 httrack; do
+  [[ $tools == *" $tool "* ]] || continue
   if command -v "$tool" >/dev/null; then peers+=("$tool"); else missing+=("$tool"); fi
 done
 if [ "${#missing[@]}" -gt 0 ]; then
@@ -38,7 +41,9 @@ if [ -z "$nginx_bin" ] || [ ! -x /usr/bin/time ] || ! command -v python3 >/dev/n
 fi
 
 have_korvex=0
-if [ ! -x "$korvex" ]; then
+if [[ $tools != *" korvex "* ]]; then
+  :
+elif [ ! -x "$korvex" ]; then
   echo "Korvex skipped: $korvex not found (build it, or set KORVEX_CLI)."
 elif ! "$korvex" --help 2>/dev/null | grep -qE '^[[:space:]]+run([[:space:]]|$)'; then
   echo "Korvex skipped: this korvex-cli has no 'run' command yet."
@@ -66,7 +71,8 @@ events { worker_connections 512; }
 http {
   include /etc/nginx/mime.types;
   default_type application/octet-stream;
-  access_log $work/nginx/logs/access.log;
+  log_format timed '\$msec \$status "\$request" \$body_bytes_sent';
+  access_log $work/nginx/logs/access.log timed;
   sendfile on;
   keepalive_requests 100000;
   client_body_temp_path $temp/client;
