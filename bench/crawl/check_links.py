@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Counts the broken local links of a mirror: every href/src in the stored .htm/.html
-pages (and every url() in the stored .css files) is resolved against the file that holds
+"""Counts the broken local links of a mirror: every href/src in the stored pages (.htm and
+.html files, and files of other names that start like HTML, such as stored query pages)
+and every url() in the stored .css files is resolved against the file that holds
 it, as a browser opening the mirror from disk would, and counted when no file exists
 there. Links that still point at the original server are counted separately; other
 http(s) addresses, mailto:, javascript: and bare #fragments are left out."""
@@ -31,10 +32,16 @@ class LinkCollector(html.parser.HTMLParser):
     handle_startendtag = handle_starttag
 
 
-def links_of(path):
+def looks_like_html(path):
+    with open(path, "rb") as f:
+        start = f.read(512).lstrip().lower()
+    return start.startswith((b"<!doctype html", b"<html"))
+
+
+def links_of(path, css):
     with open(path, "rb") as f:
         content = f.read().decode("utf-8", errors="replace")
-    if path.lower().endswith(".css"):
+    if css:
         return [m.group(2) if m.group(2) is not None else m.group(4) for m in CSS_URL.finditer(content)]
     collector = LinkCollector()
     try:
@@ -75,15 +82,16 @@ def check(mirror, remote_prefixes):
         subfolders[:] = sorted(d for d in subfolders if d not in SKIPPED_FOLDERS)
         for name in sorted(files):
             lowered = name.lower()
-            if lowered.endswith((".htm", ".html")):
-                counts["pages"] += 1
-            elif lowered.endswith(".css"):
+            path = os.path.join(folder, name)
+            css = lowered.endswith(".css")
+            if css:
                 counts["style sheets"] += 1
+            elif lowered.endswith((".htm", ".html")) or looks_like_html(path):
+                counts["pages"] += 1
             else:
                 counts["other files"] += 1
                 continue
-            path = os.path.join(folder, name)
-            for link in links_of(path):
+            for link in links_of(path, css):
                 kind, target = classify(link, path, remote_prefixes)
                 counts[kind] += 1
                 if kind == "broken":
