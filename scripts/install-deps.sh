@@ -9,7 +9,7 @@ packages=(
   libcurl4-openssl-dev zlib1g-dev libzip-dev libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libgumbo-dev wget2-dev
-  unzip
+  unzip fp-utils
 )
 
 missing=()

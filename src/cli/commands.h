@@ -16,8 +16,14 @@ struct Command {
 int runNewSite(std::vector<std::string> args);
 int runNewList(std::vector<std::string> args);
 int runStatus(std::vector<std::string> args);
+int runZip(std::vector<std::string> args);
+int runExport(std::vector<std::string> args);
+int runLinks(std::vector<std::string> args);
+int runChm(std::vector<std::string> args);
+int runSchedule(std::vector<std::string> args);
 int runLocalize(std::vector<std::string> args);
 int runRecode(std::vector<std::string> args);
 int runCodePages(std::vector<std::string> args);
+int runRun(std::vector<std::string> args);
 
 }  // namespace korvex::cli

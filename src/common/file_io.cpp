@@ -58,13 +58,14 @@ Result<std::string> readWholeFile(const std::string& path) {
   return data;
 }
 
-Status writeFileAtomically(const std::string& path, std::string_view content, unsigned mode) {
-  // pid and thread keep temporary names of concurrent writers apart.
-  std::string temp = path + ".tmp-" + std::to_string(::getpid()) + "-" +
-                     std::to_string(std::hash<std::thread::id>{}(std::this_thread::get_id()) % 100000);
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+Status replaceFile(const std::string& path, std::string_view content, const ReplaceOptions& options) {
+  unsigned mode = options.mode;
+  struct stat st{};
+  if (options.keepMode && ::stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
+  const std::string& temp = options.temporaryPath;
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, mode);
   if (fd < 0) return ioError("Cannot create file", path, errno);
-  bool written = writeAll(fd, content) && ::fsync(fd) == 0;
+  bool written = writeAll(fd, content) && (!options.flush || ::fsync(fd) == 0);
   int err = errno;
   if (::close(fd) != 0 && written) {
     written = false;
@@ -80,6 +81,15 @@ Status writeFileAtomically(const std::string& path, std::string_view content, un
     return ioError("Cannot replace file", path, err);
   }
   return Status::success();
+}
+
+Status writeFileAtomically(const std::string& path, std::string_view content, unsigned mode) {
+  ReplaceOptions options;
+  // pid and thread keep temporary names of concurrent writers apart.
+  options.temporaryPath = path + ".tmp-" + std::to_string(::getpid()) + "-" +
+                          std::to_string(std::hash<std::thread::id>{}(std::this_thread::get_id()) % 100000);
+  options.mode = mode;
+  return replaceFile(path, content, options);
 }
 
 bool fileExists(const std::string& path) {

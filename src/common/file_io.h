@@ -18,6 +18,18 @@ Result<std::string> readWholeFile(const std::string& path);
 // target keeps its previous contents and the temporary file is removed.
 Status writeFileAtomically(const std::string& path, std::string_view content, unsigned mode = 0644);
 
+// The general form: writes `content` to `temporaryPath` (created afresh, links not
+// followed), optionally flushes it, and renames it over `path`. With `keepMode` an
+// existing target's permission bits carry over, else `mode` applies. On failure the
+// temporary file is removed and the target keeps its contents.
+struct ReplaceOptions {
+  std::string temporaryPath;
+  bool flush = true;
+  bool keepMode = false;
+  unsigned mode = 0644;
+};
+Status replaceFile(const std::string& path, std::string_view content, const ReplaceOptions& options);
+
 // Collects lines ended by CR LF, the line format of every text file the program writes.
 class LineWriter {
  public:

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace korvex {
 
@@ -31,6 +32,9 @@ class UserInterface {
   // The stream grid: text cells and the progress column of row `slot` (0..14).
   virtual void setStreamCell(int slot, StreamColumn column, const std::string& text) = 0;
   virtual void setStreamProgress(int slot, int percent) = 0;
+  // Rebuilds the stream grid with one row per caption (empty: no rows). Front ends without
+  // a grid ignore it.
+  virtual void setStreamRows(const std::vector<std::string>& captions) { (void)captions; }
 
   // The downloaded-files list.
   virtual void addDownloadedFile(const std::string& address, const std::string& localPath,

@@ -43,6 +43,20 @@ class AddressIndex {
     return kNone;
   }
 
+  // Sizes the table for `entries` keys, so filling it needs no growing.
+  void reserve(std::size_t entries) {
+    std::size_t wanted = 1024;
+    while (wanted < entries * 2) wanted *= 2;
+    if (wanted > m_slots.size()) {
+      std::vector<std::uint64_t> old;
+      old.swap(m_slots);
+      m_slots.assign(wanted, 0);
+      m_mask = m_slots.size() - 1;
+      for (std::uint64_t slot : old)
+        if (slot != 0) placeSlot(slot);
+    }
+  }
+
   void clear() {
     m_slots.clear();
     m_slots.shrink_to_fit();
@@ -60,12 +74,14 @@ class AddressIndex {
     old.swap(m_slots);
     m_slots.assign(old.empty() ? 1024 : old.size() * 2, 0);
     m_mask = m_slots.size() - 1;
-    for (std::uint64_t slot : old) {
-      if (slot == 0) continue;
-      std::size_t pos = static_cast<std::uint32_t>(slot >> 32) & m_mask;
-      while (m_slots[pos] != 0) pos = (pos + 1) & m_mask;
-      m_slots[pos] = slot;
-    }
+    for (std::uint64_t slot : old)
+      if (slot != 0) placeSlot(slot);
+  }
+
+  void placeSlot(std::uint64_t slot) {
+    std::size_t pos = static_cast<std::uint32_t>(slot >> 32) & m_mask;
+    while (m_slots[pos] != 0) pos = (pos + 1) & m_mask;
+    m_slots[pos] = slot;
   }
 
   std::vector<std::uint64_t> m_slots;  // tag << 32 | (entry index + 1); 0 is a free slot

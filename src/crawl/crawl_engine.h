@@ -1,8 +1,9 @@
 // The crawl of the open project: Start (and its retry variant), Stop, aborting one
 // stream, the one-second dispatcher tick, BeginCrawl, CompleteCrawl, the restart rule and
 // the start page. Front ends (the window, korvex-cli run, tests) own one engine, call
-// `tick()` once a second on their interface thread (or whenever the UserInterface's
-// dispatcher timer is on), and run the tasks the engine posts to that thread.
+// `tick()` once a second on their interface thread while the engine keeps the
+// UserInterface's dispatcher timer on, and run the tasks the engine posts to that thread
+// (grid cells and panels from the streams, and in fast dispatch the collections).
 //
 // Threads: every public method is called on the interface thread.
 #pragma once
@@ -10,8 +11,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "analysis/crawl_filters.h"
+#include "analysis/page_type_list.h"
 #include "common/result.h"
 #include "common/text_lookup.h"
 #include "common/user_interface.h"
@@ -34,21 +38,30 @@ struct CrawlEnvironment {
   const shell::ProgramPaths& paths;
   const shell::LanguageTable& language;
   const project::PasswordProtector& protector;
-  // Free space of the folder, in bytes; injectable for tests (default: statvfs).
-  std::function<std::int64_t(const std::string& folder)> freeSpace;
+  // Free space of the folder, in bytes; injectable for tests (default: statvfs of the
+  // project folder).
+  std::function<std::int64_t(const std::string& folder)> freeSpace{};
   // Reopens the project (after the start page was redirected); the front end runs its
   // open command. Returns false when the opening failed.
-  std::function<bool()> reopenProject;
+  std::function<bool()> reopenProject{};
   // Scheduler hooks; may be empty.
-  std::function<void(bool restart)> schedulerStopHook;
-  std::function<bool()> schedulerCompletionHook;  // true when it handled the end
+  std::function<void(bool restart)> schedulerStopHook{};
+  std::function<bool()> schedulerCompletionHook{};  // true when it handled the end
+  // The page types ("Data/parser.db"); when empty they are read from the data folder.
+  std::optional<analysis::PageTypeList> pageTypes{};
 };
 
 struct EngineState {
   bool running = false;
   bool startAllowed = true;
   bool stopAllowed = false;
+  bool startPageFailed = false;  // the start page of the last run could not be fetched
+  bool limitReached = false;     // the last run was stopped by the file-count or disk limit
 };
+
+// The longest run of start page redirections followed one after the other; the next one
+// stops the run.
+inline constexpr int kMaxStartPageRedirects = 5;
 
 class CrawlEngine {
  public:
@@ -65,8 +78,11 @@ class CrawlEngine {
   // One dispatcher tick; never re-entered.
   void tick();
 
-  // Fast dispatch (ini "fast dispatch" / "param", or forced on): each tick hands out a
-  // candidate to every idle slot and a finished worker triggers collection at once.
+  // Fast dispatch, read from the program settings ("fast dispatch" / "param") at every
+  // start, or forced on here: each tick hands out a candidate to every idle slot, and a
+  // finished worker posts a collection and hand-out to the interface thread (run it
+  // through `collectAndDispatch`, which the posted task calls). Time-outs, the automatic
+  // save, the restart rule and the run time stay on the one-second tick.
   void setFastDispatch(bool on);
 
   EngineState state() const;
@@ -75,6 +91,26 @@ class CrawlEngine {
   // happen until the user stops the run.
   bool stalled() const;
   const std::string& lastRunMessage() const;
+
+  // The filters of the open project (the window's queue manager and options use them).
+  analysis::CrawlFilters& filters();
+  const analysis::PageTypeList& pageTypes() const;
+  // The queue's marks or the dispatch tests changed outside the engine (queue manager,
+  // options): the next walk starts at the first entry again.
+  void invalidateCandidateCursor();
+  // The flow of a run, for the command line's progress display and the tests.
+  bool anySlotBusy() const;
+  // Waits until every stream's worker has ended (its request done); for the command
+  // line's shutdown and the tests. Do not call it while a request may hang.
+  void waitForWorkers();
+  // Collection and hand-out outside the tick, as a finished worker in fast dispatch asks
+  // for (also run by the posted task); does nothing inside a tick or outside a run.
+  void collectAndDispatch();
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> m_impl;
 };
 
 }  // namespace korvex::crawl

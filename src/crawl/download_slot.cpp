@@ -122,8 +122,13 @@ void DownloadSlot::runWorker(std::shared_ptr<SlotRecord> recordPtr, SlotContext 
   SlotRecord& record = *recordPtr;
   struct EndMark {
     SlotRecord& record;
-    ~EndMark() { record.threadEnded.store(true); }
-  } endMark{record};
+    const SlotContext& context;
+    ~EndMark() {
+      const bool report = !record.detached() && context.workerEnded;
+      record.threadEnded.store(true);
+      if (report) context.workerEnded();
+    }
+  } endMark{record, context};
 
   const int row = m_number - 1;
   UrlQueue& queue = *context.queue;

@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <stop_token>
@@ -55,6 +56,9 @@ struct SlotContext {
   std::string projectFolder;  // the mirror's root
   bool updateFiles = false;   // [Update Files]
   SlotTexts texts;
+  // Called on the worker's thread when it ends with its slot finished or given up (not
+  // when the slot was released from outside); fast dispatch collects at once then.
+  std::function<void()> workerEnded;
 };
 
 // The record of one hand-out, made afresh each time. The worker writes the outcome

@@ -117,6 +117,17 @@ bool UrlQueue::append(std::string_view address, bool wantedType) {
   return true;
 }
 
+void UrlQueue::reserve(std::int32_t entries) {
+  std::lock_guard guard(m_mutex);
+  if (entries <= 0) return;
+  auto wanted = static_cast<std::size_t>(std::min(entries, kQueueCapacity));
+  m_entries.reserve(wanted);
+  if (!m_indexesStale) {
+    m_exactIndex.reserve(wanted);
+    m_loweredIndex.reserve(wanted);
+  }
+}
+
 bool UrlQueue::appendRaw(std::string_view address, UrlStatus mark) {
   std::lock_guard guard(m_mutex);
   return appendLocked(address, mark);

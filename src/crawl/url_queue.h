@@ -62,6 +62,9 @@ class UrlQueue {
   // Appends a waiting entry; `wantedType` raises the to-fetch count. Refused (false)
   // when the queue is full. The duplicate test is the caller's.
   bool append(std::string_view address, bool wantedType);
+  // Makes room for `entries` entries in all, so a known number of appends (reading a
+  // state file) grows nothing on the way.
+  void reserve(std::int32_t entries);
   // Appends an entry with a given mark, without touching counters (state file, start page).
   bool appendRaw(std::string_view address, UrlStatus mark);
 

@@ -39,31 +39,11 @@ Status writePageLines(const std::string& path, const std::vector<std::string>& l
     text.append(kCrLf);
   }
 
-  struct stat st{};
-  mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-  const std::string temporary = path + kTemporarySuffix;
-  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, mode);
-  if (fd < 0) return ioError("Cannot create file", path, errno);
-  const char* data = text.data();
-  std::size_t left = text.size();
-  int err = 0;
-  while (left > 0) {
-    ssize_t n = ::write(fd, data, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      err = errno;
-      break;
-    }
-    data += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  if (::close(fd) != 0 && err == 0) err = errno;
-  if (err == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) err = errno;
-  if (err != 0) {
-    ::unlink(temporary.c_str());
-    return ioError("Cannot write file", path, err);
-  }
-  return Status::success();
+  ReplaceOptions options;
+  options.temporaryPath = path + kTemporarySuffix;
+  options.flush = false;  // one flush per batch: flushPages
+  options.keepMode = true;
+  return replaceFile(path, text, options);
 }
 
 Status flushPages(const std::string& folder) {

@@ -22,38 +22,15 @@ namespace {
 constexpr int kConvertingEntry = 145;
 constexpr std::string_view kSwapSuffix = "$$$";
 
-Error ioError(const char* what, const std::string& path, int err) {
-  return makeError(ErrorCode::Io, std::string(what) + " (" + std::strerror(err) + ")", path);
-}
 
 // Writes `content` to "<path>$$$" and renames it over `path`. The data reaches the disk
 // with the one flush after the whole batch (see flushPages).
 Status replaceThroughSwapFile(const std::string& path, std::string_view content) {
-  const std::string swap = path + std::string(kSwapSuffix);
-  struct stat st{};
-  mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-  int fd = ::open(swap.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, mode);
-  if (fd < 0) return ioError("Cannot create file", swap, errno);
-  const char* data = content.data();
-  std::size_t left = content.size();
-  int err = 0;
-  while (left > 0) {
-    ssize_t n = ::write(fd, data, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      err = errno;
-      break;
-    }
-    data += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  if (::close(fd) != 0 && err == 0) err = errno;
-  if (err == 0 && ::rename(swap.c_str(), path.c_str()) != 0) err = errno;
-  if (err != 0) {
-    ::unlink(swap.c_str());
-    return ioError("Cannot write file", path, err);
-  }
-  return Status::success();
+  ReplaceOptions options;
+  options.temporaryPath = path + std::string(kSwapSuffix);
+  options.flush = false;
+  options.keepMode = true;
+  return replaceFile(path, content, options);
 }
 
 }  // namespace

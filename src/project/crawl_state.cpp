@@ -1,5 +1,7 @@
 #include "project/crawl_state.h"
 
+#include <cstring>
+
 #include "common/file_io.h"
 #include "common/text.h"
 
@@ -15,8 +17,18 @@ class LineCursor {
   explicit LineCursor(std::string_view text) : m_text(text) {}
   std::string_view next() {
     if (m_pos >= m_text.size()) return {};
-    std::size_t end = m_text.find_first_of("\r\n", m_pos);
-    if (end == std::string_view::npos) end = m_text.size();
+    // Two memchr scans (LF, then a CR before it) are far faster than find_first_of.
+    const char* begin = m_text.data() + m_pos;
+    std::size_t rest = m_text.size() - m_pos;
+    // The next LF is remembered, so a file of lone CR line ends is not rescanned per line.
+    if (!m_lfKnown || m_nextLf < m_pos) {
+      m_lfKnown = true;
+      const void* lf = std::memchr(begin, '\n', rest);
+      m_nextLf = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - m_text.data()) : m_text.size();
+    }
+    std::size_t end = m_nextLf;
+    if (const void* cr = std::memchr(begin, '\r', end - m_pos))
+      end = static_cast<std::size_t>(static_cast<const char*>(cr) - m_text.data());
     std::string_view line = m_text.substr(m_pos, end - m_pos);
     m_pos = end;
     if (m_pos < m_text.size() && m_text[m_pos] == '\r') ++m_pos;
@@ -28,6 +40,8 @@ class LineCursor {
  private:
   std::string_view m_text;
   std::size_t m_pos = 0;
+  std::size_t m_nextLf = 0;
+  bool m_lfKnown = false;
 };
 
 Result<std::int64_t> readCount(LineCursor& cursor, const std::string& path, const char* what) {
@@ -119,6 +133,7 @@ Status ReadCrawlState(const std::string& path, crawl::UrlQueue& queue, const Cra
       if (m == crawl::kDone) m = crawl::kWaiting;
 
   cursor.skip();
+  queue.reserve(static_cast<std::int32_t>(*count));
   for (std::int64_t i = 0; i < *count; ++i) {
     if (!queue.appendRaw(valueAfterEquals(cursor.next()), marks[static_cast<std::size_t>(i)]))
       return makeError(ErrorCode::Format, "The queue is full", path);

@@ -145,7 +145,8 @@ Result<OpenedProject> OpenProject(ProjectSettings& settings, crawl::UrlQueue& qu
     settings.findEmails = fields.isOne("Find Email`s", "parametr");
     settings.login = fields.text("Authentication", "Login");
     settings.password = readPassword(fields, protector, ui);
-    if (hooks.reloadFileTypeTable) hooks.reloadFileTypeTable();
+    if (hooks.reloadFileTypeTable)
+      if (auto loaded = hooks.reloadFileTypeTable(); !loaded) return loaded.error();
 
     stateOptions.updateLinks = settings.updateLinks;
     stateOptions.updateFiles = false;

@@ -26,8 +26,9 @@ struct OpenProjectHooks {
   std::function<void()> resetRunState;
   // Reads the scheduler file beside the project, if any.
   std::function<void(const std::string& schedulePath)> loadSchedule;
-  // Rebuilds the file-type table from the project file (site projects).
-  std::function<void()> reloadFileTypeTable;
+  // Rebuilds the file-type table from the project file (site projects); an error
+  // abandons the opening.
+  std::function<Status()> reloadFileTypeTable;
   // Opens the program's help (after the refusal of a file without [Ignore URLs]).
   std::function<void()> openHelp;
 };

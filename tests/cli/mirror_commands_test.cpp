@@ -7,26 +7,12 @@
 
 #include "support/link_checker.h"
 #include "support/mirror_site.h"
+#include "support/cli_runner.h"
 #include "support/temp_folder.h"
 
 namespace {
 
-struct Run {
-  int exitCode;
-  std::string out;
-};
-
-Run runMirrorCli(const korvex::test::TempFolder& folder, const std::string& args) {
-  std::string command = "cd '" + folder.path() + "' && KORVEX_HOME='" + folder.path() + "/home' " +
-                        std::string(KORVEX_BIN_DIR) + "/korvex-cli " + args + " 2>&1";
-  Run run{-1, {}};
-  FILE* pipe = ::popen(command.c_str(), "r");
-  std::array<char, 4096> buffer{};
-  while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) run.out.append(buffer.data(), n);
-  int status = ::pclose(pipe);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
+using korvex::test::runCli;
 
 // A crawl state whose downloaded addresses are `onDisk`, each also done in the queue.
 std::string crawlState(const std::vector<std::string>& onDisk) {
@@ -41,10 +27,10 @@ std::string crawlState(const std::vector<std::string>& onDisk) {
 
 TEST(CliMirror, LocalizeLeavesAMirrorThatBrowsesOffline) {
   korvex::test::TempFolder dir;
-  ASSERT_EQ(runMirrorCli(dir, "new-site http://www.example.org/ -o site.kxp").exitCode, 0);
+  ASSERT_EQ(runCli(dir, "new-site http://www.example.org/ -o site.kxp").exitCode, 0);
   auto stored = korvex::test::StoreSite(dir.path(), korvex::test::ExampleSite());
   dir.write("site.dat", crawlState(stored.onDisk));
-  auto run = runMirrorCli(dir, "localize site.kxp");
+  auto run = runCli(dir, "localize site.kxp");
   ASSERT_EQ(run.exitCode, 0) << run.out;
   EXPECT_EQ(run.out, "localised: " + std::to_string(stored.pageFiles.size()) + " pages\nentries: " +
                          std::to_string(stored.onDisk.size()) + "\n");
@@ -55,8 +41,8 @@ TEST(CliMirror, LocalizeLeavesAMirrorThatBrowsesOffline) {
 
 TEST(CliMirror, LocalizeRefusesAKnownLinksProject) {
   korvex::test::TempFolder dir;
-  ASSERT_EQ(runMirrorCli(dir, "new-list -o list.kxp http://h/1.htm").exitCode, 0);
-  auto run = runMirrorCli(dir, "localize list.kxp");
+  ASSERT_EQ(runCli(dir, "new-list -o list.kxp http://h/1.htm").exitCode, 0);
+  auto run = runCli(dir, "localize list.kxp");
   EXPECT_NE(run.exitCode, 0);
   EXPECT_NE(run.out.find("site project"), std::string::npos) << run.out;
 }
@@ -65,18 +51,18 @@ TEST(CliMirror, RecodeConvertsStoredPagesByNumberOrName) {
   const std::string privet1251 = "\xEF\xF0\xE8\xE2\xE5\xF2";
   const std::string privetUtf8 = "\xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82";
   korvex::test::TempFolder dir;
-  ASSERT_EQ(runMirrorCli(dir, "new-site http://h/ -o site.kxp").exitCode, 0);
+  ASSERT_EQ(runCli(dir, "new-site http://h/ -o site.kxp").exitCode, 0);
   dir.write("h/autoname.htm", privet1251);
   dir.write("h/a.gif", privet1251);
   dir.write("site.dat", crawlState({"http://h/", "http://h/a.gif"}));
-  auto run = runMirrorCli(dir, "recode site.kxp --from 1251 --to 'Unicode (UTF-8)'");
+  auto run = runCli(dir, "recode site.kxp --from 1251 --to 'Unicode (UTF-8)'");
   ASSERT_EQ(run.exitCode, 0) << run.out;
   EXPECT_EQ(run.out, "converted: 1 of 1 pages\n");
   EXPECT_EQ(dir.read("h/autoname.htm"), privetUtf8 + "\r\n");
   EXPECT_EQ(dir.read("h/a.gif"), privet1251);
 
   for (const char* bad : {"--from 1251 --to Klingon", "--from 1251", "--from abc --to 1251"}) {
-    auto refused = runMirrorCli(dir, std::string("recode site.kxp ") + bad);
+    auto refused = runCli(dir, std::string("recode site.kxp ") + bad);
     EXPECT_NE(refused.exitCode, 0) << bad;
     EXPECT_EQ(refused.out.find('\n'), refused.out.size() - 1) << bad << ": " << refused.out;
   }
@@ -85,7 +71,7 @@ TEST(CliMirror, RecodeConvertsStoredPagesByNumberOrName) {
 
 TEST(CliMirror, CodePagesListsTheDialogsChoice) {
   korvex::test::TempFolder dir;
-  auto run = runMirrorCli(dir, "codepages");
+  auto run = runCli(dir, "codepages");
   ASSERT_EQ(run.exitCode, 0) << run.out;
   for (const char* line : {"1251\tCyrillic (Windows-1251)\n", "20866\tCyrillic (KOI8-R)\n", "65001\tUnicode (UTF-8)\n",
                            "866\tCyrillic (DOS 866)\n"})

@@ -6,28 +6,12 @@
 #include <string>
 
 #include "common/text.h"
+#include "support/cli_runner.h"
 #include "support/temp_folder.h"
 
 namespace {
 
-struct Run {
-  int exitCode;
-  std::string out;
-};
-
-// Runs korvex-cli with `args` (already quoted for the shell) in `folder`; stderr joins stdout.
-Run runCli(const korvex::test::TempFolder& folder, const std::string& args, const std::string& input = "") {
-  std::string command = "cd '" + folder.path() + "' && KORVEX_HOME='" + folder.path() + "/home' ";
-  if (!input.empty()) command += "printf '%s\\n' '" + input + "' | ";
-  command += std::string(KORVEX_BIN_DIR) + "/korvex-cli " + args + " 2>&1";
-  Run run{-1, {}};
-  FILE* pipe = ::popen(command.c_str(), "r");
-  std::array<char, 4096> buffer{};
-  while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) run.out.append(buffer.data(), n);
-  int status = ::pclose(pipe);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
+using korvex::test::runCli;
 
 TEST(CliProjects, NewSiteWritesWhatTheDialogWouldAndRefusesToOverwrite) {
   korvex::test::TempFolder dir;

@@ -189,3 +189,25 @@ TEST(Backups, CopiesProjectAndState) {
 
 }  // namespace
 }  // namespace korvex::project
+
+namespace korvex::project {
+namespace {
+
+TEST(CrawlState, ReadsFilesWithAnyLineEnds) {
+  test::TempFolder dir;
+  const std::string crlf = stateFile({}, ".#", {"http://h/a", "http://h/b"}, "9");
+  for (const char* end : {"\n", "\r"}) {
+    std::string text = crlf;
+    for (std::size_t at = 0; (at = text.find("\r\n", at)) != std::string::npos;) text.replace(at, 2, end), at += 1;
+    std::string path = dir.write("p.dat", text);
+    crawl::UrlQueue q;
+    ASSERT_TRUE(ReadCrawlState(path, q, {}).ok());
+    ASSERT_EQ(q.count(), 2);
+    EXPECT_EQ(q.address(1), "http://h/b");
+    EXPECT_EQ(marksOf(q), ".#");
+    EXPECT_EQ(q.counters().bytesTotal, 9);
+  }
+}
+
+}  // namespace
+}  // namespace korvex::project

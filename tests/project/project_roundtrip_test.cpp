@@ -26,6 +26,10 @@ class ProjectRoundTrip : public ::testing::Test {
     hooks.storedFileExists = [this](const std::string& a) { return existing.count(a) > 0; };
     hooks.storedFilePath = [](const std::string& a) { return a; };
     hooks.localPathOf = [](const std::string& a, bool) { return a.substr(7); };
+    hooks.reloadFileTypeTable = [this]() -> Status {
+      if (brokenTypeTable) return makeError(ErrorCode::Conversion, "bad limit");
+      return Status::success();
+    };
     return OpenProject(settings, queue, ui, protector,
                        [](int s, int e) { return std::to_string(s) + ":" + std::to_string(e); }, "Korvex", hooks);
   }
@@ -36,7 +40,21 @@ class ProjectRoundTrip : public ::testing::Test {
   crawl::UrlQueue queue;
   test::RecordingUserInterface ui;
   std::set<std::string> existing;
+  bool brokenTypeTable = false;
 };
+
+TEST_F(ProjectRoundTrip, BrokenFileTypeTableAbandonsTheOpening) {
+  SiteProjectRequest request;
+  request.path = dir.file("site.kxp");
+  request.typedAddress = "http://host/";
+  ProjectSettings created;
+  ASSERT_TRUE(createSiteProject(request, protector, created).ok());
+  brokenTypeTable = true;
+  auto opened = open(request.path);
+  ASSERT_FALSE(opened.ok());
+  EXPECT_EQ(opened.error().code, ErrorCode::Conversion);
+  EXPECT_NE(settings.projectState, kStateOpen);
+}
 
 TEST_F(ProjectRoundTrip, SiteProjectCreatedThenOpened) {
   SiteProjectRequest request;

@@ -133,7 +133,7 @@ TEST(ProgramSettings, FirstStartWritesEveryValueInOrder) {
             "proxy login=\r\nproxy password=\r\n"
             "[view int browser]\r\nparam=1\r\n[delimites]\r\ndisk space=100\r\nfiles more=1000\r\n"
             "[path to projects]\r\nparam=/opt/korvex/Download\r\n[exepath]\r\nparam=/opt/korvex/korvex\r\n"
-            "[language]\r\nparam=english\r\n"
+            "[language]\r\nparam=english\r\n[fast dispatch]\r\nparam=0\r\n"
             "[nameproject1]\r\nparam=" + absent + "\r\n[nameproject2]\r\nparam=" + absent + "\r\n"
             "[nameproject3]\r\nparam=" + absent + "\r\n[nameproject4]\r\nparam=" + absent + "\r\n"
             "[nameproject5]\r\nparam=" + absent + "\r\n");

@@ -132,6 +132,7 @@ Status ProgramSettings::writeFirstStartValues(const ProgramPaths& paths, bool ru
   param(kPathToProjects, paths.downloadDir);
   param(kExePath, paths.executablePath);
   param(kLanguage, language);
+  param(kFastDispatch, "0");
   for (int slot = 1; slot <= kRecentProjectSlots; ++slot)
     param(recentProjectSection(slot), absentProjectText(language));
 

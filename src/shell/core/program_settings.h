@@ -37,6 +37,9 @@ inline constexpr std::string_view kFilesMore = "files more";
 inline constexpr std::string_view kPathToProjects = "path to projects";
 inline constexpr std::string_view kExePath = "exepath";
 inline constexpr std::string_view kLanguage = "language";
+// Fast dispatch: every idle stream gets an entry at each tick, and a finished stream is
+// collected and refilled at once instead of at the next tick.
+inline constexpr std::string_view kFastDispatch = "fast dispatch";
 
 // Keys of the section kSaveInternetSettings (the connection settings).
 inline constexpr std::string_view kActiveConnect = "active connect";

@@ -1,0 +1,178 @@
+// korvex-cli run: opens a project and crawls it headless, driving the one-second
+// dispatcher tick until the crawl completes, a limit stops it, or a signal asks for Stop.
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include "cli/cli_session.h"
+#include "cli/commands.h"
+#include "common/file_io.h"
+#include "crawl/crawl_engine.h"
+#include "mirror/local_paths.h"
+
+namespace korvex::cli {
+namespace {
+
+std::atomic<bool> g_stopRequested{false};  // set by SIGINT and SIGTERM only
+
+extern "C" void onStopSignal(int) { g_stopRequested.store(true); }
+
+void installStopHandlers() {
+  struct sigaction action {};
+  action.sa_handler = onStopSignal;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGINT, &action, nullptr);
+  ::sigaction(SIGTERM, &action, nullptr);
+}
+
+std::string withLineFeeds(std::string text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    out.push_back(text[i]);
+  }
+  return out;
+}
+
+// Panel 1 as lines, messages on stderr, and on a terminal a one-line progress display
+// that the other output clears first.
+class RunConsole : public ConsoleUserInterface {
+ public:
+  RunConsole(std::string language, bool terminal)
+      : ConsoleUserInterface(true), m_language(std::move(language)), m_terminal(terminal) {}
+
+  void setStatusPanel(int panel, const std::string& text) override {
+    if (panel != 1 || text.empty() || text == m_lastState) return;
+    m_lastState = text;
+    clearProgress();
+    std::printf("%s\n", toConsoleText(text, m_language).c_str());
+    std::fflush(stdout);
+  }
+  MessageAnswer showMessage(MessageKind, const std::string& text, MessageButtons buttons) override {
+    if (m_holding) {
+      m_held.push_back(text);
+    } else {
+      clearProgress();
+      std::fprintf(stderr, "%s\n", withLineFeeds(toConsoleText(text, m_language)).c_str());
+    }
+    return buttons == MessageButtons::Ok || buttons == MessageButtons::OkCancel ? MessageAnswer::Ok
+                                                                                : MessageAnswer::No;
+  }
+  void showProgress(const crawl::CrawlCounters& c) {
+    if (!m_terminal) return;
+    const std::int32_t minutes = c.elapsedSec / 60, seconds = c.elapsedSec % 60;
+    const long long rate = c.elapsedSec > 0 ? static_cast<long long>(c.bytesReceived / c.elapsedSec) : 0;
+    std::printf("\r\033[Kfiles %d  queue %d  time %d:%02d  bytes %lld  rate %lld B/s", c.filesDone, c.toFetchCount,
+                minutes, seconds, static_cast<long long>(c.bytesRun), rate);
+    std::fflush(stdout);
+    m_progressShown = true;
+  }
+  // While the run begins, messages are held: when it cannot begin, one line says why.
+  void holdMessages() { m_holding = true; }
+  void releaseMessages(bool show) {
+    m_holding = false;
+    std::vector<std::string> held;
+    held.swap(m_held);
+    if (show)
+      for (const auto& text : held) showMessage(MessageKind::Information, text, MessageButtons::Ok);
+  }
+  void clearProgress() {
+    if (!m_progressShown) return;
+    std::printf("\r\033[K");
+    m_progressShown = false;
+  }
+
+ private:
+  std::string m_language;
+  bool m_terminal;
+  bool m_progressShown = false;
+  std::string m_lastState;
+  bool m_holding = false;
+  std::vector<std::string> m_held;
+};
+
+}  // namespace
+
+int runRun(std::vector<std::string> args) {
+  Arguments a(std::move(args));
+  const bool retryFailed = a.takeFlag("--retry-failed");
+  const bool fast = a.takeFlag("--fast");
+  auto rest = a.positional();
+  if (!rest) return fail(rest.error().describe());
+  if (rest->size() != 1) return fail("usage: korvex-cli run FILE.kxp [--retry-failed] [--fast]");
+  const std::string path = std::filesystem::absolute((*rest)[0]).lexically_normal().string();
+
+  CliSession session;
+  RunConsole console(session.settings().readText(shell::kLanguage), ::isatty(STDOUT_FILENO) == 1);
+  project::ProjectSettings project;
+  crawl::UrlQueue queue;
+  console.holdMessages();
+  auto opened = session.openProject(path, project, queue, console);
+  if (!opened) return fail("cannot open the project: " + opened.error().describe());
+  console.releaseMessages(true);
+
+  crawl::CrawlEnvironment env{project, queue, console, session.settings(), session.paths(), session.language(),
+                              session.protector()};
+  env.reopenProject = [&] { return session.openProject(path, project, queue, console).ok(); };
+  crawl::CrawlEngine engine(env);
+  engine.setFastDispatch(fast);  // the program setting is read at the start
+
+  installStopHandlers();
+  console.holdMessages();
+  Status started = retryFailed ? engine.startRetryingFailed() : engine.start();
+  console.runPostedTasks();
+  if (!started) return fail("the run cannot begin: " + withLineFeeds(started.error().describe()));
+  if (engine.state().startPageFailed)
+    return fail("the run cannot begin: " + withLineFeeds(engine.lastRunMessage()) + " (" + project.startUrl + ")");
+  console.releaseMessages(true);
+
+  auto stopWithMessage = [&](const std::string& message) {
+    engine.stop();
+    console.runPostedTasks();
+    console.clearProgress();
+    std::fprintf(stderr, "%s\n", message.c_str());
+  };
+  if (engine.state().running && project.threads < 1)
+    stopWithMessage("The project allows no download stream ([Threads] is 0); the run was stopped.");
+
+  using Clock = std::chrono::steady_clock;
+  auto nextTick = Clock::now() + std::chrono::seconds(1);
+  const auto pause = std::chrono::milliseconds(fast ? 2 : 20);
+  while (engine.state().running) {
+    if (g_stopRequested.load()) {
+      console.clearProgress();
+      engine.stop();
+      console.runPostedTasks();
+      break;
+    }
+    if (engine.stalled()) {
+      stopWithMessage("Nothing can be downloaded beyond the start document; the run was stopped.");
+      break;
+    }
+    console.runPostedTasks();
+    if (Clock::now() >= nextTick) {
+      if (engine.dispatcherOn()) engine.tick();
+      nextTick += std::chrono::seconds(1);
+      if (engine.state().running) console.showProgress(queue.counters());
+    }
+    std::this_thread::sleep_for(pause);
+  }
+  console.runPostedTasks();
+  console.clearProgress();
+
+  if (project.isSite()) {
+    const std::string startPage = project.projectFolder + "/" + mirror::ToLocalPath(project.startUrl, project.autoSub);
+    if (fileExists(startPage)) std::printf("Offline copy: %s\n", startPage.c_str());
+  } else {
+    std::printf("Downloaded files are in %s\n", project.projectFolder.c_str());
+  }
+  return 0;
+}
+
+}  // namespace korvex::cli

@@ -1,0 +1,437 @@
+// Run control of the crawl: Start and its retry variant, BeginCrawl, Stop, the restart,
+// crawl completion, aborting one stream, and the public face of the engine.
+#include "crawl/crawl_engine.h"
+
+#include <sys/statvfs.h>
+
+#include "analysis/url_resolution.h"
+#include "common/file_io.h"
+#include "common/text.h"
+#include "crawl/crawl_engine_impl.h"
+#include "mirror/banner_cutter.h"
+#include "mirror/local_paths.h"
+#include "mirror/mirror_localizer.h"
+#include "net/client_configuration.h"
+#include "project/crawl_state.h"
+#include "project/project_file.h"
+
+namespace korvex::crawl {
+namespace {
+
+analysis::PageTypeList loadPageTypes(const CrawlEnvironment& env) {
+  if (env.pageTypes) return *env.pageTypes;
+  auto list = analysis::PageTypeList::load(env.paths.dataDir + "/Data/parser.db");
+  return list ? *list : analysis::PageTypeList();
+}
+
+std::int64_t statvfsFreeSpace(const std::string& folder) {
+  struct statvfs info {};
+  if (::statvfs(folder.empty() ? "." : folder.c_str(), &info) != 0) return -1;
+  return static_cast<std::int64_t>(info.f_bavail) * static_cast<std::int64_t>(info.f_frsize);
+}
+
+// The connection a start uses: the first entry of the dial list, the stored entry, or
+// nothing when the connection settings are not kept in the settings file.
+std::string activeEntry(const shell::ProgramSettings& ini) {
+  if (!ini.readFlag(shell::kSaveInternetSettings)) return {};
+  if (ini.readNumber(shell::kSaveInternetSettings, shell::kRazmPerebor) > 0)
+    return ini.readText(shell::kSaveInternetSettings, std::string(shell::kPereborEntryPrefix) + "1");
+  return ini.readText(shell::kSaveInternetSettings, shell::kActiveConnect);
+}
+
+// The queue length recorded in the crawl state file: the number of its first "Razm=" line.
+std::int64_t recordedQueueLength(const std::string& path) {
+  auto content = readWholeFile(path);
+  if (!content) return 0;
+  for (const auto& line : splitLines(*content)) {
+    const std::size_t at = line.find("Razm=");
+    if (at == std::string::npos) continue;
+    return parseDecimal(std::string_view(line).substr(at + 5)).value_or(0);
+  }
+  return 0;
+}
+
+}  // namespace
+
+// --- the engine's insides -------------------------------------------------------------
+
+CrawlEngine::Impl::Impl(CrawlEnvironment environment)
+    : env(std::move(environment)),
+      pageTypes(loadPageTypes(env)),
+      filters(env.project, env.queue, pageTypes),
+      offerer(filters),
+      streamHandler(env.project, env.queue, offerer),
+      startHandler(env.project, env.queue, offerer),
+      saver(env.queue, env.ui) {
+  if (!env.freeSpace) env.freeSpace = statvfsFreeSpace;
+  // The start page's first tag switches the dispatcher on once the queue holds an entry.
+  startHandler.setStartPageTagHook([this] {
+    if (!dispatcherOn && running && env.queue.count() > 0) setDispatcher(true);
+  });
+}
+
+TextLookup CrawlEngine::Impl::lookup() const {
+  const shell::LanguageTable* table = &env.language;
+  return [table](int section, int entry) { return table->entry(section, entry); };
+}
+
+SelectionTests CrawlEngine::Impl::selectionTests() {
+  return {env.project.updateFiles, [this](std::string_view address) { return filters.mayDispatch(address); }};
+}
+
+void CrawlEngine::Impl::setDispatcher(bool on) {
+  dispatcherOn = on;
+  env.ui.setDispatcherTimer(on);
+}
+
+std::string CrawlEngine::Impl::runTimeText() const {
+  const std::int32_t elapsed = env.queue.counters().elapsedSec;
+  const std::int32_t minutes = elapsed / 60;
+  const std::int32_t seconds = elapsed - 60 * minutes;
+  return std::to_string(minutes) + ":" + (seconds < 10 ? "0" : "") + std::to_string(seconds);
+}
+
+Status CrawlEngine::Impl::start(bool retryFailed) {
+  if (retryFailed) {
+    env.project.updateLinks = false;
+    env.queue.resetFailedAndTimedOut();
+    cursor.invalidate();
+  }
+  if (!startAllowed) return Status::success();  // a run is active: it picks the entries up
+
+  // 1. One stream row per usable slot.
+  const int streams = std::clamp(env.project.threads, 0, kSlotCount);
+  std::vector<std::string> captions;
+  for (int k = 1; k <= streams; ++k) captions.push_back(text(84) + " " + std::to_string(k) + ":");
+  env.ui.setStreamRows(captions);
+
+  // 2. A connection must be configured.
+  const std::string entry = activeEntry(env.programSettings);
+  if (entry.empty()) {
+    env.ui.showMessage(MessageKind::Warning, text(72), MessageButtons::Ok);
+    lastRunMessage = text(72);
+    return makeError(ErrorCode::Refused, text(72));
+  }
+
+  // 3. The clients: proxy and log-in read now, the project's user agent.
+  auto clients = slots.allClients();
+  net::applyConnectionToClients(clients, net::readProxySettings(env.programSettings, env.protector),
+                                env.project.login, env.project.password);
+  net::applyUserAgent(clients, env.project.userAgent);
+
+  // 4, 5. Start is no longer allowed; the backup copies.
+  startAllowed = false;
+  if (env.programSettings.readFlag(shell::kMakeProjectBackup)) {
+    env.ui.setStatusPanel(1, text(205));
+    if (auto s = project::WriteBackups(env.project.projectPath, env.project.crawlStatePath()); !s) {
+      env.ui.showMessage(MessageKind::Error, s.error().describe(), MessageButtons::Ok);
+      lastRunMessage = s.error().describe();
+      return s;
+    }
+  }
+
+  // 6. The file-type table, and the waiting entries counted again.
+  env.ui.setStatusPanel(1, text(147));
+  if (auto s = filters.LoadFileTypeTable(); !s) {
+    env.ui.setProgress(-1);
+    env.ui.showMessage(MessageKind::Error, s.error().describe(), MessageButtons::Ok);
+    lastRunMessage = s.error().describe();
+    return s;
+  }
+  (void)filters.reloadOnlyFromSite();
+  {
+    CrawlCounters counters = env.queue.counters();
+    counters.toFetchCount = 0;
+    env.queue.setCounters(counters);
+  }
+  const std::int32_t count = env.queue.count();
+  std::int32_t toFetch = 0;
+  int lastShown = -1;
+  for (std::int32_t i = 0; i < count; ++i) {
+    UrlStatus mark = env.queue.mark(i);
+    if (env.project.updateLinks && (mark == kFailed || mark == kTimedOut || mark == kRefused || mark == kStopped))
+      mark = kWaiting;
+    if (mark == kFetching) mark = kWaiting;
+    if (mark != env.queue.mark(i)) env.queue.setMark(i, mark);
+    if (mark == kWaiting && filters.IsWantedType(env.queue.address(i))) ++toFetch;
+    const int percent = static_cast<int>(static_cast<std::int64_t>(i + 1) * 100 / count);
+    if (percent != lastShown) {
+      lastShown = percent;
+      env.ui.setProgress(percent);
+      if (percent % 20 == 0) env.ui.processPendingMessages();
+    }
+  }
+  env.ui.setProgress(-1);
+
+  // 7. Reset for the run.
+  env.queue.clearParsedPages();
+  for (int panel = 1; panel <= 5; ++panel) env.ui.setStatusPanel(panel, "");
+  CrawlCounters counters = env.queue.counters();
+  counters.toFetchCount = toFetch;
+  counters.bytesRun = 0;
+  counters.bytesReceived = 0;
+  env.queue.setCounters(counters);
+  restartReference = 0;
+  restartFlag = false;
+  startPageSuccess = false;
+  startPageRedirect = false;
+  startPageFailed = false;
+  limitReached = false;
+  stalled = false;
+  lastRunMessage.clear();
+  filesAtStart = counters.filesDone;
+  fastDispatch = fastDispatchForced || env.programSettings.readFlag(shell::kFastDispatch);
+  diskLimitMiB = env.programSettings.readNumber(shell::kDelimites, shell::kDiskSpace);
+  fileLimit = env.programSettings.readNumber(shell::kDelimites, shell::kFilesMore);
+  slots.releaseAllAndWait();
+  cursor.invalidate();
+
+  // 8. The connection. Dialling belongs to the dial-up layer, which this program does
+  // not have yet: only the existing connection can be used.
+  if (entry != shell::kExistingConnection) {
+    const std::string message =
+        "Dialling the connection \"" + entry + "\" is not available; choose the existing connection in the "
+        "connection settings.";
+    startAllowed = true;
+    env.ui.showMessage(MessageKind::Warning, message, MessageButtons::Ok);
+    lastRunMessage = message;
+    return makeError(ErrorCode::Refused, message);
+  }
+  stopAllowed = true;
+  running = true;
+  env.ui.setStatusPanel(1, text(129));
+  env.ui.processPendingMessages();
+  beginCrawl();  // the connection stands: "Connected"
+  return Status::success();
+}
+
+void CrawlEngine::Impl::beginCrawl() {
+  project::ProjectSettings& project = env.project;
+  const bool opened = project.projectState == project::kStateOpen;
+  const std::int64_t recorded = opened ? recordedQueueLength(project.crawlStatePath()) : 0;
+  if (project.isSite()) {
+    env.ui.setStatusPanel(1, text(58));
+    if (opened && recorded != 0) {
+      env.ui.setStatusPanel(1, text(37));
+      setDispatcher(true);
+      return;
+    }
+    if (opened) {
+      // An empty recorded queue starts afresh from the start address of the file.
+      if (auto url = project::ReadProjectKey(project.projectPath, "Start URL", "url"); url && url->found())
+        project.startUrl = url->value;
+      if (auto sub = project::ReadProjectKey(project.projectPath, "Start URL", "Auto sub"); sub && sub->found())
+        project.autoSub = sub->value == "1";
+    }
+    env.ui.setStatusPanel(1, text(59));
+    fetchStartPage();
+    return;
+  }
+  // A known-links project.
+  if (opened && recorded == 0) {
+    for (std::size_t i = 0; i < project.startList.size(); ++i) {
+      const auto index = static_cast<std::int32_t>(i);
+      if (index < env.queue.count()) {
+        env.queue.setAddress(index, project.startList[i]);
+        env.queue.setMark(index, kWaiting);
+      } else {
+        env.queue.appendRaw(project.startList[i], kWaiting);
+      }
+    }
+    cursor.invalidate();
+  }
+  env.ui.setStatusPanel(1, text(37));
+  setDispatcher(true);
+}
+
+void CrawlEngine::Impl::stop() {
+  const std::string runTime = runTimeText() + " " + text(162);
+  if (!stopAllowed || inStop) return;
+  inStop = true;
+
+  // 1, 2. No more ticks; every stream ends and its worker is waited for.
+  setDispatcher(false);
+  slots.releaseAllAndWait();
+  // 3.
+  if (running) {
+    running = false;
+    env.ui.setStreamRows({});
+  }
+  // 4. The dial-up log-in and the dial list belong to the dial-up layer (not built).
+  // 5, 6.
+  env.project.projectState = project::kStateOpen;
+  {
+    CrawlCounters counters = env.queue.counters();
+    counters.elapsedSec = 0;
+    env.queue.setCounters(counters);
+  }
+  startAllowed = true;
+  stopAllowed = false;
+  env.ui.setStatusPanel(1, text(38));
+  env.ui.processPendingMessages();
+
+  // 7. The state, with the entries under way waiting again.
+  env.queue.resetInProgress();
+  cursor.invalidate();
+  Status written = saver.writeExclusively(
+      [this] { return project::WriteCrawlState(env.project.crawlStatePath(), env.queue, false, &env.ui); });
+  if (!written) {
+    env.ui.showMessage(MessageKind::Error, written.error().describe(), MessageButtons::Ok);
+    lastRunMessage = written.error().describe();
+    inStop = false;
+    return;
+  }
+  // 8-10.
+  finishRunFiles();
+  // 11.
+  env.ui.setStatusPanel(1, text(35));
+  if (env.schedulerStopHook) env.schedulerStopHook(restartFlag);
+
+  // 12, 13. The statistics.
+  const std::string statistics = statisticsText(runTime);
+  if (!restartFlag && env.programSettings.readFlag(shell::kShowStat) && !startPageRedirect)
+    env.ui.showMessage(MessageKind::Information, statistics, MessageButtons::Ok);
+  if (lastRunMessage.empty()) lastRunMessage = statistics;
+  inStop = false;
+
+  // 14. The restart.
+  if (restartFlag) (void)start(false);
+}
+
+void CrawlEngine::Impl::finishRunFiles() {
+  if (env.project.findEmails) {
+    if (auto s = project::WriteEmailFile(env.project.emailPath(), env.queue); !s)
+      env.ui.showMessage(MessageKind::Error, s.error().describe(), MessageButtons::Ok);
+  }
+  if (auto s = mirror::CutBannersAfterRun(env.project, env.queue.parsedPages()); !s)
+    env.ui.showMessage(MessageKind::Error, s.error().describe(), MessageButtons::Ok);
+  if (env.project.isSite()) {
+    env.ui.setStatusPanel(1, text(130));
+    mirror::LocalizeAfterRun(env.project, env.queue, mirror::FirstLocalizeIndex(filesAtStart), pageTypes.text(),
+                             env.ui, lookup());
+  }
+}
+
+std::string CrawlEngine::Impl::statisticsText(const std::string& runTime) {
+  env.ui.setStatusPanel(1, text(148));
+  std::int64_t waiting = 0, timedOut = 0, failed = 0, refused = 0, aborted = 0;
+  const std::int32_t count = env.queue.count();
+  for (std::int32_t i = 0; i < count; ++i) {
+    switch (env.queue.mark(i)) {
+      case kWaiting:
+      case kFetching:
+        if (filters.IsWantedType(env.queue.address(i))) ++waiting;
+        break;
+      case kTimedOut: ++timedOut; break;
+      case kFailed: ++failed; break;
+      case kRefused: ++refused; break;
+      case kStopped: ++aborted; break;
+      default: break;
+    }
+  }
+  env.ui.setStatusPanel(1, text(35));
+  const CrawlCounters counters = env.queue.counters();
+  const std::string crlf = "\r\n";
+  return text(152) + crlf + crlf + text(153) + " " + runTime + crlf + text(161) + " " + std::to_string(waiting) +
+         crlf + text(154) + " " + std::to_string(counters.filesDone) + crlf + crlf + text(155) + crlf + "   " +
+         text(156) + " " + std::to_string(timedOut) + crlf + "   " + text(157) + " " + std::to_string(failed) + crlf +
+         "   " + text(158) + " " + std::to_string(refused) + crlf + "   " + text(159) + " " + std::to_string(aborted) +
+         crlf + crlf + text(160) + " " + std::to_string(counters.bytesTotal);
+}
+
+void CrawlEngine::Impl::stopWithMessage(const std::string& message) {
+  stop();
+  lastRunMessage = message;
+  env.ui.showMessage(MessageKind::Information, message, MessageButtons::Ok);
+}
+
+void CrawlEngine::Impl::completeCrawl() {
+  // 1, 2.
+  running = false;
+  setDispatcher(false);
+  env.ui.setStatusPanel(1, text(33));
+  env.ui.processPendingMessages();
+  env.ui.setStatusPanel(1, text(34));
+  env.ui.processPendingMessages();
+  // 3. The state without duplicates.
+  Status written = saver.writeExclusively(
+      [this] { return project::WriteCrawlState(env.project.crawlStatePath(), env.queue, true, &env.ui); });
+  cursor.invalidate();
+  if (!written) {
+    env.ui.showMessage(MessageKind::Error, written.error().describe(), MessageButtons::Ok);
+    lastRunMessage = written.error().describe();
+  }
+  // 4, 5.
+  for (int k = 1; k <= kSlotCount; ++k) {
+    slots.slot(k).release();
+    if (k <= std::clamp(env.project.threads, 0, kSlotCount)) env.ui.setStreamCell(k - 1, StreamColumn::State, text(86));
+  }
+  startAllowed = true;
+  stopAllowed = false;
+  env.ui.setStatusPanel(1, text(35));
+  // 6, 7. The e-mail file, banners, localisation.
+  finishRunFiles();
+  // 8.
+  const bool handled = env.schedulerCompletionHook && env.schedulerCompletionHook();
+  const std::string done = text(68) + env.project.projectFolder + text(69);
+  if (lastRunMessage.empty()) lastRunMessage = done;
+  if (!handled) env.ui.showMessage(MessageKind::Information, done, MessageButtons::Ok);
+}
+
+void CrawlEngine::Impl::abortStream(int row) {
+  if (row < 0 || row > kSlotCount - 1) return;
+  DownloadSlot& slot = slots.slot(row + 1);
+  auto record = slot.record();
+  if (!record) return;  // never held an entry
+  slot.release();
+  env.queue.markEvery(record->address, kStopped);
+  noteAddress(record->address);
+}
+
+// --- the public face ----------------------------------------------------------------
+
+CrawlEngine::CrawlEngine(CrawlEnvironment environment) : m_impl(std::make_unique<Impl>(std::move(environment))) {}
+
+CrawlEngine::~CrawlEngine() {
+  *m_impl->alive = false;
+  m_impl->slots.releaseAllAndWait();
+  m_impl->saver.waitForSave();
+}
+
+Status CrawlEngine::start() { return m_impl->start(false); }
+Status CrawlEngine::startRetryingFailed() { return m_impl->start(true); }
+void CrawlEngine::stop() {
+  if (m_impl->inTick) {
+    // A stop asked for from inside the tick (a message box's event loop) waits for it.
+    auto alive = m_impl->alive;
+    Impl* impl = m_impl.get();
+    m_impl->env.ui.postToInterfaceThread([alive, impl] {
+      if (*alive) impl->stop();
+    });
+    return;
+  }
+  m_impl->stop();
+}
+void CrawlEngine::abortStream(int row) { m_impl->abortStream(row); }
+void CrawlEngine::tick() { m_impl->tick(); }
+void CrawlEngine::setFastDispatch(bool on) {
+  m_impl->fastDispatchForced = on;
+  if (m_impl->running) m_impl->fastDispatch = on || m_impl->env.programSettings.readFlag(shell::kFastDispatch);
+}
+
+EngineState CrawlEngine::state() const {
+  return {m_impl->running, m_impl->startAllowed, m_impl->stopAllowed, m_impl->startPageFailed, m_impl->limitReached};
+}
+bool CrawlEngine::dispatcherOn() const { return m_impl->dispatcherOn; }
+bool CrawlEngine::stalled() const { return m_impl->stalled; }
+const std::string& CrawlEngine::lastRunMessage() const { return m_impl->lastRunMessage; }
+analysis::CrawlFilters& CrawlEngine::filters() { return m_impl->filters; }
+const analysis::PageTypeList& CrawlEngine::pageTypes() const { return m_impl->pageTypes; }
+void CrawlEngine::invalidateCandidateCursor() { m_impl->cursor.invalidate(); }
+bool CrawlEngine::anySlotBusy() const { return m_impl->slots.anyBusy(); }
+void CrawlEngine::waitForWorkers() {
+  for (int k = 1; k <= kSlotCount; ++k) m_impl->slots.slot(k).waitForWorkers();
+}
+void CrawlEngine::collectAndDispatch() { m_impl->collectAndDispatch(); }
+
+}  // namespace korvex::crawl

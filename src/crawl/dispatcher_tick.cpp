@@ -1,0 +1,265 @@
+// The dispatcher tick: status panels, run time, automatic save, restart rule, the walk
+// for a candidate and its hand-out, time-outs, and the collection of finished streams
+// with the analysis of what they stored and the run's limits.
+#include <cmath>
+
+#include "analysis/document_analysis.h"
+#include "analysis/url_resolution.h"
+#include "crawl/crawl_engine_impl.h"
+#include "mirror/local_paths.h"
+
+namespace korvex::crawl {
+namespace {
+
+// Whether the tick count falls due for a rule with this period. A period below 1 switches
+// the rule off: the settings dialogs do not let 0 through, but a hand-edited file may.
+bool fallsDue(std::int32_t elapsed, std::int64_t period) { return period > 0 && elapsed % period == 0; }
+
+class TickGuard {
+ public:
+  explicit TickGuard(bool& flag) : m_flag(flag) { m_flag = true; }
+  ~TickGuard() { m_flag = false; }
+  TickGuard(const TickGuard&) = delete;
+  TickGuard& operator=(const TickGuard&) = delete;
+
+ private:
+  bool& m_flag;
+};
+
+}  // namespace
+
+void CrawlEngine::Impl::tick() {
+  if (inTick || inStop) return;
+  TickGuard guard(inTick);
+  UrlQueue& queue = env.queue;
+
+  // 1. Panel 2, whether or not a run is active.
+  CrawlCounters counters = queue.counters();
+  env.ui.setStatusPanel(2, text(134) + " " + std::to_string(counters.filesDone) + " " + text(136) + "  " + text(135) +
+                               " " + std::to_string(counters.toFetchCount) + " " + text(136));
+
+  // 2.
+  if (running) {
+    // 3. The run time.
+    std::int32_t elapsed = 0;
+    queue.withLock([&] {
+      CrawlCounters c = queue.counters();
+      elapsed = ++c.elapsedSec;
+      queue.setCounters(c);
+    });
+    env.ui.setStatusPanel(3, runTimeText());
+
+    // 4. The automatic save.
+    if (fallsDue(elapsed, env.project.autosaveSec)) {
+      project::SaveTexts texts{text(34), text(36), text(37)};
+      saver.startAutomaticSave(env.project.crawlStatePath(), texts, [this] { return running.load(); });
+    }
+
+    // 5. The restart rule: no byte received for the whole period.
+    if (fallsDue(elapsed, 60 * static_cast<std::int64_t>(env.project.restartMin))) {
+      const std::int64_t received = queue.counters().bytesReceived;
+      if (received == restartReference) {
+        restartFlag = true;
+        stop();
+        return;
+      }
+      restartReference = received;
+    }
+
+    // 6, 7.
+    dispatch();
+    // 8.
+    timeOuts();
+  }
+  // 9.
+  collect();
+}
+
+void CrawlEngine::Impl::dispatch() {
+  reviewReleasedSlots();
+  const SelectionTests tests = selectionTests();
+  const int usable = std::clamp(env.project.threads, 0, kSlotCount);
+  bool handedOut = false;
+  while (true) {
+    std::optional<std::int32_t> candidate = cursor.select(env.queue, tests);
+    if (!candidate) {
+      // Nothing is left to hand out: the crawl is complete once every stream is idle.
+      if (!handedOut && !slots.anyBusy()) completeCrawl();
+      return;
+    }
+    int idle = 0;
+    for (int k = 1; k <= usable && idle == 0; ++k)
+      if (!slots.slot(k).busy()) idle = k;
+    if (idle == 0) return;  // every usable stream is busy: the entry waits
+    handOut(*candidate, idle);
+    handedOut = true;
+    if (!fastDispatch) return;  // one hand-out per tick
+  }
+}
+
+void CrawlEngine::Impl::handOut(std::int32_t index, int slotNumber) {
+  DownloadSlot& slot = slots.slot(slotNumber);
+  const std::string address(env.queue.address(index));
+  env.queue.setMark(index, kFetching);
+  const std::string fileAddress = analysis::ToFileAddress(address);
+  configureClientForHandOut(slot.client(), env.project, rotation);
+  const analysis::SizeLimits limits = filters.SizeLimitsFor(address);
+
+  SlotContext context;
+  context.queue = &env.queue;
+  context.ui = &env.ui;
+  context.projectFolder = env.project.projectFolder;
+  context.updateFiles = env.project.updateFiles;
+  context.texts = slotTexts(env.language);
+  if (fastDispatch) {
+    // The finished worker asks the interface thread for an immediate collection.
+    UserInterface* ui = &env.ui;
+    std::weak_ptr<bool> alive = this->alive;
+    Impl* self = this;
+    context.workerEnded = [ui, alive, self] {
+      ui->postToInterfaceThread([alive, self] {
+        if (auto flag = alive.lock(); flag && *flag) self->collectAndDispatch();
+      });
+    };
+  }
+  slotEverUsed[static_cast<std::size_t>(slotNumber - 1)] = true;
+  slot.handOut(context, address, fileAddress, limits.lower, limits.upper);
+}
+
+void CrawlEngine::Impl::timeOuts() {
+  const double elapsed = env.queue.counters().elapsedSec;
+  for (int k = 1; k <= kSlotCount; ++k) {
+    DownloadSlot& slot = slots.slot(k);
+    if (!slot.busy()) continue;
+    auto record = slot.record();
+    if (!record) continue;
+    const double began = record->getStartSec.load();
+    if (began == -1.0 || elapsed - began <= env.project.timeoutSec) continue;
+    slot.release();
+    env.ui.setStreamCell(k - 1, StreamColumn::State, text(95));
+    env.queue.markFirst(record->address, kTimedOut);
+    noteAddress(record->address);
+  }
+}
+
+void CrawlEngine::Impl::noteAddress(const std::string& address) {
+  cursor.addressChanged(env.queue, address, selectionTests());
+}
+
+void CrawlEngine::Impl::reviewReleasedSlots() {
+  for (int k = 1; k <= kSlotCount; ++k) {
+    DownloadSlot& slot = slots.slot(k);
+    if (slot.busy()) continue;
+    auto record = slot.record();
+    auto& reviewed = reviewedRecords[static_cast<std::size_t>(k - 1)];
+    if (!record || record == reviewed) continue;
+    reviewed = record;
+    if (!record->finished.load(std::memory_order_acquire)) noteAddress(record->address);
+  }
+}
+
+void CrawlEngine::Impl::collect() {
+  for (int k = 1; k <= kSlotCount; ++k)
+    if (!collectSlot(slots.slot(k))) return;
+}
+
+bool CrawlEngine::Impl::collectSlot(DownloadSlot& slot) {
+  if (!slot.busy()) return true;
+  auto record = slot.record();
+  if (!record || !record->finished.load(std::memory_order_acquire)) return true;
+  UrlQueue& queue = env.queue;
+  const int row = slot.number() - 1;
+
+  // a.
+  slot.collected();
+  bool newFile = false;
+  bool stored = false;  // listed in the downloaded-files list
+  if (!record->sizeRejected) {
+    // b.
+    switch (record->outcome) {
+      case SlotOutcome::OutcomePresent:
+        env.ui.setStreamCell(row, StreamColumn::State, text(132));
+        queue.markFirst(record->address, kDone);
+        break;
+      case SlotOutcome::OutcomeUpdated:
+        env.ui.setStreamCell(row, StreamColumn::State, text(131));
+        stored = true;
+        break;
+      case SlotOutcome::OutcomeNew: {
+        CrawlCounters counters;
+        queue.withLock([&] {
+          counters = queue.counters();
+          counters.bytesRun += record->storedSize;
+          counters.bytesTotal += record->storedSize;
+          queue.setCounters(counters);
+        });
+        if (counters.bytesRun != 0) env.ui.setStatusPanel(4, std::to_string(counters.bytesRun) + text(138));
+        env.ui.setStreamCell(row, StreamColumn::State, text(174));
+        newFile = true;
+        stored = true;
+        break;
+      }
+      case SlotOutcome::None:
+        break;
+    }
+    if (stored && env.project.isSite()) {
+      // Pages are tokenized, style sheets and Flash movies scanned; their links join the
+      // queue. A document that cannot be read counts as one without links.
+      analysis::StoredDocument document;
+      document.relativeMirrorPath = mirror::ToLocalPath(record->fileAddress, false);
+      document.fullPath = record->filePath.empty() ? env.project.projectFolder + "/" + document.relativeMirrorPath
+                                                   : record->filePath;
+      document.address = record->address;
+      document.origin = analysis::PageOrigin::Stream;
+      (void)analysis::AnalyseStoredDocument(document, pageTypes.text(), env.project, queue, streamParser,
+                                            streamHandler, offerer);
+    }
+  }
+
+  // c. The queue entry.
+  if (record->outcome != SlotOutcome::OutcomePresent || record->sizeRejected) {
+    const bool found = queue.find(record->address).has_value();
+    if (record->sizeRejected) {
+      if (found) queue.markFirst(record->address, kRefused);
+    } else if (stored) {
+      if (found) queue.markFirst(record->address, kDone);
+      if (newFile) {
+        queue.addOnDisk(found ? std::string_view(record->address) : std::string_view());
+      }
+      if (found) env.ui.addDownloadedFile(record->address, record->filePath, record->storedSize);
+    }
+  }
+
+  noteAddress(record->address);
+
+  // e. The limits.
+  const CrawlCounters counters = queue.counters();
+  if (fileLimit != 0 && counters.filesDone > fileLimit) {
+    limitReached = true;
+    stopWithMessage(text(187));
+    return false;
+  }
+  if (diskLimitMiB != 0) {
+    const std::int64_t freeBytes = env.freeSpace(env.project.projectFolder);
+    if (freeBytes >= 0 && freeBytes / 1048576 < diskLimitMiB) {
+      limitReached = true;
+      stopWithMessage(text(188));
+      return false;
+    }
+  }
+  return true;
+}
+
+void CrawlEngine::Impl::collectAndDispatch() {
+  if (inTick || inStop || !running) return;
+  TickGuard guard(inTick);
+  if (!dispatcherOn) {
+    collect();
+    return;
+  }
+  // Collection first: it frees the slot that asked and may queue the page's links.
+  collect();
+  if (running && dispatcherOn) dispatch();
+}
+
+}  // namespace korvex::crawl

@@ -1,0 +1,134 @@
+// FetchStartPage: the start document fetched with the page client, made the queue's first
+// entry, "_start.htm" written, and the page tokenized (its first tag switches the
+// dispatcher on); a redirected start address rewrites the project and starts again.
+#include "analysis/document_analysis.h"
+#include "analysis/url_resolution.h"
+#include "common/file_io.h"
+#include "crawl/crawl_engine_impl.h"
+#include "crawl/start_page.h"
+#include "mirror/local_paths.h"
+
+namespace korvex::crawl {
+
+void CrawlEngine::Impl::fetchStartPage() {
+  project::ProjectSettings& project = env.project;
+  net::HttpClient& client = slots.pageClient();
+
+  // 1. The start page's path and folders.
+  const std::string relative = mirror::ToLocalPath(project.startUrl, project.autoSub);
+  const bool contained = mirror::IsContainedPath(relative);
+  const std::string path = project.projectFolder + "/" + relative;
+  if (contained) (void)mirror::EnsureLocalFolders(project.projectFolder, relative);
+
+  // 2, 3.
+  if (project.morphing) client.setUserAgent(std::string(rotation.next()));
+  net::HttpReply reply;
+  if (contained) {
+    reply = client.getToFile(project.startUrl, path);
+  } else {
+    reply.status = makeError(ErrorCode::Refused, "The start page would lie outside the project folder", path);
+  }
+  const auto size = static_cast<std::int32_t>(static_cast<std::uint32_t>(reply.bodyBytes));
+
+  // 4. A redirection restarts the run with the new address.
+  if (reply.redirected && !reply.location.empty()) {
+    startPageRedirect = true;
+    followStartPageRedirect(reply.location);
+    return;
+  }
+
+  // 5. Failure.
+  if (!reply.ok()) {
+    startPageSuccess = false;
+    startPageFailed = true;
+    redirectsInARow = 0;
+    stop();
+    lastRunMessage = text(79);
+    env.ui.showMessage(MessageKind::Warning, text(79), MessageButtons::Ok);
+    return;
+  }
+
+  // 6. Success.
+  redirectsInARow = 0;
+  startPageSuccess = true;
+  env.ui.setStatusPanel(1, text(37));
+
+  // 7. The queue becomes the start entry, done.
+  UrlQueue& queue = env.queue;
+  const std::string entry = analysis::ResolveDotSegments(project.startUrl);
+  if (queue.count() == 0) {
+    queue.appendRaw(entry, kDone);
+  } else {
+    queue.setAddress(0, entry);
+    queue.setMark(0, kDone);
+  }
+  cursor.invalidate();
+  env.ui.addDownloadedFile(project.startUrl, path, size);
+
+  // 8. Counters and the on-disk list.
+  CrawlCounters counters;
+  queue.withLock([&] {
+    counters = queue.counters();
+    counters.bytesTotal += size;
+    counters.bytesRun = size;
+    queue.setCounters(counters);
+  });
+  if (counters.bytesRun != 0) env.ui.setStatusPanel(4, std::to_string(counters.bytesRun) + text(138));
+  queue.addOnDisk(project.startUrl);
+
+  // 9.
+  writeStartPageIndex(path);
+
+  // 10. A page is tokenized; its first tag switches the dispatcher on.
+  analysis::StoredDocument document{path, relative, project.startUrl, analysis::PageOrigin::StartPage};
+  if (pageTypes.contains(analysis::AnalysisExtension(relative))) {
+    auto outcome = analysis::AnalyseStoredDocument(document, pageTypes.text(), project, queue, startParser,
+                                                   startHandler, offerer);
+    if (!outcome.status) env.ui.showMessage(MessageKind::Error, outcome.status.error().describe(), MessageButtons::Ok);
+    // A page without any tag still gives the dispatcher its chance to end the crawl.
+    if (running && !dispatcherOn) setDispatcher(true);
+    return;
+  }
+
+  // 11. Not a page: nothing else will be found.
+  env.ui.setStatusPanel(1, text(33));
+  stalled = true;
+  lastRunMessage = text(33);
+  env.ui.showMessage(MessageKind::Information, text(33), MessageButtons::Ok);
+}
+
+void CrawlEngine::Impl::followStartPageRedirect(const std::string& target) {
+  project::ProjectSettings& project = env.project;
+  if (++redirectsInARow > kMaxStartPageRedirects) {
+    redirectsInARow = 0;
+    startPageFailed = true;
+    const std::string message = "The start address " + project.startUrl + " was redirected " +
+                                std::to_string(kMaxStartPageRedirects) +
+                                " times in a row; the run was stopped. Last target: " + target;
+    stopWithMessage(message);
+    return;
+  }
+  const StartAddress address = RedirectedStartAddress(project.startUrl, target);
+  project.startUrl = address.url;
+  project.autoSub = address.autoSub;
+  if (auto s = RewriteStartAddress(project.projectPath, address); !s) {
+    stop();
+    lastRunMessage = s.error().describe();
+    env.ui.showMessage(MessageKind::Error, s.error().describe(), MessageButtons::Ok);
+    return;
+  }
+  stop();
+  if (env.reopenProject && !env.reopenProject()) {
+    lastRunMessage = "The project could not be opened again after its start address changed";
+    return;
+  }
+  (void)start(false);
+}
+
+void CrawlEngine::Impl::writeStartPageIndex(const std::string& storedPage) {
+  const std::string indexPath = StartPageIndexPath(env.project.projectFolder, storedPage);
+  if (auto s = writeFileAtomically(indexPath, StartPageIndexText(env.project.projectPath, storedPage)); !s)
+    env.ui.showMessage(MessageKind::Error, s.error().describe(), MessageButtons::Ok);
+}
+
+}  // namespace korvex::crawl

@@ -1,0 +1,46 @@
+#include "export/zip_mirror.h"
+
+#include <unordered_set>
+
+#include "common/file_io.h"
+#include "mirror/local_paths.h"
+
+namespace korvex::exports {
+
+std::vector<std::string> mirrorHostFolders(const std::vector<std::string>& onDisk) {
+  std::vector<std::string> hosts;
+  std::unordered_set<std::string> seen;
+  for (const auto& address : onDisk) {
+    if (hosts.size() >= kMaxArchivedHosts) break;
+    std::string_view rest = address;
+    if (rest.substr(0, 7) == "http://" || rest.substr(0, 7) == "HTTP://") rest.remove_prefix(7);
+    std::string_view host = rest.substr(0, rest.find('/'));
+    if (host.empty()) continue;
+    std::string folder = mirror::ToLocalPath(host, false);
+    if (folder.find_first_not_of('.') == std::string::npos || folder.find('/') != std::string::npos) continue;
+    if (seen.insert(folder).second) hosts.push_back(std::move(folder));
+  }
+  return hosts;
+}
+
+std::string zipArchivePath(const std::string& projectPath) { return companionPath(projectPath, "zip"); }
+
+std::string zipReplaceQuestion(const TextLookup& text, const std::string& projectFolder) {
+  return text(1, 171) + " " + projectFolder + "/ " + text(1, 172);
+}
+
+Result<ZipMirrorOutcome> zipMirror(const std::string& projectPath, const std::vector<std::string>& onDisk,
+                                   const std::function<bool(const std::string& projectFolder)>& confirmOverwrite,
+                                   const ProgressFn& progress) {
+  ZipMirrorOutcome outcome;
+  outcome.archivePath = zipArchivePath(projectPath);
+  outcome.projectFolder = parentFolder(projectPath);
+  if (fileExists(outcome.archivePath) && !(confirmOverwrite && confirmOverwrite(outcome.projectFolder)))
+    return outcome;
+  Status packed = writeZipArchive(outcome.archivePath, outcome.projectFolder, mirrorHostFolders(onDisk), progress);
+  if (!packed) return packed.error();
+  outcome.made = true;
+  return outcome;
+}
+
+}  // namespace korvex::exports

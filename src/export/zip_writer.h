@@ -1,0 +1,25 @@
+// Packing folders of a mirror into a ZIP archive with libzip: deflate at level 9, names
+// stored relative to a base folder ("host/dir/file").
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/result.h"
+
+namespace korvex::exports {
+
+// Progress of a long export step, 0 to 100; called on the caller's thread.
+using ProgressFn = std::function<void(int percent)>;
+
+// Writes `archivePath` anew (an existing archive is replaced only when the new one is
+// complete) with every file and folder below `baseFolder`/f for each f of `folders`,
+// recursing, each stored under its path relative to `baseFolder`. Each f must be one
+// folder name ("host_8080"), not a path; folders that do not exist are passed over.
+// Symbolic links are neither stored nor followed, so nothing outside the folders gets in.
+// Errors: NotFound when there is nothing to pack, Io or Format from the archive library.
+Status writeZipArchive(const std::string& archivePath, const std::string& baseFolder,
+                       const std::vector<std::string>& folders, const ProgressFn& progress = {});
+
+}  // namespace korvex::exports

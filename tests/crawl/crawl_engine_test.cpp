@@ -1,0 +1,541 @@
+// The crawl engine end to end against the local test server: site and known-links
+// projects, failure marks, stop and resume, restart, limits, updates, user agents, proxy
+// and log-in. The tests call the tick themselves and wait only for the streams' workers.
+#include "crawl/crawl_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "common/file_io.h"
+#include "common/text.h"
+#include "mirror/local_paths.h"
+#include "project/project_opener.h"
+#include "project/project_writer.h"
+#include "support/recording_user_interface.h"
+#include "support/temp_folder.h"
+#include "support/test_http_server.h"
+
+namespace korvex::crawl {
+namespace {
+
+using test::Stall;
+using test::TestRoute;
+
+class CrawlEngineTest : public ::testing::Test {
+ protected:
+  CrawlEngineTest()
+      : m_ini(m_folder.file("korvex.ini")), m_protector(m_folder.file("key")) {
+    m_paths.dataDir = KORVEX_DATA_DIR;
+    m_paths.iniPath = m_folder.file("korvex.ini");
+    m_paths.downloadDir = m_folder.path();
+    m_paths.executablePath = m_folder.file("korvex");
+    EXPECT_TRUE(m_ini.writeFirstStartValues(m_paths, false));
+    EXPECT_TRUE(m_ini.writeFlag(shell::kShowStat, shell::kParam, true));
+    EXPECT_TRUE(m_language.loadLanguageFile(std::string(KORVEX_DATA_DIR) + "/Language/eng.lng"));
+  }
+
+  std::string projectPath() const { return m_folder.file("projects/p.kxp"); }
+
+  void newSiteProject(const std::string& path, const std::string& login = {}, const std::string& password = {}) {
+    project::SiteProjectRequest request;
+    request.path = projectPath();
+    request.typedAddress = m_server.url(path);
+    request.login = login;
+    request.password = password;
+    ensureFolder(projectPath());
+    project::ProjectSettings ignored;
+    ASSERT_TRUE(project::createSiteProject(request, m_protector, ignored));
+  }
+  void newListProject(const std::vector<std::string>& paths, const std::string& referer = {}) {
+    project::KnownLinksProjectRequest request;
+    request.path = projectPath();
+    for (const auto& p : paths) request.addresses.push_back(m_server.url(p));
+    request.referer = referer;
+    ensureFolder(projectPath());
+    project::ProjectSettings ignored;
+    ASSERT_TRUE(project::createKnownLinksProject(request, m_protector, ignored));
+  }
+  static void ensureFolder(const std::string& path) { (void)std::system(("mkdir -p " + parentFolder(path)).c_str()); }
+
+  // Opens the project as the open command does and makes an engine for it.
+  void open() {
+    m_engine.reset();
+    m_project = project::ProjectSettings{};
+    m_project.projectPath = projectPath();
+    const std::string folder = parentFolder(projectPath());
+    project::OpenProjectHooks hooks;
+    hooks.storedFileExists = [folder](const std::string& a) { return mirror::LocalFileExists(folder, a); };
+    hooks.storedFilePath = [folder](const std::string& a) {
+      auto p = mirror::LocalFilePath(folder, a);
+      return p ? *p : std::string();
+    };
+    hooks.localPathOf = [](const std::string& a, bool f) { return mirror::ToLocalPath(a, f); };
+    const shell::LanguageTable* table = &m_language;
+    TextLookup text = [table](int s, int e) { return table->entry(s, e); };
+    auto opened = project::OpenProject(m_project, m_queue, m_ui, m_protector, text, "Korvex", hooks);
+    ASSERT_TRUE(opened) << opened.error().describe();
+    CrawlEnvironment env{m_project, m_queue, m_ui, m_ini, m_paths, m_language, m_protector};
+    env.freeSpace = [this](const std::string&) { return m_freeSpace; };
+    env.reopenProject = [this] {
+      ++m_reopened;
+      const std::string folder = parentFolder(projectPath());
+      project::OpenProjectHooks h;
+      h.localPathOf = [](const std::string& a, bool f) { return mirror::ToLocalPath(a, f); };
+      const shell::LanguageTable* table = &m_language;
+      TextLookup text = [table](int s, int e) { return table->entry(s, e); };
+      return project::OpenProject(m_project, m_queue, m_ui, m_protector, text, "Korvex", h).ok();
+    };
+    m_engine = std::make_unique<CrawlEngine>(env);
+  }
+
+  // Ticks until the run has ended (or `limit` ticks), letting every stream finish
+  // before the next tick so that no time-out can strike.
+  int runToEnd(int limit = 2000) {
+    int ticks = 0;
+    while (m_engine->state().running && ticks < limit) {
+      m_engine->tick();
+      ++ticks;
+      m_engine->waitForWorkers();
+      m_ui.runPostedTasks();
+    }
+    return ticks;
+  }
+
+  std::string host() const { return "127.0.0.1_" + std::to_string(m_server.port()); }
+  std::string mirrorFile(const std::string& path) const { return parentFolder(projectPath()) + "/" + host() + path; }
+  // Replaces a text of the project file (an option the dialogs would set).
+  void editProject(const std::string& from, const std::string& to) {
+    std::string content = fileText(projectPath());
+    const std::size_t at = content.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    content.replace(at, from.size(), to);
+    ASSERT_TRUE(writeFileAtomically(projectPath(), content));
+  }
+  // Ticks without waiting for the streams until `done` holds (or `limit` ticks).
+  template <typename Done>
+  void tickUntil(Done done, int limit = 200) {
+    for (int i = 0; i < limit && !done(); ++i) {
+      m_engine->tick();
+      m_ui.runPostedTasks();
+    }
+  }
+
+  static std::string fileText(const std::string& path) {
+    auto content = readWholeFile(path);
+    return content ? *content : std::string();
+  }
+  UrlStatus markOf(const std::string& path) const {
+    auto index = m_queue.find(m_server.url(path));
+    return index ? m_queue.mark(*index) : kNoMark;
+  }
+  std::string text(int entry) const { return m_language.entry(1, entry); }
+  std::string stateFile() const {
+    auto content = readWholeFile(m_project.crawlStatePath());
+    return content ? *content : std::string();
+  }
+  bool messageShown(const std::string& text) const {
+    for (const auto& m : m_ui.messages())
+      if (m.text == text) return true;
+    return false;
+  }
+
+  test::TempFolder m_folder;
+  test::TestHttpServer m_server;
+  test::RecordingUserInterface m_ui;
+  shell::ProgramPaths m_paths;
+  shell::ProgramSettings m_ini;
+  shell::LanguageTable m_language;
+  project::PasswordProtector m_protector;
+  project::ProjectSettings m_project;
+  UrlQueue m_queue;
+  std::int64_t m_freeSpace = std::int64_t{1} << 40;
+  int m_reopened = 0;
+  std::unique_ptr<CrawlEngine> m_engine;
+};
+
+TEST_F(CrawlEngineTest, KnownLinksProjectDownloadsEveryAddressWithItsReferrer) {
+  m_server.addRoute({.path = "/a.txt", .body = "alpha"});
+  m_server.addRoute({.path = "/dir/b.bin", .body = std::string(3000, 'b')});
+  m_server.addRoute({.path = "/missing.txt", .status = 404, .body = "no"});
+  newListProject({"/a.txt", "/dir/b.bin", "/missing.txt"}, "http://referer.example/");
+  open();
+  ASSERT_TRUE(m_engine->start());
+  EXPECT_TRUE(m_engine->state().running);
+  EXPECT_TRUE(m_engine->dispatcherOn());
+  EXPECT_EQ(m_ui.panel(1), text(37));
+
+  runToEnd();
+  EXPECT_FALSE(m_engine->state().running);
+  EXPECT_TRUE(m_engine->state().startAllowed);
+  EXPECT_EQ(markOf("/a.txt"), kDone);
+  EXPECT_EQ(markOf("/dir/b.bin"), kDone);
+  EXPECT_EQ(markOf("/missing.txt"), kFailed);
+  EXPECT_EQ(fileText(mirrorFile("/a.txt")), "alpha");
+  EXPECT_EQ(fileText(mirrorFile("/dir/b.bin")).size(), 3000u);
+  EXPECT_EQ(m_queue.counters().filesDone, 2);
+  EXPECT_EQ(m_queue.counters().bytesTotal, 3005);
+  for (const auto& request : m_server.requests()) EXPECT_EQ(request.header("Referer"), "http://referer.example/");
+  // The completion: state without "!" and the closing message with the project folder.
+  EXPECT_NE(stateFile().find("Razm=3"), std::string::npos);
+  EXPECT_TRUE(messageShown(text(68) + m_project.projectFolder + text(69)));
+  EXPECT_EQ(m_ui.panel(1), text(35));
+  EXPECT_FALSE(m_ui.dispatcherTimer());
+}
+
+TEST_F(CrawlEngineTest, SiteProjectCrawlsFromItsStartPage) {
+  m_server.addRoute({.path = "/", .body = "<html><a href=\"sub/page.htm\">p</a><img src=\"pic.gif\">"
+                                         "<link rel=stylesheet href=\"style.css\"></html>"});
+  m_server.addRoute({.path = "/sub/page.htm", .body = "<a href=\"deeper.htm\">d</a>"});
+  m_server.addRoute({.path = "/sub/deeper.htm", .body = "end"});
+  m_server.addRoute({.path = "/pic.gif", .body = "GIF89a"});
+  m_server.addRoute({.path = "/style.css", .body = "body { background: url(bg.png) }"});
+  m_server.addRoute({.path = "/bg.png", .body = "PNG"});
+  newSiteProject("/");
+  open();
+  ASSERT_TRUE(m_engine->start());
+  EXPECT_TRUE(m_engine->dispatcherOn());  // switched on by the start page's first tag
+  runToEnd();
+
+  for (const char* path : {"/sub/page.htm", "/sub/deeper.htm", "/pic.gif", "/style.css", "/bg.png"})
+    EXPECT_EQ(markOf(path), kDone) << path;
+  EXPECT_TRUE(fileExists(mirrorFile("/autoname.htm")));
+  EXPECT_EQ(fileText(mirrorFile("/sub/deeper.htm")), "end\r\n");  // banners cut: every line ends in CR LF
+  EXPECT_EQ(fileText(mirrorFile("/bg.png")), "PNG");
+  auto index = readWholeFile(mirrorFile("/_start.htm"));
+  ASSERT_TRUE(index);
+  EXPECT_NE(index->find("<h1>" + projectPath() + "</h1>\r\n"), std::string::npos);
+  EXPECT_NE(index->find("<a href=\"file://" + mirrorFile("/autoname.htm") + "\">"), std::string::npos);
+  EXPECT_EQ(m_queue.counters().filesDone, 6);
+  EXPECT_NE(stateFile().find(m_server.url("/bg.png")), std::string::npos);
+  const auto history = m_ui.panelHistory(1);
+  for (int entry : {129, 58, 59, 37, 33, 34, 35})
+    EXPECT_NE(std::find(history.begin(), history.end(), text(entry)), history.end()) << entry;
+}
+
+
+TEST_F(CrawlEngineTest, TimedOutRefusedAndAbortedEntriesKeepTheirMarks) {
+  m_server.addRoute({.path = "/", .body = "<a href=\"big.htm\">b</a><a href=\"slow.txt\">s</a><a href=\"held.txt\">h</a>"});
+  m_server.addRoute({.path = "/big.htm", .body = std::string(3000, 'x')});
+  m_server.addRoute({.path = "/slow.txt", .body = "late", .stall = Stall::BeforeFirstByte});
+  m_server.addRoute({.path = "/held.txt", .body = "held", .stall = Stall::BeforeFirstByte});
+  newSiteProject("/");
+  editProject("Max_text=0", "Max_text=2");  // 3,000 bytes > 2 KB
+  open();
+  m_project.threads = 1;
+  m_project.timeoutSec = 2;
+  ASSERT_TRUE(m_engine->start());
+
+  // big.htm: refused by its size.
+  tickUntil([&] { return markOf("/big.htm") == kFetching; });
+  m_engine->waitForWorkers();
+  m_engine->tick();
+  EXPECT_EQ(markOf("/big.htm"), kRefused);
+  EXPECT_FALSE(fileExists(mirrorFile("/big.htm")));
+
+  // slow.txt: handed out on this tick, then no data for more than 2 ticks.
+  m_engine->tick();
+  ASSERT_EQ(markOf("/slow.txt"), kFetching);
+  ASSERT_TRUE(m_server.waitForStalls(1));
+  tickUntil([&] { return markOf("/slow.txt") != kFetching; }, 10);
+  EXPECT_EQ(markOf("/slow.txt"), kTimedOut);
+  m_ui.runPostedTasks();
+  EXPECT_EQ(m_ui.streamCell(0, StreamColumn::State), text(95));
+
+  // held.txt: the user aborts its stream.
+  tickUntil([&] { return markOf("/held.txt") == kFetching; }, 5);
+  ASSERT_TRUE(m_server.waitForStalls(2));
+  m_engine->abortStream(0);
+  EXPECT_EQ(markOf("/held.txt"), kStopped);
+  EXPECT_FALSE(m_engine->anySlotBusy());
+  m_engine->abortStream(14);  // a stream that never held an entry: nothing happens
+  runToEnd();
+  EXPECT_EQ(markOf("/held.txt"), kStopped);
+  EXPECT_EQ(markOf("/slow.txt"), kTimedOut);
+  m_server.releaseStalls();
+}
+
+TEST_F(CrawlEngineTest, StopDuringATransferSavesTheEntryAsWaitingAndResumes) {
+  m_server.addRoute({.path = "/a.txt", .body = "a"});
+  m_server.addRoute({.path = "/held.txt", .body = "held", .stall = Stall::AfterFirstBytes, .stallAfterBytes = 1});
+  newListProject({"/a.txt", "/held.txt"});
+  open();
+  ASSERT_TRUE(m_engine->start());
+  m_engine->tick();
+  m_engine->waitForWorkers();
+  m_engine->tick();  // collects a.txt, hands out held.txt
+  ASSERT_TRUE(m_server.waitForStalls(1));
+  EXPECT_EQ(markOf("/held.txt"), kFetching);
+  m_engine->stop();
+  EXPECT_FALSE(m_engine->state().running);
+  EXPECT_EQ(markOf("/held.txt"), kWaiting);
+  EXPECT_FALSE(fileExists(mirrorFile("/held.txt")));  // a broken transfer stores nothing
+  EXPECT_EQ(m_project.projectState, project::kStateOpen);
+  // Statistics: one downloaded, one waiting.
+  const auto messages = m_ui.messages();
+  ASSERT_FALSE(messages.empty());
+  EXPECT_NE(messages.back().text.find(text(161) + " 1\r\n" + text(154) + " 1\r\n"), std::string::npos);
+
+  m_server.releaseStalls();
+  open();  // the saved state: a.txt done, held.txt waiting
+  EXPECT_EQ(markOf("/a.txt"), kDone);
+  EXPECT_EQ(markOf("/held.txt"), kWaiting);
+  ASSERT_TRUE(m_engine->start());
+  runToEnd();
+  EXPECT_EQ(markOf("/held.txt"), kDone);
+  EXPECT_EQ(fileText(mirrorFile("/held.txt")), "held");
+  EXPECT_EQ(m_server.requestsFor("/a.txt").size(), 2u);  // HEAD and GET of the first run only
+}
+
+TEST_F(CrawlEngineTest, RestartRuleStopsAndStartsARunThatReceivesNothing) {
+  m_server.addRoute({.path = "/a.txt", .body = "a"});
+  newListProject({"/a.txt"});
+  open();
+  std::vector<bool> stopHooks;
+  m_project.threads = 0;  // nothing is handed out, nothing received
+  m_project.restartMin = 1;
+  m_project.autosaveSec = 0;  // a period of 0 switches the automatic save off
+  ASSERT_TRUE(m_engine->start());
+  for (int i = 0; i < 59; ++i) m_engine->tick();
+  EXPECT_EQ(m_queue.counters().elapsedSec, 59);
+  const auto shownBefore = m_ui.messages().size();
+  m_engine->tick();  // tick 60: no byte in one minute
+  EXPECT_TRUE(m_engine->state().running);
+  EXPECT_EQ(m_queue.counters().elapsedSec, 0);
+  EXPECT_EQ(m_ui.messages().size(), shownBefore);  // no statistics on a restart
+  const auto history = m_ui.panelHistory(1);
+  EXPECT_NE(std::find(history.begin(), history.end(), text(38)), history.end());
+  EXPECT_EQ(m_ui.panel(1), text(37));
+}
+
+TEST_F(CrawlEngineTest, AutomaticSaveComesDueAndZeroPeriodsSwitchRulesOff) {
+  newListProject({"/a.txt"});
+  open();
+  m_project.threads = 0;
+  m_project.autosaveSec = 3;
+  m_project.restartMin = 0;
+  ASSERT_TRUE(m_engine->start());
+  std::remove(m_project.crawlStatePath().c_str());
+  m_engine->tick();
+  m_engine->tick();
+  EXPECT_FALSE(fileExists(m_project.crawlStatePath()));
+  m_engine->tick();  // tick 3
+  for (int i = 0; i < 500 && !fileExists(m_project.crawlStatePath()); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  EXPECT_TRUE(fileExists(m_project.crawlStatePath()));
+
+  m_project.autosaveSec = 0;
+  for (int i = 0; i < 150; ++i) m_engine->tick();  // neither rule fires, nothing fails
+  EXPECT_TRUE(m_engine->state().running);
+  EXPECT_EQ(m_queue.counters().elapsedSec, 153);
+  m_engine->stop();
+}
+
+TEST_F(CrawlEngineTest, FileCountAndDiskLimitsStopTheRun) {
+  struct Case {
+    const char* key;
+    const char* value;
+    std::int64_t freeMiB;
+    int message;
+    std::int32_t filesDone;
+  };
+  for (const Case& c : {Case{"files more", "1", 1 << 20, 187, 2}, Case{"disk space", "100", 50, 188, 1}}) {
+    SCOPED_TRACE(c.key);
+    m_server.addRoute({.path = "/1.txt", .body = "1"});
+    m_server.addRoute({.path = "/2.txt", .body = "2"});
+    m_server.addRoute({.path = "/3.txt", .body = "3"});
+    newListProject({"/1.txt", "/2.txt", "/3.txt"});
+    ASSERT_TRUE(m_ini.writeText(shell::kDelimites, shell::kFilesMore, "0"));
+    ASSERT_TRUE(m_ini.writeText(shell::kDelimites, shell::kDiskSpace, "0"));
+    ASSERT_TRUE(m_ini.writeText(shell::kDelimites, c.key, c.value));
+    m_freeSpace = c.freeMiB * 1048576;
+    m_queue.reset();
+    open();
+    ASSERT_TRUE(m_engine->start());
+    runToEnd();
+    EXPECT_TRUE(m_engine->state().limitReached);
+    EXPECT_TRUE(messageShown(text(c.message)));
+    EXPECT_EQ(m_queue.counters().filesDone, c.filesDone);
+    EXPECT_EQ(markOf("/3.txt"), kWaiting);
+    std::remove(m_project.crawlStatePath().c_str());
+    (void)std::system(("rm -rf '" + parentFolder(projectPath()) + "'").c_str());
+  }
+}
+
+TEST_F(CrawlEngineTest, ChangedFilesAreFetchedAgainWhenFilesAreUpdated) {
+  m_server.addRoute({.path = "/a.txt", .body = "alpha"});
+  m_server.addRoute({.path = "/b.txt", .body = "beta"});
+  newListProject({"/a.txt", "/b.txt"});
+  open();
+  ASSERT_TRUE(m_engine->start());
+  runToEnd();
+  ASSERT_EQ(m_queue.counters().filesDone, 2);
+
+  m_server.addRoute({.path = "/a.txt", .body = "alpha, changed"});
+  editProject("[Update Files]\r\nParametr=0", "[Update Files]\r\nParametr=1");
+  open();
+  EXPECT_EQ(markOf("/a.txt"), kWaiting);  // done entries wait again when files are updated
+  const std::size_t listedBefore = m_ui.downloadedFiles().size();
+  ASSERT_TRUE(m_engine->start());
+  runToEnd();
+  EXPECT_EQ(fileText(mirrorFile("/a.txt")), "alpha, changed");
+  EXPECT_EQ(fileText(mirrorFile("/b.txt")), "beta");
+  EXPECT_EQ(m_server.requestsFor("/b.txt").size(), 3u);  // HEAD, GET, then HEAD only: same size
+  EXPECT_EQ(m_queue.counters().filesDone, 2);            // an update is no new file
+  EXPECT_EQ(m_queue.counters().bytesTotal, 9);
+  EXPECT_EQ(m_ui.downloadedFiles().size(), listedBefore + 1);  // the updated file listed again
+}
+
+TEST_F(CrawlEngineTest, MorphingVariesTheUserAgentFromTheStartPageOn) {
+  m_server.addRoute({.path = "/", .body = "<a href=\"a.htm\">a</a>"});
+  m_server.addRoute({.path = "/a.htm", .body = "a"});
+  newSiteProject("/");
+  editProject("[Use morphing]\r\nParametr=0", "[Use morphing]\r\nParametr=1");
+  open();
+  ASSERT_TRUE(m_engine->start());
+  runToEnd();
+  ASSERT_EQ(m_server.requestsFor("/").size(), 1u);
+  EXPECT_EQ(m_server.requestsFor("/")[0].header("User-Agent"), "Microsoft Internet Explorer 5.0");
+  for (const auto& request : m_server.requestsFor("/a.htm"))
+    EXPECT_EQ(request.header("User-Agent"), "Microsoft Internet Explorer 6.0");
+}
+
+TEST_F(CrawlEngineTest, ProxyAndLogInReachTheServerAsConfigured) {
+  m_server.actAsProxy("proxy-user", "proxy-pass");
+  m_server.addRoute({.path = "/private.txt", .body = "secret", .login = "user", .password = "pw"});
+  newListProject({"/private.txt"});
+  editProject("Login=\r\n", "Login=user\r\n");
+  open();
+  m_project.password = "pw";
+  ASSERT_TRUE(m_ini.writeTexts({{shell::kSaveInternetSettings, shell::kProxy, "1"},
+                                {shell::kSaveInternetSettings, shell::kProxyName, "127.0.0.1"},
+                                {shell::kSaveInternetSettings, shell::kProxyPort, std::to_string(m_server.port())},
+                                {shell::kSaveInternetSettings, shell::kProxyLogin, "proxy-user"},
+                                {shell::kSaveInternetSettings, shell::kProxyPassword, "proxy-pass"}}));
+  ASSERT_TRUE(m_engine->start());
+  runToEnd();
+  EXPECT_EQ(fileText(mirrorFile("/private.txt")), "secret");
+  const auto requests = m_server.requestsFor("/private.txt");
+  ASSERT_FALSE(requests.empty());
+  for (const auto& request : requests) {
+    EXPECT_EQ(request.target, m_server.url("/private.txt"));
+    EXPECT_EQ(request.header("Proxy-Authorization"), test::basicCredentials("proxy-user", "proxy-pass"));
+  }
+  EXPECT_EQ(requests.back().header("Authorization"), test::basicCredentials("user", "pw"));
+}
+
+TEST_F(CrawlEngineTest, NoConnectionConfiguredRefusesToStart) {
+  newListProject({"/a.txt"});
+  open();
+  ASSERT_TRUE(m_ini.writeFlag(shell::kSaveInternetSettings, shell::kParam, false));
+  EXPECT_FALSE(m_engine->start());
+  EXPECT_TRUE(messageShown(text(72)));
+  EXPECT_FALSE(m_engine->state().running);
+  EXPECT_TRUE(m_engine->state().startAllowed);
+}
+
+TEST_F(CrawlEngineTest, RedirectedStartAddressRewritesTheProjectAndStartsAgain) {
+  m_server.addRoute({.path = "/", .status = 302, .headers = {{"Location", "/home/"}}});
+  m_server.addRoute({.path = "/home/", .body = "<a href=\"x.htm\">x</a>"});
+  m_server.addRoute({.path = "/home/x.htm", .body = "x"});
+  newSiteProject("/");
+  open();
+  ASSERT_TRUE(m_engine->start());
+  EXPECT_EQ(m_reopened, 1);
+  const auto lines = splitLines(fileText(projectPath()));
+  EXPECT_EQ(lines[3], "url=" + m_server.url("/home/"));
+  EXPECT_EQ(lines[4], "Auto sub=1");
+  EXPECT_FALSE(fileExists(projectPath() + "$$$"));
+  runToEnd();
+  EXPECT_EQ(markOf("/home/x.htm"), kDone);
+  EXPECT_TRUE(fileExists(mirrorFile("/_start.htm")));
+  EXPECT_TRUE(fileExists(mirrorFile("/home/autoname.htm")));
+  for (const auto& message : m_ui.messages())  // no statistics from the redirect's stop
+    EXPECT_NE(message.text.rfind(text(152), 0), 0u);
+}
+
+TEST_F(CrawlEngineTest, StartAddressRedirectingForEverStopsAfterFiveRestarts) {
+  m_server.addRoute({.path = "/loop/", .status = 302, .headers = {{"Location", "/loop/"}}});
+  newSiteProject("/loop/");
+  open();
+  ASSERT_TRUE(m_engine->start());
+  EXPECT_EQ(m_reopened, kMaxStartPageRedirects);
+  EXPECT_FALSE(m_engine->state().running);
+  EXPECT_TRUE(m_engine->state().startPageFailed);
+  EXPECT_NE(m_engine->lastRunMessage().find("redirected 5 times"), std::string::npos);
+}
+
+TEST_F(CrawlEngineTest, StartPageThatCannotBeFetchedStopsTheRun) {
+  m_server.addRoute({.path = "/", .status = 404, .body = "gone"});
+  newSiteProject("/");
+  open();
+  ASSERT_TRUE(m_engine->start());
+  EXPECT_FALSE(m_engine->state().running);
+  EXPECT_TRUE(m_engine->state().startPageFailed);
+  EXPECT_TRUE(messageShown(text(79)));
+}
+
+TEST_F(CrawlEngineTest, StartDocumentThatIsNoPageLeavesTheRunWithNothingToDo) {
+  m_server.addRoute({.path = "/logo.gif", .body = "GIF89a"});
+  newSiteProject("/logo.gif");
+  open();
+  ASSERT_TRUE(m_engine->start());
+  EXPECT_TRUE(m_engine->stalled());
+  EXPECT_TRUE(m_engine->state().running);  // until the user stops it
+  EXPECT_FALSE(m_engine->dispatcherOn());
+  EXPECT_TRUE(messageShown(text(33)));
+  ASSERT_EQ(m_queue.count(), 1);
+  EXPECT_EQ(m_queue.mark(0), kDone);
+  EXPECT_EQ(fileText(mirrorFile("/logo.gif")), "GIF89a");
+  m_engine->stop();
+  EXPECT_FALSE(m_engine->state().running);
+}
+
+TEST_F(CrawlEngineTest, OneHandOutPerTickToTheLowestIdleStream) {
+  for (const char* p : {"/1.txt", "/2.txt", "/3.txt"})
+    m_server.addRoute({.path = p, .body = p, .stall = Stall::BeforeFirstByte});
+  newListProject({"/1.txt", "/2.txt", "/3.txt"});
+  open();
+  m_project.threads = 2;
+  ASSERT_TRUE(m_engine->start());
+  m_engine->tick();
+  EXPECT_EQ(markOf("/1.txt"), kFetching);
+  EXPECT_EQ(markOf("/2.txt"), kWaiting);  // two candidates, two idle streams: one hand-out
+  m_engine->tick();
+  EXPECT_EQ(markOf("/2.txt"), kFetching);
+  m_engine->tick();
+  EXPECT_EQ(markOf("/3.txt"), kWaiting);  // both usable streams busy: the entry waits
+  ASSERT_TRUE(m_server.waitForStalls(2));
+  m_ui.runPostedTasks();
+  EXPECT_EQ(m_ui.streamCell(0, StreamColumn::Address), m_server.url("/1.txt"));
+  EXPECT_EQ(m_ui.streamCell(1, StreamColumn::Address), m_server.url("/2.txt"));
+  m_server.releaseStalls();
+  runToEnd();
+  EXPECT_EQ(markOf("/3.txt"), kDone);
+  EXPECT_EQ(m_ui.streamCell(2, StreamColumn::Address), "");  // stream 3 was never used
+}
+
+TEST_F(CrawlEngineTest, FastDispatchFillsEveryIdleStreamAndCollectsAtOnce) {
+  for (const char* p : {"/1.txt", "/2.txt", "/3.txt", "/4.txt"}) m_server.addRoute({.path = p, .body = p});
+  newListProject({"/1.txt", "/2.txt", "/3.txt", "/4.txt"});
+  open();
+  m_project.threads = 3;
+  ASSERT_TRUE(m_ini.writeText(shell::kFastDispatch, shell::kParam, "1"));
+  ASSERT_TRUE(m_engine->start());
+  m_engine->tick();
+  for (const char* p : {"/1.txt", "/2.txt", "/3.txt"}) EXPECT_EQ(markOf(p), kFetching) << p;
+  EXPECT_EQ(markOf("/4.txt"), kWaiting);
+  // Each finished stream asks for a collection and a hand-out of its own; no tick runs.
+  for (int round = 0; round < 50 && markOf("/4.txt") != kDone; ++round) {
+    m_engine->waitForWorkers();
+    m_ui.runPostedTasks();
+  }
+  for (const char* p : {"/1.txt", "/2.txt", "/3.txt", "/4.txt"}) EXPECT_EQ(markOf(p), kDone) << p;
+  EXPECT_EQ(m_queue.counters().elapsedSec, 1);
+  m_engine->tick();
+  EXPECT_FALSE(m_engine->state().running);  // complete on the next tick
+}
+
+}  // namespace
+}  // namespace korvex::crawl

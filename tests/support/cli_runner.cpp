@@ -1,0 +1,24 @@
+#include "support/cli_runner.h"
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+
+namespace korvex::test {
+
+CliRun runCli(const TempFolder& folder, const std::string& args, const std::string& input) {
+  std::string command = "cd '" + folder.path() + "' && KORVEX_HOME='" + folder.path() + "/home' ";
+  if (!input.empty()) command += "printf '%s\\n' '" + input + "' | ";
+  command += std::string(KORVEX_BIN_DIR) + "/korvex-cli " + args + " 2>&1";
+  CliRun run;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return run;
+  std::array<char, 4096> buffer{};
+  while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) run.out.append(buffer.data(), n);
+  int status = ::pclose(pipe);
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+}  // namespace korvex::test
