@@ -1,0 +1,176 @@
+#!/usr/bin/env bash
+# Crawl benchmark: generates a test site of about 2,100 pages, serves it with a private
+# nginx on 127.0.0.1 and mirrors it with korvex-cli, wget, wget2 and HTTrack in turn,
+# printing wall time, CPU time and peak memory of each, the ratios to Korvex, and the
+# broken local links left in each mirror. Installs nothing: see install-tools.sh.
+#
+# Environment: KORVEX_CLI (default build/bin/korvex-cli of this repository),
+# CRAWLBENCH_DIR (work folder, emptied first; default /tmp/korvex-crawl-bench),
+# RUNS (mirrors per tool, default 3; the table shows the median of each figure),
+# TOOLS (which of "korvex wget wget2 httrack" to run; default all).
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+repo=$(cd "$here/../.." && pwd)
+work=${CRAWLBENCH_DIR:-/tmp/korvex-crawl-bench}
+korvex=${KORVEX_CLI:-$repo/build/bin/korvex-cli}
+streams=15
+runs=${RUNS:-3}
+tools=" ${TOOLS:-korvex wget wget2 httrack} "
+
+# --- Tools -------------------------------------------------------------------------
+find_tool() {  # nginx lives in /usr/sbin, which a normal user's PATH may lack
+  command -v "$1" 2>/dev/null || { [ -x "/usr/sbin/$1" ] && echo "/usr/sbin/$1"; } || true
+}
+nginx_bin=$(find_tool nginx)
+missing=()
+[ -n "$nginx_bin" ] || missing+=(nginx)
+[ -x /usr/bin/time ] || missing+=("/usr/bin/time (package time)")
+command -v python3 >/dev/null || missing+=(python3)
+peers=()
+for tool in wget wget2 httrack; do
+  [[ $tools == *" $tool "* ]] || continue
+  if command -v "$tool" >/dev/null; then peers+=("$tool"); else missing+=("$tool"); fi
+done
+if [ "${#missing[@]}" -gt 0 ]; then
+  echo "Missing: ${missing[*]} (bench/crawl/install-tools.sh installs them)"
+fi
+if [ -z "$nginx_bin" ] || [ ! -x /usr/bin/time ] || ! command -v python3 >/dev/null; then
+  echo "nginx, /usr/bin/time and python3 are required; stopping." >&2
+  exit 1
+fi
+
+have_korvex=0
+if [[ $tools != *" korvex "* ]]; then
+  :
+elif [ ! -x "$korvex" ]; then
+  echo "Korvex skipped: $korvex not found (build it, or set KORVEX_CLI)."
+elif ! "$korvex" --help 2>/dev/null | grep -qE '^[[:space:]]+run([[:space:]]|$)'; then
+  echo "Korvex skipped: this korvex-cli has no 'run' command yet."
+else
+  have_korvex=1
+fi
+
+# --- Site and server ---------------------------------------------------------------
+port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+server="http://127.0.0.1:$port"
+rm -rf "$work"
+mkdir -p "$work/nginx/logs" "$work/nginx/temp"
+python3 "$here/make_site.py" "$work/site" --base "$server"
+
+user_line=""
+if [ "$(id -u)" -eq 0 ]; then user_line="user $(id -un) $(id -gn);"; fi  # workers keep our user
+temp="$work/nginx/temp"
+cat >"$work/nginx/nginx.conf" <<EOF
+$user_line
+daemon off;
+worker_processes 1;
+pid $work/nginx/nginx.pid;
+error_log $work/nginx/logs/error.log warn;
+events { worker_connections 512; }
+http {
+  include /etc/nginx/mime.types;
+  default_type application/octet-stream;
+  log_format timed '\$msec \$status "\$request" \$body_bytes_sent';
+  access_log $work/nginx/logs/access.log timed;
+  sendfile on;
+  keepalive_requests 100000;
+  client_body_temp_path $temp/client;
+  proxy_temp_path $temp/proxy;
+  fastcgi_temp_path $temp/fastcgi;
+  uwsgi_temp_path $temp/uwsgi;
+  scgi_temp_path $temp/scgi;
+  server {
+    listen 127.0.0.1:$port;
+    server_name localhost;
+    root $work/site;
+    index index.html;
+  }
+}
+EOF
+"$nginx_bin" -p "$work/nginx" -c "$work/nginx/nginx.conf" -e "$work/nginx/logs/error.log" &
+nginx_pid=$!
+stop_nginx() {
+  kill "$nginx_pid" 2>/dev/null || true
+  wait "$nginx_pid" 2>/dev/null || true
+}
+trap stop_nginx EXIT
+python3 - "$port" <<'EOF'
+import socket, sys, time
+for _ in range(100):
+    try:
+        socket.create_connection(("127.0.0.1", int(sys.argv[1])), 0.2).close()
+        sys.exit(0)
+    except OSError:
+        time.sleep(0.05)
+sys.exit("nginx did not start")
+EOF
+echo "Serving $work/site at $server"
+
+# --- Mirrors -----------------------------------------------------------------------
+# fresh NAME: empties the mirror folder $work/NAME.
+fresh() { rm -rf "${work:?}/$1" && mkdir -p "$work/$1"; }
+# measure NAME RUN COMMAND...: runs the command in $work/NAME under /usr/bin/time -v,
+# and counts the requests the server saw meanwhile.
+access_log="$work/nginx/logs/access.log"
+requests_so_far() { if [ -f "$access_log" ]; then wc -l <"$access_log"; else echo 0; fi; }
+measure() {
+  local name=$1 run=$2
+  shift 2
+  echo "Mirroring with $name (run $run of $runs) ..."
+  local status=0 before
+  before=$(requests_so_far)
+  (cd "$work/$name" && /usr/bin/time -v -o "$work/$name.$run.time" "$@" >"$work/$name.log" 2>&1 </dev/null) ||
+    status=$?
+  echo "$status $(($(requests_so_far) - before))" >"$work/$name.$run.status"
+}
+
+ran=()
+if [ "$have_korvex" -eq 1 ]; then
+  export KORVEX_HOME="$work/korvex-home"
+  mkdir -p "$KORVEX_HOME"
+  # The project folder is the mirror: korvex stores the site under <project folder>/<host>/.
+  # Each run starts from the freshly created project, the crawl state included.
+  "$korvex" new-site "$server/" -o "$work/korvex/site.kxp" --only-site 1 >/dev/null
+  python3 "$here/tune_korvex.py" --project "$work/korvex/site.kxp" --ini "$KORVEX_HOME/korvex.ini" \
+    --streams "$streams"
+  rm -rf "$work/korvex-new" && mv "$work/korvex" "$work/korvex-new"
+  for run in $(seq "$runs"); do
+    fresh korvex
+    cp -p "$work/korvex-new/"* "$work/korvex/"
+    measure korvex "$run" "$korvex" run "$work/korvex/site.kxp" --fast
+  done
+  unset KORVEX_HOME
+  ran+=(korvex)
+fi
+for tool in "${peers[@]}"; do
+  for run in $(seq "$runs"); do
+    fresh "$tool"
+    case $tool in
+      wget) measure wget "$run" wget -r -l inf -np -p -k -E "$server/" ;;
+      wget2) measure wget2 "$run" wget2 -r -l inf -np -p -k --max-threads="$streams" "$server/" ;;
+      httrack) measure httrack "$run" httrack "$server/" -O . -c"$streams" -s0 -%! -%c0 -A0 -q ;;
+    esac
+  done
+  ran+=("$tool")
+done
+
+stop_nginx
+trap - EXIT
+
+# --- Report ------------------------------------------------------------------------
+for name in "${ran[@]}"; do
+  python3 "$here/check_links.py" "$work/$name" --server "$server" --show 5 >"$work/$name.links" 2>"$work/$name.broken"
+done
+korvex_flag=()
+[ "$have_korvex" -eq 1 ] && korvex_flag=(--korvex)
+python3 "$here/report.py" "$work" --runs "$runs" "${korvex_flag[@]}" "${ran[@]}"
+for name in "${ran[@]}"; do
+  if [ -s "$work/$name.broken" ]; then
+    echo
+    echo "First broken links in the $name mirror:"
+    cat "$work/$name.broken"
+  fi
+done
+echo
+echo "Mirrors, logs and timings are in $work"
