@@ -229,6 +229,8 @@ int runRun(std::vector<std::string> args) {
       break;
     }
     console.runPostedTasks();
+    // Fast dispatch fills idle streams as soon as there is work, also before the first tick.
+    if (fast && engine.dispatcherOn()) engine.collectAndDispatch();
     if (Clock::now() >= nextTick) {
       if (engine.dispatcherOn()) engine.tick();
       nextTick += std::chrono::seconds(1);
