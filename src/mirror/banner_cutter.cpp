@@ -2,6 +2,7 @@
 #include "mirror/banner_cutter.h"
 
 #include "common/file_io.h"
+#include "common/text.h"
 #include "mirror/page_lines.h"
 #include "project/project_settings.h"
 
@@ -23,12 +24,16 @@ std::string cutBannerWidths(std::string_view line) {
 }
 
 Status CutPageBanners(const std::string& pagePath) {
-  auto lines = readPageLines(pagePath);
-  if (!lines) return lines.error();
-  for (auto& line : *lines) {
+  auto original = readWholeFile(pagePath);
+  if (!original) return original.error();
+  // A page without a banner width is left as it is (line ends included): there is nothing
+  // to cut, and rewriting every page of a run costs a write and a rename each.
+  if (original->find("468") == std::string::npos) return Status::success();
+  auto lines = splitLines(*original);
+  for (auto& line : lines) {
     if (line.find("468") != std::string::npos) line = cutBannerWidths(line);
   }
-  return writePageLines(pagePath, *lines);
+  return writePageLinesIfChanged(pagePath, lines, *original);
 }
 
 Status CutBannersAfterRun(const project::ProjectSettings& settings,

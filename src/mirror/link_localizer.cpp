@@ -6,6 +6,8 @@
 
 #include "analysis/url_resolution.h"
 #include "common/text.h"
+#include "common/file_io.h"
+#include "common/text.h"
 #include "mirror/page_lines.h"
 
 namespace korvex::mirror {
@@ -242,11 +244,12 @@ std::string LocalizeLine(std::string_view line, const SiteHosts& hosts, std::str
 }
 
 Status LocalizePage(const SiteHosts& hosts, const std::string& pagePath, std::string_view hostFolder) {
-  auto lines = readPageLines(pagePath);
-  if (!lines) return lines.error();
-  for (auto& line : *lines)
+  auto original = readWholeFile(pagePath);
+  if (!original) return original.error();
+  auto lines = splitLines(*original);
+  for (auto& line : lines)
     if (!line.empty()) line = LocalizeLine(line, hosts, hostFolder);
-  return writePageLines(pagePath, *lines);
+  return writePageLinesIfChanged(pagePath, lines, *original);
 }
 
 }  // namespace korvex::mirror

@@ -29,7 +29,9 @@ Result<std::vector<std::string>> readPageLines(const std::string& path) {
   return splitLines(*content);
 }
 
-Status writePageLines(const std::string& path, const std::vector<std::string>& lines) {
+namespace {
+
+std::string joinCrLf(const std::vector<std::string>& lines) {
   std::size_t total = 0;
   for (const auto& line : lines) total += line.size() + 2;
   std::string text;
@@ -38,12 +40,28 @@ Status writePageLines(const std::string& path, const std::vector<std::string>& l
     text.append(line);
     text.append(kCrLf);
   }
+  return text;
+}
 
+Status replacePage(const std::string& path, const std::string& text) {
   ReplaceOptions options;
   options.temporaryPath = path + kTemporarySuffix;
   options.flush = false;  // one flush per batch: flushPages
   options.keepMode = true;
   return replaceFile(path, text, options);
+}
+
+}  // namespace
+
+Status writePageLines(const std::string& path, const std::vector<std::string>& lines) {
+  return replacePage(path, joinCrLf(lines));
+}
+
+Status writePageLinesIfChanged(const std::string& path, const std::vector<std::string>& lines,
+                               std::string_view original) {
+  std::string text = joinCrLf(lines);
+  if (text == original) return Status::success();
+  return replacePage(path, text);
 }
 
 Status flushPages(const std::string& folder) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/result.h"
@@ -19,6 +20,12 @@ Result<std::vector<std::string>> readPageLines(const std::string& path);
 // bits. Pages are rewritten by the thousand, so the data is not forced to disk page by
 // page: the caller ends a batch with flushPages. Errors: Io with the path.
 Status writePageLines(const std::string& path, const std::vector<std::string>& lines);
+
+// The same, but a page whose new text equals `original` (the bytes it was read from) is
+// left untouched: most pages of a run need no change, and rewriting them costs a write
+// and a rename each.
+Status writePageLinesIfChanged(const std::string& path, const std::vector<std::string>& lines,
+                               std::string_view original);
 
 // Forces the rewritten pages of the file system that holds `folder` to disk (one flush
 // for a whole batch of pages). Errors: Io with the folder.

@@ -86,3 +86,19 @@ TEST(BannerCutter, AfterRunStopsAtFirstErrorKeepingEarlierPagesCut) {
 
 }  // namespace
 }  // namespace korvex::mirror
+
+namespace korvex::mirror {
+namespace {
+
+TEST(BannerCutter, PagesWithoutBannerWidthsAreLeftByteForByte) {
+  test::TempFolder dir;
+  const std::string plain = dir.write("plain.htm", "<p>no banner</p>\n<p>here</p>\n");
+  const std::string banner = dir.write("banner.htm", "<img width=468>\n<p>x</p>");
+  ASSERT_TRUE(CutPageBanners(plain).ok());
+  ASSERT_TRUE(CutPageBanners(banner).ok());
+  EXPECT_EQ(dir.read("plain.htm"), "<p>no banner</p>\n<p>here</p>\n");
+  EXPECT_EQ(dir.read("banner.htm"), "<img width=0>\r\n<p>x</p>\r\n");
+}
+
+}  // namespace
+}  // namespace korvex::mirror
