@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "common/file_io.h"
-#include "mirror/local_paths.h"
 
 namespace korvex::cli {
 
@@ -60,15 +59,7 @@ Result<project::OpenedProject> CliSession::openProject(const std::string& path, 
                                                        crawl::UrlQueue& queue, UserInterface& ui) const {
   if (!fileExists(path)) return makeError(ErrorCode::NotFound, "No such project file", path);
   project.projectPath = path;
-  std::string folder = parentFolder(path);
-  project::OpenProjectHooks hooks;
-  hooks.storedFileExists = [folder](const std::string& address) { return mirror::LocalFileExists(folder, address); };
-  hooks.storedFilePath = [folder](const std::string& address) {
-    auto stored = mirror::LocalFilePath(folder, address);
-    return stored ? *stored : std::string();
-  };
-  hooks.localPathOf = [](const std::string& address, bool folderFlag) { return mirror::ToLocalPath(address, folderFlag); };
-  return project::OpenProject(project, queue, ui, m_protector, text(), "Korvex", hooks);
+  return project::OpenProject(project, queue, ui, m_protector, text(), "Korvex", project::mirrorOpenHooks(path));
 }
 
 std::string toConsoleText(const std::string& text, std::string_view languageName) {

@@ -2,6 +2,7 @@
 
 #include "common/file_io.h"
 #include "common/text.h"
+#include "mirror/local_paths.h"
 #include "project/crawl_state.h"
 #include "project/project_file.h"
 
@@ -47,6 +48,18 @@ std::string readPassword(const FieldReader& fields, const PasswordProtector& pro
 }
 
 }  // namespace
+
+OpenProjectHooks mirrorOpenHooks(const std::string& projectPath) {
+  const std::string folder = parentFolder(projectPath);
+  OpenProjectHooks hooks;
+  hooks.storedFileExists = [folder](const std::string& address) { return mirror::LocalFileExists(folder, address); };
+  hooks.storedFilePath = [folder](const std::string& address) {
+    auto stored = mirror::LocalFilePath(folder, address);
+    return stored ? *stored : std::string();
+  };
+  hooks.localPathOf = [](const std::string& address, bool folderFlag) { return mirror::ToLocalPath(address, folderFlag); };
+  return hooks;
+}
 
 Result<OpenedProject> OpenProject(ProjectSettings& settings, crawl::UrlQueue& queue, UserInterface& ui,
                                   const PasswordProtector& protector, const TextLookup& text,

@@ -33,6 +33,11 @@ struct OpenProjectHooks {
   std::function<void()> openHelp;
 };
 
+// The hooks every front end uses for the mirror of the project at `projectPath`: stored
+// files are looked up where the path mapping puts them. Callers add their own run-state,
+// schedule and help hooks.
+OpenProjectHooks mirrorOpenHooks(const std::string& projectPath);
+
 struct OpenedProject {
   // Set when the project wants its start page shown and a downloaded file exists:
   // the stored start page, relative to the project folder, "/"-separated.

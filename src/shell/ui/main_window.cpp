@@ -583,14 +583,7 @@ bool MainWindow::openProject(const QString& namedPath) {
   (void)RecentProjects(m_context.settings).putInFront(corePath);
   m_project.projectPath = corePath;
 
-  std::string folder = parentFolder(corePath);
-  project::OpenProjectHooks hooks;
-  hooks.storedFileExists = [folder](const std::string& address) { return mirror::LocalFileExists(folder, address); };
-  hooks.storedFilePath = [folder](const std::string& address) {
-    auto stored = mirror::LocalFilePath(folder, address);
-    return stored ? *stored : std::string();
-  };
-  hooks.localPathOf = [](const std::string& address, bool folderFlag) { return mirror::ToLocalPath(address, folderFlag); };
+  project::OpenProjectHooks hooks = project::mirrorOpenHooks(corePath);
   hooks.resetRunState = [this] { m_streams->setRowCount(0); };
   auto opened = project::OpenProject(m_project, m_queue, *m_ui, m_context.protector, m_context.text(), kProgramTitle, hooks);
   action("N29")->setEnabled(!m_project.projectState.empty());
