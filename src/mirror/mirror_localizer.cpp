@@ -10,6 +10,7 @@
 #include "mirror/link_localizer.h"
 #include "mirror/local_paths.h"
 #include "mirror/page_lines.h"
+#include "mirror/style_sheet_localizer.h"
 #include "project/project_settings.h"
 
 namespace korvex::mirror {
@@ -39,6 +40,13 @@ bool IsPageFile(std::string_view path, std::string_view pageTypes) {
   std::string extension = toLowerAscii(dot == std::string_view::npos ? path : path.substr(dot + 1));
   extension = extension.substr(0, extension.find('_'));
   return pageTypes.find(extension) != std::string_view::npos;
+}
+
+bool IsStyleSheetFile(std::string_view path) {
+  std::size_t dot = path.rfind('.');
+  if (dot == std::string_view::npos) return false;
+  std::string extension = toLowerAscii(path.substr(dot + 1));
+  return extension.substr(0, extension.find('_')) == "css";
 }
 
 std::int32_t FirstLocalizeIndex(std::int32_t onDiskCountAtStart) {
@@ -76,6 +84,12 @@ LocalizeSummary LocalizeMirror(const project::ProjectSettings& settings, const s
           break;
         }
         ++summary.pagesLocalized;
+      } else if (page && fileExists(*page) && IsStyleSheetFile(*page)) {
+        Status done = LocalizeStyleSheet(hosts, *page, ToLocalPath(analysis::ToFileAddress(address), false));
+        if (!done) {
+          summary.status = done;
+          break;
+        }
       }
     }
     ui.processPendingMessages();

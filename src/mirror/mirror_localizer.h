@@ -20,6 +20,9 @@ struct ProjectSettings;
 
 namespace korvex::mirror {
 
+// True for a stored style sheet (extension "css", cut before a "_").
+bool IsStyleSheetFile(std::string_view path);
+
 // Whether a stored file is analysed as a page: the text after the path's last "." (the
 // whole path when it has none), lower-cased and cut before its first "_", occurs in
 // `pageTypes` ("|htm|html|...", the PageTypeList).
