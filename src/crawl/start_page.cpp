@@ -32,26 +32,9 @@ StartAddress RedirectedStartAddress(std::string_view oldStartUrl, std::string_vi
     }
   }
 
-  StartAddress result;
-  std::string d = a.size() > 7 ? a.substr(7) : std::string();
-  if (!d.empty() && d.back() == '/') d.pop_back();
-  if (d.find('/') != std::string::npos) {
-    const std::size_t slash = a.rfind('/');
-    std::string head = a.substr(0, slash + 1);
-    std::string tail = removeSpaces(a.substr(slash + 1));
-    if (tail.empty()) {
-      result.autoSub = true;
-    } else if (tail.find('.') == std::string::npos) {
-      tail += '/';
-      result.autoSub = true;
-    }
-    a = head + tail;
-  } else {
-    a = "http://" + d + "/";
-    result.autoSub = true;
-  }
-  result.url = a;
-  return result;
+  // Every branch above yields an "http://" address; it is normalised as a typed start
+  // address is (a "/" for a folder, spaces out of the last segment).
+  return project::normalizeStartAddress(a);
 }
 
 Status RewriteStartAddress(const std::string& projectPath, const StartAddress& address) {

@@ -7,14 +7,12 @@
 #include <string_view>
 
 #include "common/result.h"
+#include "project/start_address.h"
 
 namespace korvex::crawl {
 
-struct StartAddress {
-  std::string url;
-  bool autoSub = false;
-  bool operator==(const StartAddress&) const = default;
-};
+// The new start address and its folder flag, normalised as the creating dialogs do.
+using StartAddress = project::NormalizedStartAddress;
 
 // The start address after the start page was redirected to `target` (the Location the
 // server sent): absolute "http://" targets stand, "www." targets get "http://", rooted

@@ -11,6 +11,7 @@ namespace korvex::project {
 struct NormalizedStartAddress {
   std::string url;
   bool autoSub = false;  // the address names a folder
+  bool operator==(const NormalizedStartAddress&) const = default;
 };
 
 // "host" -> "http://host/" (folder); "http://host/docs" -> "http://host/docs/" (folder);
