@@ -62,6 +62,13 @@ Result<project::OpenedProject> CliSession::openProject(const std::string& path, 
   return project::OpenProject(project, queue, ui, m_protector, text(), "Korvex", project::mirrorOpenHooks(path));
 }
 
+Result<std::unique_ptr<CommandProject>> CliSession::openForCommand(const std::string& path) const {
+  auto opened = std::make_unique<CommandProject>();
+  auto result = openProject(path, opened->settings, opened->queue, opened->ui);
+  if (!result) return result.error();
+  return opened;
+}
+
 std::string toConsoleText(const std::string& text, std::string_view languageName) {
   const char* from = languageName == shell::kLanguageRussian ? "CP1251"
                      : languageName == shell::kLanguageGerman ? "CP1252"

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -51,6 +52,13 @@ class ConsoleUserInterface : public UserInterface {
   std::vector<std::function<void()>> m_posted;
 };
 
+// A project opened for a command that shows nothing while it works.
+struct CommandProject {
+  ConsoleUserInterface ui{false};
+  project::ProjectSettings settings;
+  crawl::UrlQueue queue;
+};
+
 class CliSession {
  public:
   // Resolves the folders from the running executable, writes first-start settings when
@@ -66,6 +74,8 @@ class CliSession {
   // Opens the project at `path` into `project` and `queue`, as the open command does.
   Result<project::OpenedProject> openProject(const std::string& path, project::ProjectSettings& project,
                                              crawl::UrlQueue& queue, UserInterface& ui) const;
+  // The same for a command: the project, its queue and a silent console together.
+  Result<std::unique_ptr<CommandProject>> openForCommand(const std::string& path) const;
 
  private:
   shell::ProgramPaths m_paths;

@@ -75,11 +75,9 @@ int runZip(std::vector<std::string> args) {
   auto operand = onlyOperand(a, "zip FILE.kxp [--force]");
   if (!operand) return fail(operand.error().describe());
   CliSession session;
-  ConsoleUserInterface ui(false);
-  project::ProjectSettings settings;
-  crawl::UrlQueue queue;
-  auto opened = session.openProject(absolutePath(*operand), settings, queue, ui);
+  auto opened = session.openForCommand(absolutePath(*operand));
   if (!opened) return fail(opened.error().describe());
+  auto& [ui, settings, queue] = **opened;
   const TextLookup text = session.text();
 
   auto outcome = exports::zipMirror(settings.projectPath, queue.onDiskList(), [force](const std::string&) { return force; });
@@ -96,11 +94,9 @@ int runExport(std::vector<std::string> args) {
   auto operand = onlyOperand(a, "export FILE.kxp [--force]");
   if (!operand) return fail(operand.error().describe());
   CliSession session;
-  ConsoleUserInterface ui(false);
-  project::ProjectSettings settings;
-  crawl::UrlQueue queue;
-  auto opened = session.openProject(absolutePath(*operand), settings, queue, ui);
+  auto opened = session.openForCommand(absolutePath(*operand));
   if (!opened) return fail(opened.error().describe());
+  auto& [ui, settings, queue] = **opened;
   if (!settings.isSite()) return fail("only a site project has a start site to export: " + settings.projectPath);
 
   exports::ExportRequest request;

@@ -2,6 +2,7 @@
 // ("Запустить локализацию", "Сменить кодировку") without windows.
 #include <cstdio>
 
+#include "analysis/page_type_list.h"
 #include "cli/cli_session.h"
 #include "cli/commands.h"
 #include "common/file_io.h"
@@ -16,12 +17,9 @@ namespace {
 
 // The page types, "|" + each line of Data/parser.db, as the main window reads them.
 Result<std::string> readPageTypes(const CliSession& session) {
-  const std::string path = session.paths().dataDir + "/Data/parser.db";
-  auto text = readWholeFile(path);
-  if (!text) return makeError(ErrorCode::Io, "File not found: " + path + ". Please reinstall the program.");
-  std::string types;
-  for (const auto& line : splitLines(*text)) types += "|" + line;
-  return types;
+  auto types = analysis::PageTypeList::load(session.paths().dataDir + "/Data/parser.db");
+  if (!types) return types.error();
+  return types->text();
 }
 
 Result<mirror::CodePageTable> readCodePageTable(const CliSession& session) {
@@ -38,11 +36,9 @@ int runLocalize(std::vector<std::string> args) {
   CliSession session;
   auto pageTypes = readPageTypes(session);
   if (!pageTypes) return fail(pageTypes.error().describe());
-  ConsoleUserInterface ui(false);
-  project::ProjectSettings settings;
-  crawl::UrlQueue queue;
-  auto opened = session.openProject((*rest)[0], settings, queue, ui);
+  auto opened = session.openForCommand((*rest)[0]);
   if (!opened) return fail(opened.error().describe());
+  auto& [ui, settings, queue] = **opened;
   auto summary = mirror::RunLocalizeCommand(settings, queue, *pageTypes, ui, session.text());
   if (!summary.status && summary.status.error().code == ErrorCode::Refused)
     return fail("localisation needs a site project");

@@ -149,11 +149,9 @@ int runStatus(std::vector<std::string> args) {
   if (!rest) return fail(rest.error().describe());
   if (rest->size() != 1) return fail("usage: korvex-cli status FILE.kxp");
   CliSession session;
-  ConsoleUserInterface ui(false);
-  project::ProjectSettings settings;
-  crawl::UrlQueue queue;
-  auto opened = session.openProject((*rest)[0], settings, queue, ui);
+  auto opened = session.openForCommand((*rest)[0]);
   if (!opened) return fail(opened.error().describe());
+  auto& [ui, settings, queue] = **opened;
   auto s = project::countStatistics(queue, settings.isSite());
   std::printf("queued: %lld\ndownloaded: %lld\ntimed-out: %lld\nfailed: %lld\nsize-refused: %lld\naborted: %lld\nbytes: %lld\n",
               static_cast<long long>(s.queued), static_cast<long long>(s.downloaded), static_cast<long long>(s.timedOut),
