@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "analysis/page_type_list.h"
 #include "common/file_io.h"
 
 namespace korvex::cli {
@@ -60,6 +61,12 @@ Result<project::OpenedProject> CliSession::openProject(const std::string& path, 
   if (!fileExists(path)) return makeError(ErrorCode::NotFound, "No such project file", path);
   project.projectPath = path;
   return project::OpenProject(project, queue, ui, m_protector, text(), "Korvex", project::mirrorOpenHooks(path));
+}
+
+Result<std::string> CliSession::pageTypes() const {
+  auto types = analysis::PageTypeList::load(m_paths.dataDir + "/Data/parser.db");
+  if (!types) return types.error();
+  return types->text();
 }
 
 Result<std::unique_ptr<CommandProject>> CliSession::openForCommand(const std::string& path) const {

@@ -74,6 +74,8 @@ class CliSession {
   // Opens the project at `path` into `project` and `queue`, as the open command does.
   Result<project::OpenedProject> openProject(const std::string& path, project::ProjectSettings& project,
                                              crawl::UrlQueue& queue, UserInterface& ui) const;
+  // The page types of Data/parser.db as "|htm|html|...".
+  Result<std::string> pageTypes() const;
   // The same for a command: the project, its queue and a silent console together.
   Result<std::unique_ptr<CommandProject>> openForCommand(const std::string& path) const;
 

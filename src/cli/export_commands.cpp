@@ -38,14 +38,6 @@ Result<std::string> onlyOperand(Arguments& a, const char* usage) {
   return (*rest)[0];
 }
 
-// "|" + line 1 + "|" + line 2 ... of Data/parser.db.
-Result<std::string> pageTypeList(const shell::ProgramPaths& paths) {
-  auto data = readWholeFile(paths.dataDir + "/Data/parser.db");
-  if (!data) return data.error();
-  std::string list;
-  for (const auto& line : splitLines(*data)) list += "|" + line;
-  return list;
-}
 
 // A calendar date YYYY-MM-DD that exists.
 bool parseIsoDate(const std::string& text, scheduler::LocalTime& date) {
@@ -105,7 +97,7 @@ int runExport(std::vector<std::string> args) {
   request.autoSub = settings.autoSub;
   request.onDisk = queue.onDiskList();
   request.exportRoot = session.paths().exportDir;
-  auto types = pageTypeList(session.paths());
+  auto types = session.pageTypes();
   if (!types) return fail(types.error().describe());
   request.pageTypeList = *types;
 

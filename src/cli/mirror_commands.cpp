@@ -2,7 +2,6 @@
 // ("Запустить локализацию", "Сменить кодировку") without windows.
 #include <cstdio>
 
-#include "analysis/page_type_list.h"
 #include "cli/cli_session.h"
 #include "cli/commands.h"
 #include "common/file_io.h"
@@ -16,11 +15,6 @@ namespace korvex::cli {
 namespace {
 
 // The page types, "|" + each line of Data/parser.db, as the main window reads them.
-Result<std::string> readPageTypes(const CliSession& session) {
-  auto types = analysis::PageTypeList::load(session.paths().dataDir + "/Data/parser.db");
-  if (!types) return types.error();
-  return types->text();
-}
 
 Result<mirror::CodePageTable> readCodePageTable(const CliSession& session) {
   return mirror::CodePageTable::load(session.paths().dataDir + "/Data/" + std::string(mirror::kCodePageFileName));
@@ -34,7 +28,7 @@ int runLocalize(std::vector<std::string> args) {
   if (!rest) return fail(rest.error().describe());
   if (rest->size() != 1) return fail("usage: korvex-cli localize FILE.kxp");
   CliSession session;
-  auto pageTypes = readPageTypes(session);
+  auto pageTypes = session.pageTypes();
   if (!pageTypes) return fail(pageTypes.error().describe());
   auto opened = session.openForCommand((*rest)[0]);
   if (!opened) return fail(opened.error().describe());
@@ -62,7 +56,7 @@ int runRecode(std::vector<std::string> args) {
   if (!source) return fail("unknown code page: " + *from + " (see korvex-cli codepages)");
   auto target = mirror::CodePageOfChoice(*table, *to);
   if (!target) return fail("unknown code page: " + *to + " (see korvex-cli codepages)");
-  auto pageTypes = readPageTypes(session);
+  auto pageTypes = session.pageTypes();
   if (!pageTypes) return fail(pageTypes.error().describe());
   if (!fileExists((*rest)[0])) return fail("No such project file: " + (*rest)[0]);
   ConsoleUserInterface ui(false);
