@@ -8,13 +8,7 @@
 #include "analysis/tag_links.h"
 #include "common/result.h"
 
-namespace korvex::crawl {
-class UrlQueue;
-}
-namespace korvex::project {
-struct ProjectSettings;
-}
-
+// UrlQueue and ProjectSettings are declared by tag_links.h.
 namespace korvex::analysis {
 
 enum class DocumentAnalysis { None, Page, StyleSheet, Flash };
