@@ -65,11 +65,12 @@ void DownloadSlot::handOut(const SlotContext& context, const std::string& addres
     onProgress(*record, *shared, received, total);
   });
 
-  std::lock_guard guard(m_mutex);
-  reapEndedWorkers();
-  m_busy = true;
-  m_record = record;
-  m_workers.push_back({std::thread([this, record, context] { runWorker(record, context); }), record});
+  {
+    std::lock_guard guard(m_mutex);
+    m_busy = true;
+    m_record = record;
+  }
+  m_runner.post([this, record, context] { runWorker(record, context); });
 }
 
 void DownloadSlot::release() {
@@ -86,23 +87,7 @@ void DownloadSlot::collected() {
   m_busy = false;
 }
 
-void DownloadSlot::waitForWorkers() {
-  std::vector<Worker> workers;
-  {
-    std::lock_guard guard(m_mutex);
-    workers.swap(m_workers);
-  }
-  for (auto& worker : workers)
-    if (worker.thread.joinable()) worker.thread.join();
-}
-
-void DownloadSlot::reapEndedWorkers() {
-  auto ended = std::stable_partition(m_workers.begin(), m_workers.end(),
-                                     [](const Worker& w) { return !w.record->threadEnded.load(); });
-  for (auto it = ended; it != m_workers.end(); ++it)
-    if (it->thread.joinable()) it->thread.join();  // its body has returned: no wait
-  m_workers.erase(ended, m_workers.end());
-}
+void DownloadSlot::waitForWorkers() { m_runner.waitUntilIdle(); }
 
 bool DownloadSlot::releaseByWorker(const SlotRecord& record) {
   std::lock_guard guard(m_mutex);
@@ -124,9 +109,7 @@ void DownloadSlot::runWorker(std::shared_ptr<SlotRecord> recordPtr, SlotContext 
     SlotRecord& record;
     const SlotContext& context;
     ~EndMark() {
-      const bool report = !record.detached() && context.workerEnded;
-      record.threadEnded.store(true);
-      if (report) context.workerEnded();
+      if (!record.detached() && context.workerEnded) context.workerEnded();
     }
   } endMark{record, context};
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/user_interface.h"
+#include "crawl/slot_runner.h"
 #include "net/http_client.h"
 
 namespace korvex::shell {
@@ -89,7 +90,6 @@ struct SlotRecord {
   std::int64_t tag = 0;              // expected body size; 0 when none was announced
   std::int32_t lastRateSecond = -1;  // ElapsedSec of the last rate shown
   int lastPercent = -1;
-  std::atomic<bool> threadEnded{false};
 };
 
 // Threads: `handOut`, `release`, `collected` and `waitForWorkers` are called by the
@@ -125,11 +125,6 @@ class DownloadSlot {
   void waitForWorkers();
 
  private:
-  struct Worker {
-    std::thread thread;
-    std::shared_ptr<SlotRecord> record;
-  };
-
   void runWorker(std::shared_ptr<SlotRecord> record, SlotContext context);
   void onProgress(SlotRecord& record, const SlotContext& context, std::int64_t received, std::int64_t total);
   // The worker gives the slot up after a failed request; false when it was released
@@ -137,15 +132,14 @@ class DownloadSlot {
   bool releaseByWorker(const SlotRecord& record);
   // Publishes the outcome; false when the record was detached meanwhile.
   bool finish(SlotRecord& record);
-  void reapEndedWorkers();
 
   const int m_number;
   net::HttpClient m_client;
 
-  mutable std::mutex m_mutex;  // m_busy, m_record, m_workers
+  mutable std::mutex m_mutex;  // m_busy, m_record
   bool m_busy = false;
   std::shared_ptr<SlotRecord> m_record;
-  std::vector<Worker> m_workers;
+  SlotRunner m_runner;  // last: its thread ends before the client goes
 };
 
 // The crawl's clients as the main window owns them: the 15 slots and the start page's

@@ -107,6 +107,10 @@ HttpClient::HttpClient() {
   m_multi.reset(curl_multi_init());
   std::string accept = std::string("Accept: ") + kAcceptHeader;
   m_headers.reset(curl_slist_append(nullptr, accept.c_str()));
+  // HTTP/1.0 closes the connection after every response unless both sides agree to keep
+  // it: with it kept, a document's HEAD and GET and the stream's next hand-outs share one
+  // connection to the server instead of opening one each.
+  if (m_headers && !curl_slist_append(m_headers.get(), "Connection: keep-alive")) m_headers.reset();
   if (!m_easy || !m_multi || !m_headers) throw std::runtime_error("libcurl could not create a handle");
 
   CURL* easy = m_easy.get();
