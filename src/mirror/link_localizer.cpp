@@ -28,15 +28,36 @@ bool containsIgnoreCase(std::string_view text, std::string_view word) {
   return false;
 }
 
+// The first place from `from` where `word` (in lower case) stands
+// in `text` in any letter case. Lines are searched several times each, and most hold
+// no link: the first letter is looked for with memchr in both cases.
+std::size_t findIgnoreCase(std::string_view text, std::string_view word, std::size_t from = 0) {
+  constexpr std::size_t npos = std::string_view::npos;
+  if (word.empty() || text.size() < word.size()) return npos;
+  const std::size_t lastStart = text.size() - word.size();
+  const char lower = word[0];
+  const char upper = lower >= 'a' && lower <= 'z' ? static_cast<char>(lower - ('a' - 'A')) : lower;
+  std::size_t nextLower = text.find(lower, from);
+  std::size_t nextUpper = text.find(upper, from);
+  for (;;) {
+    const std::size_t i = std::min(nextLower, nextUpper);
+    if (i == npos || i > lastStart) return npos;
+    if (equalsIgnoreCaseAscii(text.substr(i, word.size()), word)) return i;
+    if (i == nextLower)
+      nextLower = text.find(lower, i + 1);
+    else
+      nextUpper = text.find(upper, i + 1);
+  }
+}
+
 // Positions of the attribute word, case-insensitive, at every start from the first
 // character up to the line's length less five (so at least one character follows).
 std::vector<std::size_t> findAttributeWord(std::string_view line, std::string_view word) {
   std::vector<std::size_t> positions;
   if (line.size() < 5) return positions;
-  for (std::size_t i = 0; i + 5 <= line.size(); ++i) {
-    if (asciiLower(line[i]) != word[0]) continue;
-    if (equalsIgnoreCaseAscii(line.substr(i, word.size()), word)) positions.push_back(i);
-  }
+  for (std::size_t i = findIgnoreCase(line, word); i != std::string_view::npos && i + 5 <= line.size();
+       i = findIgnoreCase(line, word, i + 1))
+    positions.push_back(i);
   return positions;
 }
 
@@ -146,18 +167,16 @@ bool isHostCharacter(char c) {
 // start site.
 void replaceSiteAddress(std::string& line, std::string_view address, std::string_view replacement) {
   if (address.empty()) return;
-  std::size_t i = 0;
-  while (i + address.size() <= line.size()) {
-    if (asciiLower(line[i]) == asciiLower(address[0]) &&
-        equalsIgnoreCaseAscii(std::string_view(line).substr(i, address.size()), address)) {
-      std::size_t after = i + address.size();
-      if (after >= line.size() || !isHostCharacter(line[after])) {
-        line.replace(i, address.size(), replacement);
-        i += replacement.size();
-        continue;
-      }
+  const std::string word = toLowerAscii(address);
+  std::size_t i = findIgnoreCase(line, word);
+  while (i != std::string::npos) {
+    std::size_t after = i + word.size();
+    if (after >= line.size() || !isHostCharacter(line[after])) {
+      line.replace(i, word.size(), replacement);
+      i = findIgnoreCase(line, word, i + replacement.size());
+    } else {
+      i = findIgnoreCase(line, word, i + 1);
     }
-    ++i;
   }
 }
 
@@ -243,13 +262,14 @@ std::string LocalizeLine(std::string_view line, const SiteHosts& hosts, std::str
   return result;
 }
 
-Status LocalizePage(const SiteHosts& hosts, const std::string& pagePath, std::string_view hostFolder) {
+Status LocalizePage(const SiteHosts& hosts, const std::string& pagePath, std::string_view hostFolder,
+                    PageRewriteBatch* batch) {
   auto original = readWholeFile(pagePath);
   if (!original) return original.error();
   auto lines = splitLines(*original);
   for (auto& line : lines)
     if (!line.empty()) line = LocalizeLine(line, hosts, hostFolder);
-  return writePageLinesIfChanged(pagePath, lines, *original);
+  return writePageLinesIfChanged(pagePath, lines, *original, batch);
 }
 
 }  // namespace korvex::mirror

@@ -93,6 +93,11 @@ Result<std::string> StoredFilePath(std::string_view projectFolder, std::string_v
 
 Status EnsureLocalFolders(std::string_view projectFolder, std::string_view relativePath) {
   if (projectFolder.empty() || !IsContainedPath(relativePath)) return refusal(relativePath);
+  // Most documents go into a folder made for an earlier one: one look at the deepest
+  // folder then spares a look at every level above it.
+  const std::size_t last = relativePath.rfind('/');
+  if (last != std::string_view::npos && folderExists(joinToFolder(projectFolder, relativePath.substr(0, last))))
+    return Status::success();
   for (std::size_t slash = relativePath.find('/'); slash != std::string_view::npos;
        slash = relativePath.find('/', slash + 1)) {
     std::string folder = joinToFolder(projectFolder, relativePath.substr(0, slash));

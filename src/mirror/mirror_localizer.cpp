@@ -9,7 +9,7 @@
 #include "crawl/url_queue.h"
 #include "mirror/link_localizer.h"
 #include "mirror/local_paths.h"
-#include "mirror/page_lines.h"
+#include "mirror/page_rewrite_batch.h"
 #include "mirror/style_sheet_localizer.h"
 #include "project/project_settings.h"
 
@@ -67,6 +67,7 @@ LocalizeSummary LocalizeMirror(const project::ProjectSettings& settings, const s
   // opened through a relative path.
   const std::string projectFolder = absoluteFolder(settings.projectFolder);
   const std::string statusText = text(1, kLocalizingEntry);
+  PageRewriteBatch rewrites(projectFolder);
   for (std::int32_t number = firstIndex; number <= count; ++number) {
     const std::string& address = onDisk[static_cast<std::size_t>(number - 1)];
     ++summary.entriesVisited;
@@ -78,14 +79,15 @@ LocalizeSummary LocalizeMirror(const project::ProjectSettings& settings, const s
         std::string relative = ToLocalPath(analysis::ToFileAddress(address), false);
         std::string hostFolder = page->substr(0, page->size() - relative.size()) +
                                  relative.substr(0, relative.find(kPathSeparator));
-        Status done = LocalizePage(hosts, *page, hostFolder);
+        Status done = LocalizePage(hosts, *page, hostFolder, &rewrites);
         if (!done) {
           summary.status = done;
           break;
         }
         ++summary.pagesLocalized;
       } else if (page && fileExists(*page) && IsStyleSheetFile(*page)) {
-        Status done = LocalizeStyleSheet(hosts, *page, ToLocalPath(analysis::ToFileAddress(address), false));
+        Status done =
+            LocalizeStyleSheet(hosts, *page, ToLocalPath(analysis::ToFileAddress(address), false), &rewrites);
         if (!done) {
           summary.status = done;
           break;
@@ -95,10 +97,9 @@ LocalizeSummary LocalizeMirror(const project::ProjectSettings& settings, const s
     ui.processPendingMessages();
     ui.setStatusPanel(1, statusText + "  " + std::to_string(number) + "/" + std::to_string(count));
   }
-  if (summary.pagesLocalized > 0) {
-    Status flushed = flushPages(projectFolder);
-    if (summary.status && !flushed) summary.status = flushed;
-  }
+  // Also after an error: the pages staged so far are whole and go in place.
+  Status committed = rewrites.commit();
+  if (summary.status && !committed) summary.status = committed;
   return summary;
 }
 

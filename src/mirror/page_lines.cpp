@@ -10,6 +10,7 @@
 
 #include "common/file_io.h"
 #include "common/text.h"
+#include "mirror/page_rewrite_batch.h"
 
 namespace korvex::mirror {
 
@@ -58,10 +59,10 @@ Status writePageLines(const std::string& path, const std::vector<std::string>& l
 }
 
 Status writePageLinesIfChanged(const std::string& path, const std::vector<std::string>& lines,
-                               std::string_view original) {
+                               std::string_view original, PageRewriteBatch* batch) {
   std::string text = joinCrLf(lines);
   if (text == original) return Status::success();
-  return replacePage(path, text);
+  return batch ? batch->replace(path, text) : replacePage(path, text);
 }
 
 Status flushPages(const std::string& folder) {

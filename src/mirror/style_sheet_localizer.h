@@ -17,6 +17,7 @@ std::string LocalizeStyleSheetText(std::string_view text, const SiteHosts& hosts
 
 // Rewrites the sheet at `sheetPath` in place when anything changed (through a temporary
 // file and a rename). Errors: Io.
-Status LocalizeStyleSheet(const SiteHosts& hosts, const std::string& sheetPath, std::string_view sheetRelativePath);
+Status LocalizeStyleSheet(const SiteHosts& hosts, const std::string& sheetPath, std::string_view sheetRelativePath,
+                          PageRewriteBatch* batch = nullptr);
 
 }  // namespace korvex::mirror
