@@ -75,19 +75,19 @@ LocalizeSummary LocalizeMirror(const project::ProjectSettings& settings, const s
       // The page is found where the download stored it; an address that would lead out
       // of the project folder has no stored file.
       auto page = StoredFilePath(projectFolder, address);
-      if (page && fileExists(*page) && IsPageFile(*page, pageTypes)) {
-        std::string relative = ToLocalPath(analysis::ToFileAddress(address), false);
-        std::string hostFolder = page->substr(0, page->size() - relative.size()) +
-                                 relative.substr(0, relative.find(kPathSeparator));
-        Status done = LocalizePage(hosts, *page, hostFolder, &rewrites);
-        if (!done) {
-          summary.status = done;
-          break;
+      const bool isPage = page && IsPageFile(*page, pageTypes);
+      const bool isSheet = page && !isPage && IsStyleSheetFile(*page);
+      if ((isPage || isSheet) && fileExists(*page)) {
+        const std::string relative = ToLocalPath(analysis::ToFileAddress(address), false);
+        Status done = Status::success();
+        if (isPage) {
+          std::string hostFolder = page->substr(0, page->size() - relative.size()) +
+                                   relative.substr(0, relative.find(kPathSeparator));
+          done = LocalizePage(hosts, *page, hostFolder, &rewrites);
+          if (done) ++summary.pagesLocalized;
+        } else {
+          done = LocalizeStyleSheet(hosts, *page, relative, &rewrites);
         }
-        ++summary.pagesLocalized;
-      } else if (page && fileExists(*page) && IsStyleSheetFile(*page)) {
-        Status done =
-            LocalizeStyleSheet(hosts, *page, ToLocalPath(analysis::ToFileAddress(address), false), &rewrites);
         if (!done) {
           summary.status = done;
           break;
