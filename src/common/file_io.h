@@ -29,9 +29,6 @@ struct ReplaceOptions {
   unsigned mode = 0644;
 };
 Status replaceFile(const std::string& path, std::string_view content, const ReplaceOptions& options);
-// Its first half: `content` in `options.temporaryPath`, ready to be renamed over `path`.
-// On failure the temporary file is removed. Errors: Io with `path`.
-Status writeTemporaryFile(const std::string& path, const ReplaceOptions& options, std::string_view content);
 
 // Collects lines ended by CR LF, the line format of every text file the program writes.
 class LineWriter {

@@ -262,14 +262,13 @@ std::string LocalizeLine(std::string_view line, const SiteHosts& hosts, std::str
   return result;
 }
 
-Status LocalizePage(const SiteHosts& hosts, const std::string& pagePath, std::string_view hostFolder,
-                    PageRewriteBatch* batch) {
+Status LocalizePage(const SiteHosts& hosts, const std::string& pagePath, std::string_view hostFolder) {
   auto original = readWholeFile(pagePath);
   if (!original) return original.error();
   auto lines = splitLines(*original);
   for (auto& line : lines)
     if (!line.empty()) line = LocalizeLine(line, hosts, hostFolder);
-  return writePageLinesIfChanged(pagePath, lines, *original, batch);
+  return writePageLinesIfChanged(pagePath, lines, *original);
 }
 
 }  // namespace korvex::mirror

@@ -10,8 +10,6 @@
 
 namespace korvex::mirror {
 
-class PageRewriteBatch;
-
 // The start site's two host forms. `host` is the start address's text from character 8
 // up to the next "/"; `alternativeHost` is `host` less its first four characters when the
 // lower-cased host holds "www.", else "www." + `host`; `bareHost` is whichever of the two
@@ -43,7 +41,6 @@ std::string LocalizeLine(std::string_view line, const SiteHosts& hosts, std::str
 // Rewrites the page at `pagePath` in place: every non-empty line through LocalizeLine,
 // then the lines written back, each ended by CR LF. Errors: Io with the page's path; the
 // page is then left as it was.
-Status LocalizePage(const SiteHosts& hosts, const std::string& pagePath, std::string_view hostFolder,
-                    PageRewriteBatch* batch = nullptr);
+Status LocalizePage(const SiteHosts& hosts, const std::string& pagePath, std::string_view hostFolder);
 
 }  // namespace korvex::mirror

@@ -9,7 +9,7 @@
 #include "crawl/url_queue.h"
 #include "mirror/link_localizer.h"
 #include "mirror/local_paths.h"
-#include "mirror/page_rewrite_batch.h"
+#include "mirror/page_lines.h"
 #include "mirror/style_sheet_localizer.h"
 #include "project/project_settings.h"
 
@@ -67,7 +67,6 @@ LocalizeSummary LocalizeMirror(const project::ProjectSettings& settings, const s
   // opened through a relative path.
   const std::string projectFolder = absoluteFolder(settings.projectFolder);
   const std::string statusText = text(1, kLocalizingEntry);
-  PageRewriteBatch rewrites(projectFolder);
   for (std::int32_t number = firstIndex; number <= count; ++number) {
     const std::string& address = onDisk[static_cast<std::size_t>(number - 1)];
     ++summary.entriesVisited;
@@ -83,10 +82,10 @@ LocalizeSummary LocalizeMirror(const project::ProjectSettings& settings, const s
         if (isPage) {
           std::string hostFolder = page->substr(0, page->size() - relative.size()) +
                                    relative.substr(0, relative.find(kPathSeparator));
-          done = LocalizePage(hosts, *page, hostFolder, &rewrites);
+          done = LocalizePage(hosts, *page, hostFolder);
           if (done) ++summary.pagesLocalized;
         } else {
-          done = LocalizeStyleSheet(hosts, *page, relative, &rewrites);
+          done = LocalizeStyleSheet(hosts, *page, relative);
         }
         if (!done) {
           summary.status = done;
@@ -97,9 +96,10 @@ LocalizeSummary LocalizeMirror(const project::ProjectSettings& settings, const s
     ui.processPendingMessages();
     ui.setStatusPanel(1, statusText + "  " + std::to_string(number) + "/" + std::to_string(count));
   }
-  // Also after an error: the pages staged so far are whole and go in place.
-  Status committed = rewrites.commit();
-  if (summary.status && !committed) summary.status = committed;
+  if (summary.pagesLocalized > 0) {
+    Status flushed = flushPages(projectFolder);
+    if (summary.status && !flushed) summary.status = flushed;
+  }
   return summary;
 }
 

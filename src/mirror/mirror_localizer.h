@@ -44,9 +44,7 @@ struct LocalizeSummary {
 // when it exists and is a page, is rewritten by LocalizePage with the start site's host
 // forms and the file's host folder. After every entry pending messages are processed and
 // panel 1 shows language entry 1:130, two spaces, the entry's number, "/" and the count.
-// Rewritten pages are put in place a batch at a time (PageRewriteBatch) and all of them
-// by the return. The first error (an unreadable or unwritable page) ends the work; pages
-// done stay done.
+// The first error (an unreadable or unwritable page) ends the work; pages done stay done.
 // Interface thread, while no download runs.
 LocalizeSummary LocalizeMirror(const project::ProjectSettings& settings, const std::vector<std::string>& onDisk,
                                std::int32_t firstIndex, std::string_view pageTypes, UserInterface& ui,

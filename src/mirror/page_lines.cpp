@@ -10,7 +10,6 @@
 
 #include "common/file_io.h"
 #include "common/text.h"
-#include "mirror/page_rewrite_batch.h"
 
 namespace korvex::mirror {
 
@@ -59,10 +58,10 @@ Status writePageLines(const std::string& path, const std::vector<std::string>& l
 }
 
 Status writePageLinesIfChanged(const std::string& path, const std::vector<std::string>& lines,
-                               std::string_view original, PageRewriteBatch* batch) {
+                               std::string_view original) {
   std::string text = joinCrLf(lines);
   if (text == original) return Status::success();
-  return batch ? batch->replace(path, text) : replacePage(path, text);
+  return replacePage(path, text);
 }
 
 Status flushPages(const std::string& folder) {

@@ -10,8 +10,6 @@
 
 namespace korvex::mirror {
 
-class PageRewriteBatch;
-
 // Reads the file at `path` as lines ended by CR LF, LF or CR; a last line without an end
 // is kept, an empty file gives no lines. Errors: Io with the path.
 Result<std::vector<std::string>> readPageLines(const std::string& path);
@@ -26,9 +24,8 @@ Status writePageLines(const std::string& path, const std::vector<std::string>& l
 // The same, but a page whose new text equals `original` (the bytes it was read from) is
 // left untouched: most pages of a run need no change, and rewriting them costs a write
 // and a rename each.
-// With a batch the new text is staged in it instead of being put in place at once.
 Status writePageLinesIfChanged(const std::string& path, const std::vector<std::string>& lines,
-                               std::string_view original, PageRewriteBatch* batch = nullptr);
+                               std::string_view original);
 
 // Forces the rewritten pages of the file system that holds `folder` to disk (one flush
 // for a whole batch of pages). Errors: Io with the folder.

@@ -4,7 +4,6 @@
 
 #include "analysis/url_resolution.h"
 #include "common/file_io.h"
-#include "mirror/page_rewrite_batch.h"
 #include "common/text.h"
 #include "mirror/local_paths.h"
 
@@ -73,13 +72,11 @@ std::string LocalizeStyleSheetText(std::string_view text, const SiteHosts& hosts
   return out;
 }
 
-Status LocalizeStyleSheet(const SiteHosts& hosts, const std::string& sheetPath, std::string_view sheetRelativePath,
-                          PageRewriteBatch* batch) {
+Status LocalizeStyleSheet(const SiteHosts& hosts, const std::string& sheetPath, std::string_view sheetRelativePath) {
   auto original = readWholeFile(sheetPath);
   if (!original) return original.error();
   std::string localized = LocalizeStyleSheetText(*original, hosts, sheetRelativePath);
   if (localized == *original) return Status::success();
-  if (batch) return batch->replace(sheetPath, localized);
   ReplaceOptions options;
   options.temporaryPath = sheetPath + ".kx-rewrite";
   options.flush = false;  // flushed with the pages of the batch

@@ -17,7 +17,6 @@ std::string LocalizeStyleSheetText(std::string_view text, const SiteHosts& hosts
 
 // Rewrites the sheet at `sheetPath` in place when anything changed (through a temporary
 // file and a rename). Errors: Io.
-Status LocalizeStyleSheet(const SiteHosts& hosts, const std::string& sheetPath, std::string_view sheetRelativePath,
-                          PageRewriteBatch* batch = nullptr);
+Status LocalizeStyleSheet(const SiteHosts& hosts, const std::string& sheetPath, std::string_view sheetRelativePath);
 
 }  // namespace korvex::mirror
