@@ -81,6 +81,10 @@ def main():
             checks.append(("peak memory no worse than the best peer", k["mem"] <= min(p["mem"] for p in peers)))
         checks.append(("no broken local link", k["broken"] == 0))
         print()
+        if k["status"] != 0:
+            # A failed run measures nothing: its figures would pass every goal.
+            print(f"Goals not judged: korvex-cli exited with status {k['status']} (see {args.work}/korvex.log).")
+            return
         for label, ok in checks:
             print(f"Goal: {label}: {'met' if ok else 'NOT met'}")
 
