@@ -58,7 +58,7 @@ std::string_view UrlQueue::storeText(std::string_view text) {
   if (text.empty()) return {};
   if (m_blocks.empty() || m_blockUsed + text.size() > m_blockSize) {
     std::size_t size = std::max(kBlockBytes, text.size());
-    m_blocks.push_back(std::make_unique<char[]>(size));
+    m_blocks.push_back(std::make_unique_for_overwrite<char[]>(size));  // untouched pages cost no memory
     m_blockSize = size;
     m_blockUsed = 0;
   }
