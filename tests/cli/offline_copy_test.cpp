@@ -73,6 +73,7 @@ TEST(OfflineCopy, BundledExampleSiteBrowsesOffline) {
 TEST(OfflineCopy, GeneratedSiteWithQueryPagesAndAbsoluteLinksBrowsesOffline) {
   TempFolder dir;
   TestHttpServer server;
+  server.keepConnections();  // as most servers do: every stream reuses its connection
   serveAsLocalSite(server, GenerateSite({}));
   auto report = crawlAndCheck(dir, server, "/");
   EXPECT_GE(report.pages, 50);

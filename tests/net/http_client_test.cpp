@@ -103,6 +103,39 @@ TEST_F(HttpClientTest, GetStoresTheBodyReadableAndNeverExecutable) {
   EXPECT_EQ(m_server.requestsFor("/doc.htm").at(0).method, "GET");
 }
 
+TEST_F(HttpClientTest, AServerThatKeepsConnectionsServesHeadAndGetOnOne) {
+  m_server.keepConnections();
+  m_server.addRoute({.path = "/a.htm", .body = "first page"});
+  m_server.addRoute({.path = "/b.htm", .body = "second page"});
+  m_server.addRoute({.path = "/open.htm", .body = "no length here", .omitContentLength = true});
+  m_server.addRoute({.path = "/gone.htm", .status = 404, .body = "not here"});
+  HttpClient client;
+
+  ASSERT_TRUE(client.head(m_server.url("/a.htm")).ok());
+  ASSERT_TRUE(client.getToFile(m_server.url("/a.htm"), file("a.htm")).ok());
+  ASSERT_TRUE(client.getToFile(m_server.url("/b.htm"), file("b.htm")).ok());
+  // A body that ends with the connection, and a refused one, close it; later requests
+  // open a new one.
+  ASSERT_TRUE(client.getToFile(m_server.url("/open.htm"), file("open.htm")).ok());
+  EXPECT_FALSE(client.getToFile(m_server.url("/gone.htm"), file("gone.htm")).ok());
+  ASSERT_TRUE(client.getToFile(m_server.url("/b.htm"), file("b2.htm")).ok());
+
+  EXPECT_EQ(readText(file("a.htm")), "first page");
+  EXPECT_EQ(readText(file("b.htm")), "second page");
+  EXPECT_EQ(readText(file("open.htm")), "no length here");
+  EXPECT_EQ(readText(file("b2.htm")), "second page");
+  std::vector<int> connections;
+  for (const auto& request : m_server.requests()) {
+    EXPECT_EQ(request.header("Connection"), "keep-alive") << request.target;
+    connections.push_back(request.connection);
+  }
+  ASSERT_EQ(connections.size(), 6u);
+  EXPECT_EQ(connections[1], connections[0]);
+  EXPECT_EQ(connections[2], connections[0]);
+  EXPECT_EQ(connections[3], connections[0]);
+  EXPECT_NE(connections[5], connections[0]);
+}
+
 TEST_F(HttpClientTest, PathsWithoutARouteComeFromTheServedFolder) {
   test::TempFolder site;
   site.write("sub/page.htm", "from the folder");

@@ -206,6 +206,11 @@ void TestHttpServer::actAsProxy(std::string login, std::string password) {
   m_proxyPassword = std::move(password);
 }
 
+void TestHttpServer::keepConnections() {
+  std::lock_guard guard(m_mutex);
+  m_keepConnections = true;
+}
+
 std::vector<RecordedRequest> TestHttpServer::requests() const {
   std::lock_guard guard(m_mutex);
   return m_requests;
@@ -262,23 +267,37 @@ void TestHttpServer::acceptLoop() {
 }
 
 void TestHttpServer::serve(int fd) {
-  std::string head;
-  char buffer[4096];
-  while (head.find("\r\n\r\n") == std::string::npos && head.size() < kMaxRequestHead) {
-    ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    head.append(buffer, static_cast<std::size_t>(n));
+  int connection = 0;
+  {
+    std::lock_guard guard(m_mutex);
+    connection = ++m_connections;
   }
-  auto request = parseRequest(head);
-  if (request) {
+  std::string pending;
+  char buffer[4096];
+  for (;;) {
+    while (pending.find("\r\n\r\n") == std::string::npos && pending.size() < kMaxRequestHead) {
+      ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      pending.append(buffer, static_cast<std::size_t>(n));
+    }
+    if (pending.empty()) break;  // the client closed a kept connection
+    const std::size_t end = pending.find("\r\n\r\n");
+    const std::string head = end == std::string::npos ? pending : pending.substr(0, end + 4);
+    pending.erase(0, head.size());
+    auto request = parseRequest(head);
+    if (!request) {
+      sendAll(fd, responseHead(400, {}, nullptr, false));
+      break;
+    }
+    request->connection = connection;
+    bool keep = false;
     {
       std::lock_guard guard(m_mutex);
       m_requests.push_back(*request);
+      keep = m_keepConnections && sameTextIgnoringCase(request->header("Connection"), "keep-alive");
     }
-    answer(fd, *request);
-  } else {
-    sendAll(fd, responseHead(400, {}, nullptr, false));
+    if (!answer(fd, *request, keep)) break;
   }
   std::lock_guard guard(m_mutex);
   m_openFds.erase(fd);
@@ -286,7 +305,8 @@ void TestHttpServer::serve(int fd) {
   ::close(fd);
 }
 
-void TestHttpServer::answer(int fd, const RecordedRequest& request) {
+bool TestHttpServer::answer(int fd, const RecordedRequest& request, bool keep) {
+  const HeaderList kept = keep ? HeaderList{{"Connection", "keep-alive"}} : HeaderList{};
   std::string path = request.target;
   std::optional<TestRoute> route;
   std::string folder;
@@ -296,7 +316,7 @@ void TestHttpServer::answer(int fd, const RecordedRequest& request) {
       // A proxy is asked with the absolute address; the path after the host names the route.
       if (path.rfind("http://", 0) != 0) {
         sendAll(fd, responseHead(400, {}, nullptr, false));
-        return;
+        return false;
       }
       auto slash = path.find('/', 7);
       path = slash == std::string::npos ? "/" : path.substr(slash);
@@ -304,7 +324,7 @@ void TestHttpServer::answer(int fd, const RecordedRequest& request) {
           request.header("Proxy-Authorization") != basicCredentials(m_proxyLogin, m_proxyPassword)) {
         std::string body = "proxy authentication required";
         sendAll(fd, responseHead(407, {{"Proxy-Authenticate", "Basic realm=\"proxy\""}}, &body, true) + body);
-        return;
+        return false;
       }
     }
     for (const auto& r : m_routes)
@@ -327,10 +347,9 @@ void TestHttpServer::answer(int fd, const RecordedRequest& request) {
       }
     }
     if (status == 404) body = "not found";
-    std::string response = responseHead(status, {}, &body, true);
+    std::string response = responseHead(status, kept, &body, true);
     if (!isHead) response += body;
-    sendAll(fd, response);
-    return;
+    return sendAll(fd, response) && keep;
   }
 
   if (!route->login.empty() && request.header("Authorization") != basicCredentials(route->login, route->password)) {
@@ -338,26 +357,26 @@ void TestHttpServer::answer(int fd, const RecordedRequest& request) {
     std::string response = responseHead(401, {{"WWW-Authenticate", "Basic realm=\"test\""}}, &body, true);
     if (!isHead) response += body;
     sendAll(fd, response);
-    return;
+    return false;
   }
   if (isHead && !route->headRedirectTo.empty()) {
     sendAll(fd, responseHead(302, {{"Location", route->headRedirectTo}}, nullptr, false));
-    return;
+    return false;
   }
 
-  std::string response = responseHead(route->status, route->headers, &route->body, !route->omitContentLength);
-  if (isHead) {
-    sendAll(fd, response);
-    return;
-  }
-  if (route->stall == Stall::BeforeFirstByte && !stallHere()) return;
+  keep = keep && !route->omitContentLength && route->stall == Stall::None;
+  HeaderList headers = route->headers;
+  if (keep) headers.insert(headers.end(), kept.begin(), kept.end());
+  std::string response = responseHead(route->status, headers, &route->body, !route->omitContentLength);
+  if (isHead) return sendAll(fd, response) && keep;
+  if (route->stall == Stall::BeforeFirstByte && !stallHere()) return false;
   if (route->stall == Stall::AfterFirstBytes) {
     std::size_t first = std::min(route->stallAfterBytes, route->body.size());
-    if (!sendAll(fd, response + route->body.substr(0, first)) || !stallHere()) return;
+    if (!sendAll(fd, response + route->body.substr(0, first)) || !stallHere()) return false;
     sendAll(fd, std::string_view(route->body).substr(first));
-    return;
+    return false;
   }
-  sendAll(fd, response + route->body);
+  return sendAll(fd, response + route->body) && keep;
 }
 
 }  // namespace korvex::test

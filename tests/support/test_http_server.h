@@ -40,6 +40,7 @@ struct RecordedRequest {
   std::string target;  // as sent: a path, or an absolute address through a proxy
   std::string version;
   HeaderList headers;
+  int connection = 0;  // which connection it came on, counted from 1
 
   // The first header of that name (case-insensitive), or "" when absent.
   std::string header(std::string_view name) const;
@@ -68,6 +69,10 @@ class TestHttpServer {
   // Proxy mode: only absolute request targets ("http://host/path") are served, by their
   // path; with a log-in, a matching Proxy-Authorization is required (else 407).
   void actAsProxy(std::string login = {}, std::string password = {});
+  // Keeps a connection open after a response with a known length when the request asked
+  // for it ("Connection: keep-alive"), as most servers do; by default every response
+  // closes its connection.
+  void keepConnections();
 
   std::vector<RecordedRequest> requests() const;
   // Requests whose target ends with `pathSuffix`.
@@ -82,7 +87,9 @@ class TestHttpServer {
  private:
   void acceptLoop();
   void serve(int fd);
-  void answer(int fd, const RecordedRequest& request);
+  // True when the response went out whole with its length and `keep` allowed keeping
+  // the connection (the answer then said "Connection: keep-alive").
+  bool answer(int fd, const RecordedRequest& request, bool keep);
   bool stallHere();
 
   int m_listenFd = -1;
@@ -98,6 +105,8 @@ class TestHttpServer {
   std::vector<TestRoute> m_routes;
   std::string m_folder;
   bool m_proxy = false;
+  bool m_keepConnections = false;
+  int m_connections = 0;
   std::string m_proxyLogin;
   std::string m_proxyPassword;
   std::vector<RecordedRequest> m_requests;
