@@ -58,7 +58,7 @@ Result<std::string> readWholeFile(const std::string& path) {
   return data;
 }
 
-Status replaceFile(const std::string& path, std::string_view content, const ReplaceOptions& options) {
+Status writeTemporaryFile(const std::string& path, const ReplaceOptions& options, std::string_view content) {
   unsigned mode = options.mode;
   struct stat st{};
   if (options.keepMode && ::stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
@@ -75,12 +75,21 @@ Status replaceFile(const std::string& path, std::string_view content, const Repl
     ::unlink(temp.c_str());
     return ioError("Cannot write file", path, err);
   }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    err = errno;
-    ::unlink(temp.c_str());
+  return Status::success();
+}
+
+Status putTemporaryFileInPlace(const std::string& path, const std::string& temporaryPath) {
+  if (::rename(temporaryPath.c_str(), path.c_str()) != 0) {
+    int err = errno;
+    ::unlink(temporaryPath.c_str());
     return ioError("Cannot replace file", path, err);
   }
   return Status::success();
+}
+
+Status replaceFile(const std::string& path, std::string_view content, const ReplaceOptions& options) {
+  if (Status written = writeTemporaryFile(path, options, content); !written) return written;
+  return putTemporaryFileInPlace(path, options.temporaryPath);
 }
 
 Status writeFileAtomically(const std::string& path, std::string_view content, unsigned mode) {

@@ -29,6 +29,11 @@ struct ReplaceOptions {
   unsigned mode = 0644;
 };
 Status replaceFile(const std::string& path, std::string_view content, const ReplaceOptions& options);
+// Its two halves, for callers that prepare many files before putting them in place:
+// `content` in `options.temporaryPath` (removed again on failure), and the rename of the
+// temporary file over `path` (the temporary file removed on failure). Errors: Io, `path`.
+Status writeTemporaryFile(const std::string& path, const ReplaceOptions& options, std::string_view content);
+Status putTemporaryFileInPlace(const std::string& path, const std::string& temporaryPath);
 
 // Collects lines ended by CR LF, the line format of every text file the program writes.
 class LineWriter {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "common/user_interface.h"
-#include "crawl/slot_runner.h"
+#include "common/work_pool.h"
 #include "net/http_client.h"
 
 namespace korvex::shell {
@@ -139,7 +139,9 @@ class DownloadSlot {
   mutable std::mutex m_mutex;  // m_busy, m_record
   bool m_busy = false;
   std::shared_ptr<SlotRecord> m_record;
-  SlotRunner m_runner;  // last: its thread ends before the client goes
+  // The slot's worker thread, kept from hand-out to hand-out; a hand-out made while a
+  // released worker still ends its request waits for it. Last: it ends before the client.
+  WorkPool m_runner{1};
 };
 
 // The crawl's clients as the main window owns them: the 15 slots and the start page's

@@ -262,13 +262,20 @@ std::string LocalizeLine(std::string_view line, const SiteHosts& hosts, std::str
   return result;
 }
 
-Status LocalizePage(const SiteHosts& hosts, const std::string& pagePath, std::string_view hostFolder) {
+Result<std::optional<StagedPage>> StageLocalizedPage(const SiteHosts& hosts, const std::string& pagePath,
+                                                     std::string_view hostFolder) {
   auto original = readWholeFile(pagePath);
   if (!original) return original.error();
   auto lines = splitLines(*original);
   for (auto& line : lines)
     if (!line.empty()) line = LocalizeLine(line, hosts, hostFolder);
-  return writePageLinesIfChanged(pagePath, lines, *original);
+  return stagePageLinesIfChanged(pagePath, lines, *original);
+}
+
+Status LocalizePage(const SiteHosts& hosts, const std::string& pagePath, std::string_view hostFolder) {
+  auto staged = StageLocalizedPage(hosts, pagePath, hostFolder);
+  if (!staged) return staged.error();
+  return *staged ? putStagedPage(**staged) : Status::success();
 }
 
 }  // namespace korvex::mirror

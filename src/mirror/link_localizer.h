@@ -3,10 +3,12 @@
 // links and absolute links to the start site become "file://" links into the mirror.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "common/result.h"
+#include "mirror/page_lines.h"
 
 namespace korvex::mirror {
 
@@ -42,5 +44,9 @@ std::string LocalizeLine(std::string_view line, const SiteHosts& hosts, std::str
 // then the lines written back, each ended by CR LF. Errors: Io with the page's path; the
 // page is then left as it was.
 Status LocalizePage(const SiteHosts& hosts, const std::string& pagePath, std::string_view hostFolder);
+// Its first half: the new text beside the page, or nothing when no line changes. The
+// page itself is left as it is until putStagedPage.
+Result<std::optional<StagedPage>> StageLocalizedPage(const SiteHosts& hosts, const std::string& pagePath,
+                                                     std::string_view hostFolder);
 
 }  // namespace korvex::mirror

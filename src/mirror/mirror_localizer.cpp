@@ -1,11 +1,16 @@
 // Localising the stored pages of a project's downloaded addresses.
 #include "mirror/mirror_localizer.h"
 
+#include <deque>
 #include <filesystem>
+#include <future>
+#include <optional>
+#include <set>
 
 #include "analysis/url_resolution.h"
 #include "common/file_io.h"
 #include "common/text.h"
+#include "common/work_pool.h"
 #include "crawl/url_queue.h"
 #include "mirror/link_localizer.h"
 #include "mirror/local_paths.h"
@@ -53,6 +58,60 @@ std::int32_t FirstLocalizeIndex(std::int32_t onDiskCountAtStart) {
   return onDiskCountAtStart < 1 ? 1 : onDiskCountAtStart;
 }
 
+namespace {
+
+// A stored page or sheet read, localised and, when its text changed, written beside
+// itself.
+struct StagedFile {
+  bool exists = false;
+  std::optional<StagedPage> staged;
+};
+
+// One on-disk entry on its way through the localisation.
+struct LocalizeStep {
+  std::string path;  // the stored page or sheet; empty when the entry needs nothing
+  bool isPage = false;
+  std::future<Result<StagedFile>> file;
+};
+
+// The stored file of an entry when it is a page or a style sheet of the mirror; an
+// address that would lead out of the project folder has none.
+LocalizeStep stepFor(const std::string& address, const std::string& projectFolder, std::string_view pageTypes) {
+  LocalizeStep step;
+  if (address.empty()) return step;
+  auto stored = StoredFilePath(projectFolder, address);
+  if (!stored) return step;
+  step.isPage = IsPageFile(*stored, pageTypes);
+  if (step.isPage || IsStyleSheetFile(*stored)) step.path = std::move(*stored);
+  return step;
+}
+
+// Has the step's file read, localised and written aside in the background.
+void stageInBackground(LocalizeStep& step, const std::string& address, const SiteHosts& hosts, WorkPool& pool) {
+  std::string relative = ToLocalPath(analysis::ToFileAddress(address), false);
+  const std::string& path = step.path;
+  if (step.isPage) {
+    // The page's host folder, as stored: the path less the relative path's tail.
+    std::string hostFolder =
+        path.substr(0, path.size() - relative.size()) + relative.substr(0, relative.find(kPathSeparator));
+    step.file = pool.submit([&hosts, path, hostFolder = std::move(hostFolder)]() -> Result<StagedFile> {
+      if (!fileExists(path)) return StagedFile{};
+      auto staged = StageLocalizedPage(hosts, path, hostFolder);
+      if (!staged) return staged.error();
+      return StagedFile{true, std::move(*staged)};
+    });
+  } else {
+    step.file = pool.submit([&hosts, path, relative = std::move(relative)]() -> Result<StagedFile> {
+      if (!fileExists(path)) return StagedFile{};
+      auto staged = StageLocalizedStyleSheet(hosts, path, relative);
+      if (!staged) return staged.error();
+      return StagedFile{true, std::move(*staged)};
+    });
+  }
+}
+
+}  // namespace
+
 LocalizeSummary LocalizeMirror(const project::ProjectSettings& settings, const std::vector<std::string>& onDisk,
                                std::int32_t firstIndex, std::string_view pageTypes, UserInterface& ui,
                                const TextLookup& text) {
@@ -67,34 +126,51 @@ LocalizeSummary LocalizeMirror(const project::ProjectSettings& settings, const s
   // opened through a relative path.
   const std::string projectFolder = absoluteFolder(settings.projectFolder);
   const std::string statusText = text(1, kLocalizingEntry);
+
+  // Pages are read, localised and written beside themselves by background threads, a
+  // window of entries ahead; this thread puts each new text in place in the order of the
+  // list and stops at the first error, so the outcome is that of doing one page after
+  // the other: the pages of later entries are then left as they were. An entry whose
+  // file is still in the window waits until the earlier entry's text is in place.
+  constexpr std::size_t kWindow = 64;
+  WorkPool pool(WorkPool::suitableThreads());
+  std::deque<LocalizeStep> window;
+  std::multiset<std::string> pathsInWindow;
+  std::int32_t nextToStage = firstIndex;
   for (std::int32_t number = firstIndex; number <= count; ++number) {
-    const std::string& address = onDisk[static_cast<std::size_t>(number - 1)];
-    ++summary.entriesVisited;
-    if (!address.empty()) {
-      // The page is found where the download stored it; an address that would lead out
-      // of the project folder has no stored file.
-      auto page = StoredFilePath(projectFolder, address);
-      const bool isPage = page && IsPageFile(*page, pageTypes);
-      const bool isSheet = page && !isPage && IsStyleSheetFile(*page);
-      if ((isPage || isSheet) && fileExists(*page)) {
-        const std::string relative = ToLocalPath(analysis::ToFileAddress(address), false);
-        Status done = Status::success();
-        if (isPage) {
-          std::string hostFolder = page->substr(0, page->size() - relative.size()) +
-                                   relative.substr(0, relative.find(kPathSeparator));
-          done = LocalizePage(hosts, *page, hostFolder);
-          if (done) ++summary.pagesLocalized;
-        } else {
-          done = LocalizeStyleSheet(hosts, *page, relative);
-        }
-        if (!done) {
-          summary.status = done;
-          break;
-        }
+    while (nextToStage <= count && window.size() < kWindow) {
+      const std::string& address = onDisk[static_cast<std::size_t>(nextToStage - 1)];
+      LocalizeStep step = stepFor(address, projectFolder, pageTypes);
+      if (!step.path.empty()) {
+        if (pathsInWindow.count(step.path) != 0) break;
+        stageInBackground(step, address, hosts, pool);
+        pathsInWindow.insert(step.path);
       }
+      window.push_back(std::move(step));
+      ++nextToStage;
+    }
+    LocalizeStep step = std::move(window.front());
+    window.pop_front();
+    ++summary.entriesVisited;
+    if (!step.path.empty()) {
+      pathsInWindow.erase(pathsInWindow.find(step.path));
+      auto file = step.file.get();
+      Status done = file ? Status::success() : Status(file.error());
+      if (file && file->staged) done = putStagedPage(*file->staged);
+      if (!done) {
+        summary.status = done;
+        break;
+      }
+      if (step.isPage && file->exists) ++summary.pagesLocalized;
     }
     ui.processPendingMessages();
     ui.setStatusPanel(1, statusText + "  " + std::to_string(number) + "/" + std::to_string(count));
+  }
+  // After an error the texts made ahead are dropped: their pages stay as they were.
+  for (auto& step : window) {
+    if (step.path.empty()) continue;
+    auto file = step.file.get();
+    if (file && file->staged) discardStagedPage(*file->staged);
   }
   if (summary.pagesLocalized > 0) {
     Status flushed = flushPages(projectFolder);

@@ -64,6 +64,27 @@ Status writePageLinesIfChanged(const std::string& path, const std::vector<std::s
   return replacePage(path, text);
 }
 
+Result<std::optional<StagedPage>> stagePageTextIfChanged(const std::string& path, std::string_view text,
+                                                        std::string_view original) {
+  if (text == original) return std::optional<StagedPage>();
+  ReplaceOptions options;
+  options.temporaryPath = path + kTemporarySuffix;
+  options.flush = false;  // one flush per batch: flushPages
+  options.keepMode = true;
+  if (Status written = writeTemporaryFile(path, options, text); !written) return written.error();
+  return std::optional<StagedPage>(StagedPage{path, options.temporaryPath});
+}
+
+Result<std::optional<StagedPage>> stagePageLinesIfChanged(const std::string& path,
+                                                         const std::vector<std::string>& lines,
+                                                         std::string_view original) {
+  return stagePageTextIfChanged(path, joinCrLf(lines), original);
+}
+
+Status putStagedPage(const StagedPage& staged) { return putTemporaryFileInPlace(staged.path, staged.temporaryPath); }
+
+void discardStagedPage(const StagedPage& staged) { ::unlink(staged.temporaryPath.c_str()); }
+
 Status flushPages(const std::string& folder) {
   int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return ioError("Cannot open folder", folder, errno);

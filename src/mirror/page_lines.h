@@ -2,6 +2,7 @@
 // back with CR LF after every line, through a temporary file and a rename.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,26 @@ Status writePageLines(const std::string& path, const std::vector<std::string>& l
 // and a rename each.
 Status writePageLinesIfChanged(const std::string& path, const std::vector<std::string>& lines,
                                std::string_view original);
+
+// The new text of a page, ready to go in place: `temporaryPath` holds it, with the
+// page's permission bits.
+struct StagedPage {
+  std::string path;
+  std::string temporaryPath;
+};
+// Writes `lines` (each followed by CR LF) beside the page at `path` unless they are the
+// bytes it was read from (`original`): nothing then, and no temporary file. The page
+// itself is not touched; putStagedPage puts the text in place. Errors: Io with the path.
+Result<std::optional<StagedPage>> stagePageLinesIfChanged(const std::string& path,
+                                                         const std::vector<std::string>& lines,
+                                                         std::string_view original);
+// The same for a whole new text.
+Result<std::optional<StagedPage>> stagePageTextIfChanged(const std::string& path, std::string_view text,
+                                                        std::string_view original);
+// Renames the staged text over its page; on failure the page is left as it was.
+Status putStagedPage(const StagedPage& staged);
+// Drops a staged text that is not to go in place.
+void discardStagedPage(const StagedPage& staged);
 
 // Forces the rewritten pages of the file system that holds `folder` to disk (one flush
 // for a whole batch of pages). Errors: Io with the folder.

@@ -4,6 +4,7 @@
 
 #include "analysis/url_resolution.h"
 #include "common/file_io.h"
+#include "mirror/page_lines.h"
 #include "common/text.h"
 #include "mirror/local_paths.h"
 
@@ -72,16 +73,17 @@ std::string LocalizeStyleSheetText(std::string_view text, const SiteHosts& hosts
   return out;
 }
 
-Status LocalizeStyleSheet(const SiteHosts& hosts, const std::string& sheetPath, std::string_view sheetRelativePath) {
+Result<std::optional<StagedPage>> StageLocalizedStyleSheet(const SiteHosts& hosts, const std::string& sheetPath,
+                                                           std::string_view sheetRelativePath) {
   auto original = readWholeFile(sheetPath);
   if (!original) return original.error();
-  std::string localized = LocalizeStyleSheetText(*original, hosts, sheetRelativePath);
-  if (localized == *original) return Status::success();
-  ReplaceOptions options;
-  options.temporaryPath = sheetPath + ".kx-rewrite";
-  options.flush = false;  // flushed with the pages of the batch
-  options.keepMode = true;
-  return replaceFile(sheetPath, localized, options);
+  return stagePageTextIfChanged(sheetPath, LocalizeStyleSheetText(*original, hosts, sheetRelativePath), *original);
+}
+
+Status LocalizeStyleSheet(const SiteHosts& hosts, const std::string& sheetPath, std::string_view sheetRelativePath) {
+  auto staged = StageLocalizedStyleSheet(hosts, sheetPath, sheetRelativePath);
+  if (!staged) return staged.error();
+  return *staged ? putStagedPage(**staged) : Status::success();
 }
 
 }  // namespace korvex::mirror

@@ -18,5 +18,8 @@ std::string LocalizeStyleSheetText(std::string_view text, const SiteHosts& hosts
 // Rewrites the sheet at `sheetPath` in place when anything changed (through a temporary
 // file and a rename). Errors: Io.
 Status LocalizeStyleSheet(const SiteHosts& hosts, const std::string& sheetPath, std::string_view sheetRelativePath);
+// Its first half: the new text beside the sheet, or nothing when it is unchanged.
+Result<std::optional<StagedPage>> StageLocalizedStyleSheet(const SiteHosts& hosts, const std::string& sheetPath,
+                                                           std::string_view sheetRelativePath);
 
 }  // namespace korvex::mirror

@@ -131,6 +131,45 @@ TEST(LocalizeMirror, FirstErrorEndsTheWorkKeepingDonePages) {
   EXPECT_FALSE(mirror.done("autoname.htm"));
 }
 
+// Pages are worked on ahead of the one being put in place: the outcome must still be
+// that of one page after the other, over many pages, a page named twice (a later entry
+// sees the earlier one's text) and an error that ends the work half way.
+TEST(LocalizeMirror, ManyPagesEndAsWhenDoneOneAfterTheOther) {
+  SmallMirror mirror;
+  auto settings = siteProject(mirror.folder.path());
+  std::vector<std::string> onDisk;
+  for (int i = 0; i < 300; ++i) {
+    const std::string name = "p" + std::to_string(i) + ".htm";
+    mirror.folder.write("www.example.org/" + name, kFolderLink);
+    onDisk.push_back("http://www.example.org/" + name);
+    if (i % 50 == 7) onDisk.push_back("http://www.example.org/p" + std::to_string(i - 3) + ".htm");
+  }
+  // Twice in a row: the second entry must find the first one's text, not the old one.
+  onDisk.insert(onDisk.begin() + 10, {"http://www.example.org/a.htm", "http://www.example.org/a.htm"});
+  const std::string longName = std::string(250, 'n') + ".htm";
+  mirror.folder.write("www.example.org/" + longName, kFolderLink);
+  const std::size_t failing = 200;
+  onDisk.insert(onDisk.begin() + static_cast<std::ptrdiff_t>(failing), "http://www.example.org/" + longName);
+
+  test::RecordingUserInterface ui;
+  LocalizeSummary summary = LocalizeMirror(settings, onDisk, 1, kPageTypes, ui, languageText);
+  ASSERT_FALSE(summary.status.ok());
+  EXPECT_EQ(summary.entriesVisited, static_cast<std::int32_t>(failing) + 1);
+  EXPECT_EQ(summary.pagesLocalized, static_cast<std::int32_t>(failing));
+  EXPECT_EQ(ui.panelHistory(1).size(), failing);
+  EXPECT_TRUE(mirror.done("a.htm"));
+  for (std::size_t k = 0; k < onDisk.size(); ++k) {
+    const std::string name = onDisk[k].substr(std::string("http://www.example.org/").size());
+    if (name == longName) continue;
+    // A page named before the error is done even when it is named again after it.
+    bool before = false;
+    for (std::size_t j = 0; j < failing; ++j) before = before || onDisk[j] == onDisk[k];
+    EXPECT_EQ(mirror.done(name), before) << name;
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(mirror.folder.file("www.example.org")))
+    EXPECT_EQ(entry.path().string().find(".kx-rewrite"), std::string::npos) << entry.path();
+}
+
 TEST(LocalizeCommand, RefusedWithoutAnOpenSiteProject) {
   struct Case {
     const char* kind;
