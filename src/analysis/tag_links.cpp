@@ -281,11 +281,11 @@ void PageLinkHandler::onTag(std::span<const std::string_view> params) {
     if (link.empty()) link = ExtractSrc(m_text);
   }
   if (link.empty()) return;
-  offerFoundLink(m_offerer, link, m_base, m_tagBaseIsFolder, /*resolveRootedStored=*/!startPage);
+  offerFoundLink(m_offerer, m_resolver, link, m_base, m_tagBaseIsFolder, /*resolveRootedStored=*/!startPage);
 }
 
 void PageLinkHandler::onText(std::string_view text) {
-  ScanTextForLinks(text, m_base, m_textBaseIsFolder, m_offerer);
+  ScanTextForLinks(text, m_base, m_textBaseIsFolder, m_offerer, m_resolver);
 }
 
 void PageLinkHandler::attachTo(TCDSParser& parser) {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "analysis/link_offerer.h"
+#include "analysis/url_resolution.h"
 
 namespace korvex::crawl {
 class UrlQueue;
@@ -67,6 +68,7 @@ class PageLinkHandler {
   bool m_textBaseIsFolder = false;  // relative links of text runs
   std::string m_text;               // reused parameter text
   std::string m_lowered;            // reused lower-cased parameter text
+  FoundLinkResolver m_resolver;     // storage of the resolved forms, reused from link to link
 };
 
 }  // namespace korvex::analysis

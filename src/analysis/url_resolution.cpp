@@ -3,6 +3,7 @@
 #include "analysis/url_resolution.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "common/text.h"
@@ -177,7 +178,11 @@ std::string ResolveDotSegments(std::string_view address) {
   return withCleanScheme(rebuilt);
 }
 
-std::string CollapseRepeatedSegment(std::string_view address) {
+namespace {
+
+// The piece CollapseRepeatedSegment removes, with the "/" after it: {start, length of the
+// piece}; length 0 when nothing is removed.
+std::pair<std::size_t, std::size_t> repeatedSegment(std::string_view address) {
   // Pieces end at every "/" from index 1 on; the text after the last "/" is no piece.
   std::size_t prevStart = std::string_view::npos, prevLength = 0;
   std::size_t winnerStart = std::string_view::npos, winnerLength = 0;
@@ -196,8 +201,33 @@ std::string CollapseRepeatedSegment(std::string_view address) {
     prevLength = piece.size();
     pieceStart = i + 1;
   }
+  if (winnerStart == std::string_view::npos) return {0, 0};
+  return {winnerStart, winnerLength};
+}
+
+// True when ResolveDotSegments would return the address unchanged: it is written with a
+// lower-case "http://", holds no space and no back-slash, no "//" after the scheme and no
+// "/." (so neither a "." piece nor a "../" step).
+bool hasCleanDotSegments(std::string_view address) {
+  if (address.substr(0, kHttpScheme.size()) != kHttpScheme) return false;
+  const std::size_t size = address.size();
+  for (std::size_t i = 0; i < size; ++i) {
+    const char c = address[i];
+    if (c == ' ' || c == '\\') return false;
+    if (c == '/' && i + 1 < size) {
+      const char next = address[i + 1];
+      if (next == '.' || (next == '/' && i >= kHostStart)) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string CollapseRepeatedSegment(std::string_view address) {
   std::string out(address);
-  if (winnerStart != std::string_view::npos && winnerLength > 0) out.erase(winnerStart, winnerLength + 1);
+  const auto [start, length] = repeatedSegment(address);
+  if (length > 0) out.erase(start, length + 1);
   return out;
 }
 
@@ -254,6 +284,72 @@ std::optional<LinkForms> FormsOfFoundLink(std::string_view link, std::string_vie
   bool rooted = link[0] == '/';
   std::string stored = rooted && !resolveRootedStored ? tested : ResolveDotSegments(tested);
   return LinkForms{std::move(tested), std::move(stored)};
+}
+
+bool FoundLinkResolver::resolve(std::string_view link, std::string_view base, bool baseIsFolder,
+                                bool resolveRootedStored) {
+  if (link.empty()) return false;
+  if (IsAbsoluteLink(link)) {
+    std::string_view absolute = link;
+    if (startsWithLowered(link, "www.")) {
+      m_tested.assign(kHttpScheme);
+      m_tested.append(link);
+      absolute = m_tested;
+    }
+    if (startsWithLowered(skipLeadingBlanks(absolute), kHttpScheme)) {
+      m_testedView = absolute;
+      m_storedView = collapsedOf(dotSegmentsOf(absolute, m_stored), m_stored);
+      return true;
+    }
+  }
+  if (HasOtherScheme(link)) return false;
+
+  if (link[0] == '/') {
+    m_tested.assign(kHttpScheme);
+    m_tested.append(HostOf(base));
+    m_tested.append(link);
+    m_testedView = m_tested;
+    m_storedView = resolveRootedStored ? dotSegmentsOf(m_tested, m_stored) : m_testedView;
+    return true;
+  }
+
+  // ResolveRelativeLink: the page's folder and the link joined, "//" collapsed, then the
+  // dot segments and the repeated piece.
+  m_joined.clear();
+  if (baseIsFolder) {
+    m_joined.append(base);
+    if (base.empty() || base.back() != '/') m_joined.push_back('/');
+  } else {
+    const std::size_t lastSlash = base.rfind('/');
+    if (lastSlash != std::string_view::npos) m_joined.append(base.substr(0, lastSlash + 1));
+  }
+  m_joined.append(link);
+  m_tested.assign(kHttpScheme);
+  if (m_joined.size() > kHostStart) appendCollapsingDoubleSlashes(m_tested, std::string_view(m_joined).substr(kHostStart));
+
+  const std::string_view dotted = dotSegmentsOf(m_tested, m_stored);
+  if (dotted.data() == m_tested.data()) {
+    m_testedView = collapsedOf(dotted, m_tested);
+    m_storedView = dotSegmentsOf(m_testedView, m_stored);
+  } else {
+    m_testedView = collapsedOf(dotted, m_stored);
+    m_storedView = dotSegmentsOf(m_testedView, m_joined);
+  }
+  return true;
+}
+
+std::string_view FoundLinkResolver::dotSegmentsOf(std::string_view address, std::string& out) {
+  if (hasCleanDotSegments(address)) return address;
+  out = ResolveDotSegments(address);
+  return out;
+}
+
+std::string_view FoundLinkResolver::collapsedOf(std::string_view address, std::string& owner) {
+  const auto [start, length] = repeatedSegment(address);
+  if (length == 0) return address;
+  if (address.data() != owner.data()) owner.assign(address);
+  owner.erase(start, length + 1);
+  return owner;
 }
 
 }  // namespace korvex::analysis

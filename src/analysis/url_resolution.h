@@ -73,4 +73,31 @@ struct LinkForms {
 std::optional<LinkForms> FormsOfFoundLink(std::string_view link, std::string_view base,
                                           bool baseIsFolder, bool resolveRootedStored = true);
 
+// FormsOfFoundLink for the page handlers, which resolve links by the hundred per page:
+// the same forms, built in storage the resolver keeps from link to link, and handed out
+// as views. Most links need no rewriting beyond the join with the page's folder, so a
+// form is often a view of the link itself or the other form.
+class FoundLinkResolver {
+ public:
+  // False where FormsOfFoundLink gives nothing. The views stay valid until the next call
+  // and while `link` lives.
+  bool resolve(std::string_view link, std::string_view base, bool baseIsFolder, bool resolveRootedStored = true);
+  std::string_view tested() const { return m_testedView; }
+  std::string_view stored() const { return m_storedView; }
+
+ private:
+  // ResolveDotSegments of `address` into `out`, or `address` itself when that changes
+  // nothing. `address` must not be held by `out`.
+  std::string_view dotSegmentsOf(std::string_view address, std::string& out);
+  // CollapseRepeatedSegment of `address`; the removal is made in `owner` when needed,
+  // which must hold exactly `address`.
+  std::string_view collapsedOf(std::string_view address, std::string& owner);
+
+  std::string m_tested;
+  std::string m_stored;
+  std::string m_joined;
+  std::string_view m_testedView;
+  std::string_view m_storedView;
+};
+
 }  // namespace korvex::analysis
