@@ -56,9 +56,9 @@ std::size_t findLowered(std::string_view text, std::string_view loweredNeedle) {
 }
 
 // Cuts `value` before the first occurrence of `needle` in its lower-cased form.
-void cutBefore(std::string& value, std::string_view needle) {
+void cutBefore(std::string_view& value, std::string_view needle) {
   const std::size_t at = findLowered(value, needle);
-  if (at != npos) value.resize(at);
+  if (at != npos) value = value.substr(0, at);
 }
 
 bool containsLowered(std::string_view value, std::string_view needle) { return findLowered(value, needle) != npos; }
@@ -101,7 +101,7 @@ bool isCallSeparator(char c) { return c == ',' || static_cast<unsigned char>(c) 
 
 // The argument holding the first "." of the first call after "javascript:" (and after an
 // "onclick=" that follows it), or nothing.
-std::optional<std::string> scriptCallArgument(std::string_view text, std::string_view lowered) {
+std::optional<std::string_view> scriptCallArgument(std::string_view text, std::string_view lowered) {
   const std::size_t script = lowered.find("javascript:");
   if (script == npos) return std::nullopt;
   std::string_view rest = text.substr(script + 11);
@@ -125,7 +125,7 @@ std::optional<std::string> scriptCallArgument(std::string_view text, std::string
       begin = i + 1;
       break;
     }
-  return std::string(inside.substr(begin, end - begin));
+  return inside.substr(begin, end - begin);
 }
 
 // Bytes that end an unquoted attribute value: for href a ",", space, NUL, ">" or double
@@ -141,18 +141,18 @@ constexpr StopTable kSrcStops(std::string_view(", \0", 3));
 
 // The value after `name` (found in `lowered`): up to the closing quote when it starts
 // with one, else up to the first stop byte.
-std::optional<std::string> attributeValue(std::string_view text, std::string_view lowered, std::string_view name,
-                                          const StopTable& stops) {
+std::optional<std::string_view> attributeValue(std::string_view text, std::string_view lowered, std::string_view name,
+                                               const StopTable& stops) {
   const std::size_t at = lowered.find(name);
   if (at == npos) return std::nullopt;
   const std::size_t start = at + name.size();
   if (start < text.size() && text[start] == '"') {
     const std::size_t close = text.find('"', start + 1);
-    return std::string(text.substr(start + 1, close == npos ? npos : close - start - 1));
+    return text.substr(start + 1, close == npos ? npos : close - start - 1);
   }
   std::size_t end = start;
   while (end < text.size() && !stops.stops[static_cast<unsigned char>(text[end])]) ++end;
-  return std::string(text.substr(start, end - start));
+  return text.substr(start, end - start);
 }
 
 }  // namespace
@@ -179,17 +179,18 @@ void BuildParameterText(std::span<const std::string_view> params, std::string& o
 namespace {
 
 // `text` has its back-slashes turned into "/" already; `lowered` is its lower-cased copy.
-// `needles` says which of the rule words occur (all of them when unknown).
-std::string hrefOf(std::string_view text, std::string_view lowered, unsigned needles = kAllNeedles) {
+// `needles` says which of the rule words occur (all of them when unknown). The link is a
+// view of `text`: every rule below only shortens the value.
+std::string_view hrefOf(std::string_view text, std::string_view lowered, unsigned needles = kAllNeedles) {
   if (needles & kJavascript)
     if (auto argument = scriptCallArgument(text, lowered)) return *argument;
   if (!(needles & kHref)) return {};
 
   auto found = attributeValue(text, lowered, "href=", kHrefStops);
   if (!found) return {};
-  std::string value = std::move(*found);
+  std::string_view value = *found;
   const std::size_t hash = value.rfind('#');
-  if (hash != npos) value.resize(hash);
+  if (hash != npos) value = value.substr(0, hash);
   // Each of the three schemes holds a ":"; most values have none.
   const bool hasColon = value.find(':') != npos;
   if (hasColon && (containsLowered(value, "file:/") || containsLowered(value, "javascript:") ||
@@ -202,11 +203,11 @@ std::string hrefOf(std::string_view text, std::string_view lowered, unsigned nee
 }
 
 // As hrefOf; `text` has no tabs either.
-std::string srcOf(std::string_view text, std::string_view lowered, unsigned needles = kAllNeedles) {
+std::string_view srcOf(std::string_view text, std::string_view lowered, unsigned needles = kAllNeedles) {
   if (!(needles & kSrc)) return {};
   auto found = attributeValue(text, lowered, "src=", kSrcStops);
   if (!found) return {};
-  std::string value = std::move(*found);
+  std::string_view value = *found;
   const bool hasColon = value.find(':') != npos;
   if ((hasColon && containsLowered(value, "file:/")) || hasBraceOrSemicolon(value) ||
       (hasColon && containsLowered(value, "mailto:")))
@@ -221,13 +222,13 @@ std::string srcOf(std::string_view text, std::string_view lowered, unsigned need
 
 std::string ExtractHref(std::string_view parameterText) {
   const std::string text = slashed(parameterText);
-  return hrefOf(text, toLowerAscii(text));
+  return std::string(hrefOf(text, toLowerAscii(text)));
 }
 
 std::string ExtractSrc(std::string_view parameterText) {
   std::string text = slashed(parameterText);
   text.erase(std::remove(text.begin(), text.end(), '\t'), text.end());
-  return srcOf(text, toLowerAscii(text));
+  return std::string(srcOf(text, toLowerAscii(text)));
 }
 
 PageLinkHandler::PageLinkHandler(const project::ProjectSettings& settings, crawl::UrlQueue& queue,
@@ -263,22 +264,23 @@ void PageLinkHandler::onTag(std::span<const std::string_view> params) {
   }
   if (startPage && m_startPageTagHook) m_startPageTagHook();
 
-  std::string link;
+  std::string_view link;
   const std::size_t background =
       m_settings.backgroundImages && (needles & kBackground) ? m_lowered.find("background=") : npos;
   if (background != npos) {
     const std::size_t start = background + 11;
     const std::size_t comma = m_text.find(',', start);
-    link = m_text.substr(start, comma == npos ? npos : comma - start);
+    link = std::string_view(m_text).substr(start, comma == npos ? npos : comma - start);
     if (startPage && link.find('#') != npos) return;
-  } else if (m_text.find('\\') == npos) {
-    // The parameter text has no tabs (BuildParameterText removed them) and no
-    // back-slashes: the rules can read it and its lower-cased copy as they stand.
+  } else {
+    // The parameter text has no tabs (BuildParameterText removed them); with its
+    // back-slashes turned into "/" it is what ExtractHref and ExtractSrc read.
+    for (std::size_t at = m_text.find('\\'); at != npos; at = m_text.find('\\', at + 1)) {
+      m_text[at] = '/';
+      m_lowered[at] = '/';
+    }
     link = hrefOf(m_text, m_lowered, needles);
     if (link.empty()) link = srcOf(m_text, m_lowered, needles);
-  } else {
-    link = ExtractHref(m_text);
-    if (link.empty()) link = ExtractSrc(m_text);
   }
   if (link.empty()) return;
   offerFoundLink(m_offerer, m_resolver, link, m_base, m_tagBaseIsFolder, /*resolveRootedStored=*/!startPage);
