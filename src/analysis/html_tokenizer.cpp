@@ -143,6 +143,10 @@ class PieceCutter {
       emitText(buffer);
       return;
     }
+    if (m_parser.OnTagText) {
+      m_parser.OnTagText(m_parser, name, buffer);
+      return;
+    }
     if (!m_parser.OnTag) return;
     splitParameters(buffer);
     m_parser.OnTag(m_parser, name, std::span<const std::string_view>(m_params));

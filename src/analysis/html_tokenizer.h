@@ -20,12 +20,18 @@ using TOnTagEvent =
     std::function<void(TCDSParser& sender, std::string_view tag, std::span<const std::string_view> params)>;
 // Text between tags, and whole comments and declarations ("<!" ... ">").
 using TOnTextEvent = std::function<void(TCDSParser& sender, std::string_view text)>;
+// The whole text of a tag as the parameters are cut from it: "<" up to and including
+// ">", without CR and LF (a stray ">" gives the text before it and the ">"). For
+// receivers that need the parameter list of few tags; the view lives only during the call.
+using TOnTagTextEvent = std::function<void(TCDSParser& sender, std::string_view tag, std::string_view tagText)>;
 
 class TCDSParser {
  public:
   // Unset events are skipped.
   TOnTagEvent OnTag;
   TOnTextEvent OnText;
+  // When set, raised for every tag instead of OnTag, and no parameter list is built.
+  TOnTagTextEvent OnTagText;
 
   // Tokenizes a whole page held in memory. Events are raised on the calling thread, in
   // input order, before the call returns. Every byte sequence is accepted. Exceptions

@@ -97,6 +97,38 @@ unsigned needlesIn(std::span<const std::string_view> params) {
   return found;
 }
 
+// needlesIn for a tag's whole text. A word of the parameter text stands in the tag's text
+// with quote characters (removed from parameters), tabs (removed from the parameter text)
+// or nothing between its letters, so the words are matched backwards from each "=" and
+// ":" skipping those bytes. Finds at least every word of the parameter text.
+bool endsWithLoweredSkipping(std::string_view text, std::size_t end, std::string_view loweredWord) {
+  std::size_t k = loweredWord.size();
+  while (k > 0) {
+    if (end == 0) return false;
+    const char c = text[--end];
+    if (c == '"' || c == '\'' || c == '\t') continue;
+    if (lowerByte(c) != loweredWord[--k]) return false;
+  }
+  return true;
+}
+
+unsigned needlesInTag(std::string_view tagText) {
+  unsigned found = 0;
+  for (std::size_t i = 0; i < tagText.size(); ++i) {
+    const char c = tagText[i];
+    if (c > '=') continue;
+    if (c == '=') {
+      if (endsWithLoweredSkipping(tagText, i, "href")) found |= kHref;
+      if (endsWithLoweredSkipping(tagText, i, "src")) found |= kSrc;
+      if (endsWithLoweredSkipping(tagText, i, "background")) found |= kBackground;
+    } else if (c == ':') {
+      if (endsWithLoweredSkipping(tagText, i, "mailto")) found |= kMailto;
+      if (endsWithLoweredSkipping(tagText, i, "javascript")) found |= kJavascript;
+    }
+  }
+  return found;
+}
+
 bool isCallSeparator(char c) { return c == ',' || static_cast<unsigned char>(c) == 222; }
 
 // The argument holding the first "." of the first call after "javascript:" (and after an
@@ -176,6 +208,45 @@ void BuildParameterText(std::span<const std::string_view> params, std::string& o
   out.erase(std::remove(out.begin(), out.end(), '\t'), out.end());
 }
 
+void BuildParameterTextOfTag(std::string_view tagText, std::string& out) {
+  out.clear();
+  bool firstItem = true;
+  // One parameter: the name part (up to the first "=") lower-cased, quote characters
+  // removed; quoted as an item when it holds a control byte, a space or a comma; its tabs
+  // removed as the parameter text's are.
+  auto appendItem = [&](std::string_view param) {
+    if (!firstItem) out.push_back(',');
+    firstItem = false;
+    const std::size_t itemStart = out.size();
+    bool inName = true;
+    bool quote = false;
+    for (char c : param) {
+      if (c == '"' || c == '\'') continue;
+      if (c == '=') inName = false;
+      if (static_cast<unsigned char>(c) <= 0x20 || c == ',') {
+        quote = true;
+        if (c == '\t') continue;
+      }
+      out.push_back(inName ? lowerByte(c) : c);
+    }
+    if (quote) {
+      out.insert(out.begin() + static_cast<std::ptrdiff_t>(itemStart), '"');
+      out.push_back('"');
+    }
+  };
+  bool quoted = false;
+  std::size_t paramStart = 0;
+  for (std::size_t i = 0; i < tagText.size(); ++i) {
+    const char c = tagText[i];
+    if (c == '"') {
+      quoted = !quoted;
+    } else if (!quoted && (c == ' ' || c == '<' || c == '>')) {
+      if (i > paramStart) appendItem(tagText.substr(paramStart, i - paramStart));
+      paramStart = i + 1;
+    }
+  }
+}
+
 namespace {
 
 // `text` has its back-slashes turned into "/" already; `lowered` is its lower-cased copy.
@@ -242,20 +313,35 @@ void PageLinkHandler::beginPage(std::string_view baseAddress, PageOrigin origin)
   m_tagBaseIsFolder = origin == PageOrigin::StartPage ? m_settings.autoSub : m_textBaseIsFolder;
 }
 
+bool PageLinkHandler::mayHoldLink(unsigned needles) const {
+  return (needles & (kHref | kSrc | kJavascript)) || (m_settings.findEmails && (needles & kMailto)) ||
+         (m_settings.backgroundImages && (needles & kBackground));
+}
+
 void PageLinkHandler::onTag(std::span<const std::string_view> params) {
-  const bool startPage = m_origin == PageOrigin::StartPage;
   // Most tags hold none of the words the rules below look for: they need no parameter
   // text at all.
   const unsigned needles = needlesIn(params);
-  const bool mayHoldLink = (needles & (kHref | kSrc | kJavascript)) ||
-                           (m_settings.findEmails && (needles & kMailto)) ||
-                           (m_settings.backgroundImages && (needles & kBackground));
-  if (!mayHoldLink) {
-    if (startPage && m_startPageTagHook) m_startPageTagHook();
+  if (!mayHoldLink(needles)) {
+    if (m_origin == PageOrigin::StartPage && m_startPageTagHook) m_startPageTagHook();
     return;
   }
-
   BuildParameterText(params, m_text);
+  takeLink(needles);
+}
+
+void PageLinkHandler::onTagText(std::string_view tagText) {
+  const unsigned needles = needlesInTag(tagText);
+  if (!mayHoldLink(needles)) {
+    if (m_origin == PageOrigin::StartPage && m_startPageTagHook) m_startPageTagHook();
+    return;
+  }
+  BuildParameterTextOfTag(tagText, m_text);
+  takeLink(needles);
+}
+
+void PageLinkHandler::takeLink(unsigned needles) {
+  const bool startPage = m_origin == PageOrigin::StartPage;
   lowerInto(m_text, m_lowered);
 
   if (m_settings.findEmails && (needles & kMailto) && m_lowered.find("mailto:") != npos) {
@@ -291,7 +377,8 @@ void PageLinkHandler::onText(std::string_view text) {
 }
 
 void PageLinkHandler::attachTo(TCDSParser& parser) {
-  parser.OnTag = [this](TCDSParser&, std::string_view, std::span<const std::string_view> params) { onTag(params); };
+  parser.OnTag = nullptr;
+  parser.OnTagText = [this](TCDSParser&, std::string_view, std::string_view tagText) { onTagText(tagText); };
   parser.OnText = [this](TCDSParser&, std::string_view text) { onText(text); };
 }
 

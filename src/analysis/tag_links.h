@@ -25,6 +25,9 @@ class TCDSParser;
 // space, a control byte (0-31), a double quote or a comma is enclosed in double quotes
 // (inner quotes doubled). Every tab is then removed. Written into `out` (reused).
 void BuildParameterText(std::span<const std::string_view> params, std::string& out);
+// The same text straight from a tag's whole text (TOnTagTextEvent): equal to
+// BuildParameterText of the parameter list the tokenizer cuts from that text.
+void BuildParameterTextOfTag(std::string_view tagText, std::string& out);
 
 // The link of an href (or of a script call behind a "javascript:" href); empty when none.
 std::string ExtractHref(std::string_view parameterText);
@@ -51,13 +54,21 @@ class PageLinkHandler {
 
   // The OnTag handler; the tag name is not used, everything comes from the parameters.
   void onTag(std::span<const std::string_view> params);
+  // The same for the tag's whole text (OnTagText): the parameter text is built only for
+  // tags that may hold a link.
+  void onTagText(std::string_view tagText);
   // The OnText handler: ScanTextForLinks against the page.
   void onText(std::string_view text);
 
-  // Makes this handler the receiver of the tokenizer's events.
+  // Makes this handler the receiver of the tokenizer's events (OnTagText and OnText).
   void attachTo(TCDSParser& parser);
 
  private:
+  // Whether a tag holding the rule words `needles` may give a link or an e-mail text.
+  bool mayHoldLink(unsigned needles) const;
+  // The rest of the tag rules, once m_text holds the parameter text.
+  void takeLink(unsigned needles);
+
   const project::ProjectSettings& m_settings;
   crawl::UrlQueue& m_queue;
   LinkOfferer& m_offerer;

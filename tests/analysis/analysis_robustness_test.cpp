@@ -10,6 +10,7 @@
 #include "analysis/text_links.h"
 #include "crawl/url_queue.h"
 #include "project/project_settings.h"
+#include "support/recording_offerer.h"
 
 namespace korvex::analysis {
 namespace {
@@ -60,6 +61,53 @@ TEST(AnalysisRobustness, RandomPagesThroughEveryHandler) {
     ScanStyleSheetText(page, bases[round % 5], offerer);
   }
   EXPECT_GT(offerer.count, 0);
+}
+
+// The page analysis hands the handler each tag's whole text (attachTo); the parameter
+// list road must give the same parameter texts, offers, e-mail texts and hook calls.
+TEST(AnalysisRobustness, TagTextRoadMatchesTheParameterListRoad) {
+  std::mt19937 random(31337);
+  project::ProjectSettings settings;
+  settings.kind = project::kKindSite;
+  crawl::UrlQueue listQueue, textQueue;
+  test::RecordingOfferer listOffers, textOffers;
+  PageLinkHandler listHandler(settings, listQueue, listOffers);
+  PageLinkHandler textHandler(settings, textQueue, textOffers);
+  int listHooks = 0, textHooks = 0;
+  listHandler.setStartPageTagHook([&] { ++listHooks; });
+  textHandler.setStartPageTagHook([&] { ++textHooks; });
+  TCDSParser listParser, textParser;
+  std::vector<std::string> listTexts, textTexts;
+  std::string scratch;
+  listParser.OnTag = [&](TCDSParser&, std::string_view, std::span<const std::string_view> p) {
+    BuildParameterText(p, scratch);
+    listTexts.push_back(scratch);
+    listHandler.onTag(p);
+  };
+  listParser.OnText = [&](TCDSParser&, std::string_view text) { listHandler.onText(text); };
+  textHandler.attachTo(textParser);
+  TOnTagTextEvent handlerEvent = textParser.OnTagText;
+  textParser.OnTagText = [&](TCDSParser& sender, std::string_view tag, std::string_view tagText) {
+    BuildParameterTextOfTag(tagText, scratch);
+    textTexts.push_back(scratch);
+    handlerEvent(sender, tag, tagText);
+  };
+  for (int round = 0; round < 3000; ++round) {
+    settings.findEmails = round % 2;
+    settings.backgroundImages = round % 3 == 0;
+    const char* base = round % 2 ? "http://h/dir/page.htm" : "http://h/";
+    const PageOrigin origin = round % 7 ? PageOrigin::Stream : PageOrigin::StartPage;
+    listHandler.beginPage(base, origin);
+    textHandler.beginPage(base, origin);
+    const std::string page = randomText(random, random() % 120);
+    listParser.Parse(page);
+    textParser.Parse(page);
+    ASSERT_EQ(textTexts, listTexts) << page;
+    ASSERT_EQ(textOffers.offers, listOffers.offers) << page;
+  }
+  EXPECT_EQ(textQueue.emails(), listQueue.emails());
+  EXPECT_EQ(textHooks, listHooks);
+  EXPECT_GT(listOffers.offers.size(), 100u);
 }
 
 }  // namespace
