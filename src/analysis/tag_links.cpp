@@ -3,6 +3,7 @@
 #include "analysis/tag_links.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 #include "analysis/html_tokenizer.h"
@@ -208,43 +209,104 @@ void BuildParameterText(std::span<const std::string_view> params, std::string& o
   out.erase(std::remove(out.begin(), out.end(), '\t'), out.end());
 }
 
-void BuildParameterTextOfTag(std::string_view tagText, std::string& out) {
-  out.clear();
-  bool firstItem = true;
-  // One parameter: the name part (up to the first "=") lower-cased, quote characters
-  // removed; quoted as an item when it holds a control byte, a space or a comma; its tabs
-  // removed as the parameter text's are.
-  auto appendItem = [&](std::string_view param) {
-    if (!firstItem) out.push_back(',');
-    firstItem = false;
-    const std::size_t itemStart = out.size();
-    bool inName = true;
-    bool quote = false;
-    for (char c : param) {
-      if (c == '"' || c == '\'') continue;
-      if (c == '=') inName = false;
-      if (static_cast<unsigned char>(c) <= 0x20 || c == ',') {
-        quote = true;
-        if (c == '\t') continue;
-      }
-      out.push_back(inName ? lowerByte(c) : c);
+namespace {
+
+// Byte classes of a tag's text for the parameter text: where parameters end, and what an
+// item does with a byte.
+enum : unsigned char { kPlain = 0, kQuoteChar = 1, kNeedsQuotes = 2, kTab = 3 };
+struct TagByteTables {
+  unsigned char item[256] = {};
+  bool cuts[256] = {};  // a double quote or a parameter separator
+  char lower[256] = {};
+  constexpr TagByteTables() {
+    for (int c = 0; c < 256; ++c) {
+      lower[c] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+      if (c <= 0x20 || c == ',') item[c] = kNeedsQuotes;
     }
-    if (quote) {
-      out.insert(out.begin() + static_cast<std::ptrdiff_t>(itemStart), '"');
-      out.push_back('"');
+    item[static_cast<unsigned char>('\t')] = kTab;
+    item[static_cast<unsigned char>('"')] = kQuoteChar;
+    item[static_cast<unsigned char>('\'')] = kQuoteChar;
+    for (char c : {'"', ' ', '<', '>'}) cuts[static_cast<unsigned char>(c)] = true;
+  }
+};
+constexpr TagByteTables kTagBytes;
+
+// Writes one parameter as an item of the parameter text, and its lower-cased copy: the
+// name part (up to the first "=") lower-cased, quote characters removed, tabs removed;
+// enclosed in double quotes when it held a control byte, a space or a comma.
+void writeItem(const unsigned char* param, std::size_t length, char*& text, char*& lowered) {
+  char* const textStart = text;
+  char* const loweredStart = lowered;
+  bool needsQuotes = false;
+  bool inName = true;
+  for (std::size_t k = 0; k < length; ++k) {
+    const unsigned char c = param[k];
+    const unsigned char kind = kTagBytes.item[c];
+    if (kind != kPlain) {
+      if (kind == kQuoteChar) continue;
+      needsQuotes = true;
+      if (kind == kTab) continue;
     }
-  };
+    if (c == '=') inName = false;
+    const char low = kTagBytes.lower[c];
+    *text++ = inName ? low : static_cast<char>(c);
+    *lowered++ = low;
+  }
+  if (needsQuotes) {
+    const std::size_t size = static_cast<std::size_t>(text - textStart);
+    std::memmove(textStart + 1, textStart, size);
+    std::memmove(loweredStart + 1, loweredStart, size);
+    *textStart = '"';
+    *loweredStart = '"';
+    text += 1;
+    lowered += 1;
+    *text++ = '"';
+    *lowered++ = '"';
+  }
+}
+
+// The parameter text of a tag's whole text and its lower-cased copy, in one pass.
+void buildParameterTexts(std::string_view tagText, std::string& text, std::string& lowered) {
+  // An item is at most its parameter plus two quotes, and a separator cut it off: three
+  // bytes per byte of the tag always suffice.
+  const std::size_t bound = 3 * tagText.size() + 3;
+  if (text.size() < bound) text.resize(bound);
+  if (lowered.size() < bound) lowered.resize(bound);
+  char* const textBegin = text.data();
+  char* const loweredBegin = lowered.data();
+  char* t = textBegin;
+  char* l = loweredBegin;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(tagText.data());
   bool quoted = false;
+  bool firstItem = true;
   std::size_t paramStart = 0;
   for (std::size_t i = 0; i < tagText.size(); ++i) {
-    const char c = tagText[i];
+    const unsigned char c = bytes[i];
+    if (!kTagBytes.cuts[c]) continue;
     if (c == '"') {
       quoted = !quoted;
-    } else if (!quoted && (c == ' ' || c == '<' || c == '>')) {
-      if (i > paramStart) appendItem(tagText.substr(paramStart, i - paramStart));
-      paramStart = i + 1;
+      continue;
     }
+    if (quoted) continue;
+    if (i > paramStart) {
+      if (!firstItem) {
+        *t++ = ',';
+        *l++ = ',';
+      }
+      firstItem = false;
+      writeItem(bytes + paramStart, i - paramStart, t, l);
+    }
+    paramStart = i + 1;
   }
+  text.resize(static_cast<std::size_t>(t - textBegin));
+  lowered.resize(static_cast<std::size_t>(l - loweredBegin));
+}
+
+}  // namespace
+
+void BuildParameterTextOfTag(std::string_view tagText, std::string& out) {
+  std::string lowered;
+  buildParameterTexts(tagText, out, lowered);
 }
 
 namespace {
@@ -327,6 +389,7 @@ void PageLinkHandler::onTag(std::span<const std::string_view> params) {
     return;
   }
   BuildParameterText(params, m_text);
+  lowerInto(m_text, m_lowered);
   takeLink(needles);
 }
 
@@ -336,13 +399,12 @@ void PageLinkHandler::onTagText(std::string_view tagText) {
     if (m_origin == PageOrigin::StartPage && m_startPageTagHook) m_startPageTagHook();
     return;
   }
-  BuildParameterTextOfTag(tagText, m_text);
+  buildParameterTexts(tagText, m_text, m_lowered);
   takeLink(needles);
 }
 
 void PageLinkHandler::takeLink(unsigned needles) {
   const bool startPage = m_origin == PageOrigin::StartPage;
-  lowerInto(m_text, m_lowered);
 
   if (m_settings.findEmails && (needles & kMailto) && m_lowered.find("mailto:") != npos) {
     m_queue.addEmail(m_text.size() > 7 ? std::string_view(m_text).substr(7) : std::string_view{});
