@@ -31,10 +31,12 @@ bool startsWithLowered(std::string_view text, std::string_view loweredPrefix) {
 // Every "//" replaced by "/", scanning left to right without re-reading a replacement
 // ("///" gives "//").
 void appendCollapsingDoubleSlashes(std::string& out, std::string_view text) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    out.push_back(text[i]);
-    if (text[i] == '/' && i + 1 < text.size() && text[i + 1] == '/') ++i;
+  std::size_t from = 0;
+  for (std::size_t at = text.find("//"); at != std::string_view::npos; at = text.find("//", from)) {
+    out.append(text.substr(from, at + 1 - from));
+    from = at + 2;
   }
+  out.append(text.substr(from));
 }
 
 // "http://" + the text from index 7 with its "//" collapsed.
@@ -70,7 +72,16 @@ std::string_view schemeOf(std::string_view link) {
 }  // namespace
 
 bool IsAbsoluteLink(std::string_view link) {
-  return containsLowered(link, "http://") || containsLowered(link, "www.");
+  // Both words hold a byte that is rare in links (":" and "."): only their places are
+  // looked at.
+  const std::size_t size = link.size();
+  for (std::size_t at = link.find(':'); at != std::string_view::npos; at = link.find(':', at + 1))
+    if (at >= 4 && at + 2 < size && link[at + 1] == '/' && link[at + 2] == '/' &&
+        startsWithLowered(link.substr(at - 4), "http"))
+      return true;
+  for (std::size_t at = link.find('.'); at != std::string_view::npos; at = link.find('.', at + 1))
+    if (at >= 3 && startsWithLowered(link.substr(at - 3), "www")) return true;
+  return false;
 }
 
 std::string AbsoluteForm(std::string_view link) {
@@ -329,8 +340,9 @@ bool FoundLinkResolver::resolve(std::string_view link, std::string_view base, bo
 
   const std::string_view dotted = dotSegmentsOf(m_tested, m_stored);
   if (dotted.data() == m_tested.data()) {
+    // Taking out a repeated piece (never an empty one) keeps an address clean.
     m_testedView = collapsedOf(dotted, m_tested);
-    m_storedView = dotSegmentsOf(m_testedView, m_stored);
+    m_storedView = m_testedView;
   } else {
     m_testedView = collapsedOf(dotted, m_stored);
     m_storedView = dotSegmentsOf(m_testedView, m_joined);
