@@ -3,8 +3,13 @@
 #include "analysis/tag_links.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <optional>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "analysis/html_tokenizer.h"
 #include "analysis/text_links.h"
@@ -43,26 +48,6 @@ std::string slashed(std::string_view text) {
 bool hasBraceOrSemicolon(std::string_view value) {
   return std::any_of(value.begin(), value.end(), [](char c) { return c == '{' || c == '}' || c == ';'; });
 }
-
-// Where `loweredNeedle` first occurs in the lower-cased `text`, without making that copy.
-std::size_t findLowered(std::string_view text, std::string_view loweredNeedle) {
-  if (loweredNeedle.size() > text.size()) return npos;
-  for (std::size_t i = 0; i + loweredNeedle.size() <= text.size(); ++i) {
-    if (lowerByte(text[i]) != loweredNeedle[0]) continue;
-    std::size_t j = 1;
-    while (j < loweredNeedle.size() && lowerByte(text[i + j]) == loweredNeedle[j]) ++j;
-    if (j == loweredNeedle.size()) return i;
-  }
-  return npos;
-}
-
-// Cuts `value` before the first occurrence of `needle` in its lower-cased form.
-void cutBefore(std::string_view& value, std::string_view needle) {
-  const std::size_t at = findLowered(value, needle);
-  if (at != npos) value = value.substr(0, at);
-}
-
-bool containsLowered(std::string_view value, std::string_view needle) { return findLowered(value, needle) != npos; }
 
 // The words the tag rules look for. Each ends in "=" or ":", so a parameter list can be
 // searched for them item by item: the commas and quotes of the parameter text can never
@@ -113,18 +98,48 @@ bool endsWithLoweredSkipping(std::string_view text, std::size_t end, std::string
   return true;
 }
 
+// The rule words that end right before the "=" or ":" at `at`.
+unsigned needlesEndingAt(std::string_view tagText, std::size_t at) {
+  // The last letter tells the words apart (hre"f", sr"c", backgroun"d"; mailt"o",
+  // javascrip"t"); most attributes end in none of them.
+  std::size_t last = at;
+  while (last > 0 && (tagText[last - 1] == '"' || tagText[last - 1] == '\'' || tagText[last - 1] == '\t')) --last;
+  if (last == 0) return 0;
+  const char letter = lowerByte(tagText[last - 1]);
+  if (tagText[at] == '=') {
+    if (letter == 'f') return endsWithLoweredSkipping(tagText, at, "href") ? kHref : 0u;
+    if (letter == 'c') return endsWithLoweredSkipping(tagText, at, "src") ? kSrc : 0u;
+    if (letter == 'd') return endsWithLoweredSkipping(tagText, at, "background") ? kBackground : 0u;
+  } else {
+    if (letter == 'o') return endsWithLoweredSkipping(tagText, at, "mailto") ? kMailto : 0u;
+    if (letter == 't') return endsWithLoweredSkipping(tagText, at, "javascript") ? kJavascript : 0u;
+  }
+  return 0;
+}
+
+// Bit i set when bytes[i] is "=" or ":" (16 bytes, or `count` when fewer).
+std::uint32_t wordEndMask(const char* bytes, std::size_t count) {
+#if defined(__SSE2__)
+  if (count >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    const __m128i m = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('=')), _mm_cmpeq_epi8(v, _mm_set1_epi8(':')));
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(m));
+  }
+#endif
+  std::uint32_t mask = 0;
+  for (std::size_t i = 0; i < count && i < 16; ++i)
+    if (bytes[i] == '=' || bytes[i] == ':') mask |= 1u << i;
+  return mask;
+}
+
 unsigned needlesInTag(std::string_view tagText) {
   unsigned found = 0;
-  for (std::size_t i = 0; i < tagText.size(); ++i) {
-    const char c = tagText[i];
-    if (c > '=') continue;
-    if (c == '=') {
-      if (endsWithLoweredSkipping(tagText, i, "href")) found |= kHref;
-      if (endsWithLoweredSkipping(tagText, i, "src")) found |= kSrc;
-      if (endsWithLoweredSkipping(tagText, i, "background")) found |= kBackground;
-    } else if (c == ':') {
-      if (endsWithLoweredSkipping(tagText, i, "mailto")) found |= kMailto;
-      if (endsWithLoweredSkipping(tagText, i, "javascript")) found |= kJavascript;
+  for (std::size_t block = 0; block < tagText.size(); block += 16) {
+    std::uint32_t mask = wordEndMask(tagText.data() + block, tagText.size() - block);
+    while (mask != 0) {
+      const std::size_t i = block + static_cast<std::size_t>(__builtin_ctz(mask));
+      mask &= mask - 1;
+      found |= needlesEndingAt(tagText, i);
     }
   }
   return found;
@@ -314,6 +329,25 @@ namespace {
 // `text` has its back-slashes turned into "/" already; `lowered` is its lower-cased copy.
 // `needles` says which of the rule words occur (all of them when unknown). The link is a
 // view of `text`: every rule below only shortens the value.
+// A value of the parameter text and the same stretch of its lower-cased copy, searched
+// in the copy and cut together.
+struct CasedValue {
+  std::string_view text;
+  std::string_view lowered;
+
+  CasedValue(std::string_view value, std::string_view whole, std::string_view wholeLowered)
+      : text(value), lowered(wholeLowered.substr(static_cast<std::size_t>(value.data() - whole.data()), value.size())) {}
+  bool contains(std::string_view loweredWord) const { return lowered.find(loweredWord) != npos; }
+  void cutAt(std::size_t at) {
+    text = text.substr(0, at);
+    lowered = lowered.substr(0, at);
+  }
+  void cutBefore(std::string_view loweredWord) {
+    const std::size_t at = lowered.find(loweredWord);
+    if (at != npos) cutAt(at);
+  }
+};
+
 std::string_view hrefOf(std::string_view text, std::string_view lowered, unsigned needles = kAllNeedles) {
   if (needles & kJavascript)
     if (auto argument = scriptCallArgument(text, lowered)) return *argument;
@@ -321,18 +355,16 @@ std::string_view hrefOf(std::string_view text, std::string_view lowered, unsigne
 
   auto found = attributeValue(text, lowered, "href=", kHrefStops);
   if (!found) return {};
-  std::string_view value = *found;
-  const std::size_t hash = value.rfind('#');
-  if (hash != npos) value = value.substr(0, hash);
+  CasedValue value(*found, text, lowered);
+  const std::size_t hash = value.text.rfind('#');
+  if (hash != npos) value.cutAt(hash);
   // Each of the three schemes holds a ":"; most values have none.
-  const bool hasColon = value.find(':') != npos;
-  if (hasColon && (containsLowered(value, "file:/") || containsLowered(value, "javascript:") ||
-                   containsLowered(value, "mailto:")))
-    return {};
-  cutBefore(value, "onmouse");
-  if (hasBraceOrSemicolon(value)) return {};
-  cutBefore(value, "target=");
-  return value;
+  const bool hasColon = value.text.find(':') != npos;
+  if (hasColon && (value.contains("file:/") || value.contains("javascript:") || value.contains("mailto:"))) return {};
+  value.cutBefore("onmouse");
+  if (hasBraceOrSemicolon(value.text)) return {};
+  value.cutBefore("target=");
+  return value.text;
 }
 
 // As hrefOf; `text` has no tabs either.
@@ -340,15 +372,15 @@ std::string_view srcOf(std::string_view text, std::string_view lowered, unsigned
   if (!(needles & kSrc)) return {};
   auto found = attributeValue(text, lowered, "src=", kSrcStops);
   if (!found) return {};
-  std::string_view value = *found;
-  const bool hasColon = value.find(':') != npos;
-  if ((hasColon && containsLowered(value, "file:/")) || hasBraceOrSemicolon(value) ||
-      (hasColon && containsLowered(value, "mailto:")))
+  CasedValue value(*found, text, lowered);
+  const bool hasColon = value.text.find(':') != npos;
+  if ((hasColon && value.contains("file:/")) || hasBraceOrSemicolon(value.text) ||
+      (hasColon && value.contains("mailto:")))
     return {};
-  cutBefore(value, "onmouse");
-  if (value.find('=') != npos)  // the other glued attributes all end in "="
-    for (std::string_view glued : {"width=", "height=", "alt="}) cutBefore(value, glued);
-  return value;
+  value.cutBefore("onmouse");
+  if (value.text.find('=') != npos)  // the other glued attributes all end in "="
+    for (std::string_view glued : {"width=", "height=", "alt="}) value.cutBefore(glued);
+  return value.text;
 }
 
 }  // namespace
