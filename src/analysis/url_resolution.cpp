@@ -131,8 +131,28 @@ std::string ResolveRelativeLink(std::string_view link, std::string_view base, bo
   return CollapseRepeatedSegment(ResolveDotSegments(withCleanScheme(joined)));
 }
 
-std::string ResolveDotSegments(std::string_view address) {
-  std::string text;
+namespace {
+
+// Every "//" from index `from` on replaced by "/", in place (as appendCollapsingDoubleSlashes).
+void collapseDoubleSlashesFrom(std::string& text, std::size_t from) {
+  std::size_t at = text.find("//", from);
+  if (at == std::string::npos) return;
+  std::size_t write = at + 1;
+  std::size_t read = at + 2;
+  while (read < text.size()) {
+    const std::size_t next = text.find("//", read);
+    const std::size_t end = next == std::string::npos ? text.size() : next + 1;
+    text.replace(write, end - read, text, read, end - read);
+    write += end - read;
+    read = next == std::string::npos ? text.size() : next + 2;
+  }
+  text.resize(write);
+}
+
+}  // namespace
+
+void resolveDotSegmentsInto(std::string_view address, std::string& out, std::string& text) {
+  text.clear();
   text.reserve(address.size());
   for (char c : address) {
     if (c == ' ') continue;
@@ -146,47 +166,55 @@ std::string ResolveDotSegments(std::string_view address) {
     text.erase(at, 2);
   if (text.size() > kHostStart + 2 && text.compare(text.size() - 2, 2, "/.") == 0) text.pop_back();
 
+  out.assign(kHttpScheme);
   std::size_t dots = text.find("..");
-  if (dots == std::string::npos || dots == 0 || text[dots - 1] != '/') return withCleanScheme(text);
-
-  // The run of steps: the longest pattern that occurs anywhere decides the count, and its
-  // first occurrence decides where the kept tail starts.
-  static constexpr std::string_view kRuns[] = {"../../../../", "../../../", "../../", "../"};
   std::size_t steps = 0;
   std::size_t runAt = std::string::npos;
-  for (std::size_t r = 0; r < 4; ++r) {
-    runAt = text.find(kRuns[r]);
-    if (runAt != std::string::npos) {
-      steps = 4 - r;
-      break;
+  if (dots != std::string::npos && dots != 0 && text[dots - 1] == '/') {
+    // The run of steps: the longest pattern that occurs anywhere decides the count, and
+    // its first occurrence decides where the kept tail starts.
+    static constexpr std::string_view kRuns[] = {"../../../../", "../../../", "../../", "../"};
+    for (std::size_t r = 0; r < 4; ++r) {
+      runAt = text.find(kRuns[r]);
+      if (runAt != std::string::npos) {
+        steps = 4 - r;
+        break;
+      }
     }
   }
-  if (steps == 0) return withCleanScheme(text);
-  std::string_view tail = std::string_view(text).substr(runAt + 3 * steps);
+  if (steps == 0) {
+    if (text.size() > kHostStart) appendCollapsingDoubleSlashes(out, std::string_view(text).substr(kHostStart));
+    return;
+  }
+  const std::string_view tail = std::string_view(text).substr(runAt + 3 * steps);
 
   // Pieces between the host start and the "/" before the first "..": host, then the path.
-  std::size_t piecesEnd = dots - 1;
-  std::string_view before = piecesEnd > kHostStart ? std::string_view(text).substr(kHostStart, piecesEnd - kHostStart)
-                                                   : std::string_view{};
-  std::vector<std::string_view> pieces;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= before.size(); ++i) {
-    if (i == before.size() || before[i] == '/') {
-      pieces.push_back(before.substr(start, i - start));
-      start = i + 1;
-    }
+  // The first `keep` of them stay (the host always).
+  const std::size_t piecesEnd = dots - 1;
+  const std::string_view before =
+      piecesEnd > kHostStart ? std::string_view(text).substr(kHostStart, piecesEnd - kHostStart) : std::string_view{};
+  const std::size_t pieces = 1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '/'));
+  const std::size_t keep = pieces - 1 > steps ? pieces - steps : 1;
+  std::size_t keptEnd = before.size();
+  if (keep < pieces) {
+    std::size_t slashes = 0;
+    for (std::size_t i = 0; i < before.size(); ++i)
+      if (before[i] == '/' && ++slashes == keep) {
+        keptEnd = i;
+        break;
+      }
   }
-  std::size_t keep = pieces.size() - 1 > steps ? pieces.size() - steps : 1;  // the host stays
+  out.append(before.substr(0, keptEnd));
+  out.push_back('/');
+  out.append(tail);
+  collapseDoubleSlashesFrom(out, kHostStart);
+}
 
-  std::string rebuilt(kHttpScheme);
-  rebuilt.append(pieces[0]);
-  for (std::size_t i = 1; i < keep; ++i) {
-    rebuilt.push_back('/');
-    rebuilt.append(pieces[i]);
-  }
-  rebuilt.push_back('/');
-  rebuilt.append(tail);
-  return withCleanScheme(rebuilt);
+std::string ResolveDotSegments(std::string_view address) {
+  std::string out;
+  std::string text;
+  resolveDotSegmentsInto(address, out, text);
+  return out;
 }
 
 namespace {
@@ -352,7 +380,7 @@ bool FoundLinkResolver::resolve(std::string_view link, std::string_view base, bo
 
 std::string_view FoundLinkResolver::dotSegmentsOf(std::string_view address, std::string& out) {
   if (hasCleanDotSegments(address)) return address;
-  out = ResolveDotSegments(address);
+  resolveDotSegmentsInto(address, out, m_dotScratch);
   return out;
 }
 

@@ -39,6 +39,9 @@ std::string ResolveRelativeLink(std::string_view link, std::string_view base, bo
 // (never above the host), every "//" after the scheme collapsed, and the scheme written
 // as lower-case "http://".
 std::string ResolveDotSegments(std::string_view address);
+// The same written into `out`; `scratch` is working storage. `address` must not be held
+// by either.
+void resolveDotSegmentsInto(std::string_view address, std::string& out, std::string& scratch);
 
 // Removes the last pair of equal neighbouring pieces ("a/a/" becomes "a/"); one removal
 // per call.
@@ -96,6 +99,7 @@ class FoundLinkResolver {
   std::string m_tested;
   std::string m_stored;
   std::string m_joined;
+  std::string m_dotScratch;
   std::string_view m_testedView;
   std::string_view m_storedView;
 };
