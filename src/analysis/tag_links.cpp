@@ -226,95 +226,156 @@ void BuildParameterText(std::span<const std::string_view> params, std::string& o
 
 namespace {
 
-// Byte classes of a tag's text for the parameter text: where parameters end, and what an
-// item does with a byte.
-enum : unsigned char { kPlain = 0, kQuoteChar = 1, kNeedsQuotes = 2, kTab = 3 };
-struct TagByteTables {
-  unsigned char item[256] = {};
-  bool cuts[256] = {};  // a double quote or a parameter separator
-  char lower[256] = {};
-  constexpr TagByteTables() {
-    for (int c = 0; c < 256; ++c) {
-      lower[c] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
-      if (c <= 0x20 || c == ',') item[c] = kNeedsQuotes;
-    }
-    item[static_cast<unsigned char>('\t')] = kTab;
-    item[static_cast<unsigned char>('"')] = kQuoteChar;
-    item[static_cast<unsigned char>('\'')] = kQuoteChar;
-    for (char c : {'"', ' ', '<', '>'}) cuts[static_cast<unsigned char>(c)] = true;
-  }
+// Bytes a tag's text may hold that the parameter text does not copy as they stand:
+// quote characters, separators, control bytes and commas, and the "=" that ends a name.
+// Everything else is copied, lower-cased inside names, in runs of up to 16 bytes.
+struct PlainRun {
+  std::uint32_t stops;  // bit i: byte i is no plain byte (or lies beyond the text)
+#if defined(__SSE2__)
+  __m128i bytes;
+#else
+  char bytes[16];
+#endif
 };
-constexpr TagByteTables kTagBytes;
 
-// Writes one parameter as an item of the parameter text, and its lower-cased copy: the
-// name part (up to the first "=") lower-cased, quote characters removed, tabs removed;
-// enclosed in double quotes when it held a control byte, a space or a comma.
-void writeItem(const unsigned char* param, std::size_t length, char*& text, char*& lowered) {
-  char* const textStart = text;
-  char* const loweredStart = lowered;
-  bool needsQuotes = false;
-  bool inName = true;
-  for (std::size_t k = 0; k < length; ++k) {
-    const unsigned char c = param[k];
-    const unsigned char kind = kTagBytes.item[c];
-    if (kind != kPlain) {
-      if (kind == kQuoteChar) continue;
-      needsQuotes = true;
-      if (kind == kTab) continue;
-    }
-    if (c == '=') inName = false;
-    const char low = kTagBytes.lower[c];
-    *text++ = inName ? low : static_cast<char>(c);
-    *lowered++ = low;
-  }
-  if (needsQuotes) {
-    const std::size_t size = static_cast<std::size_t>(text - textStart);
-    std::memmove(textStart + 1, textStart, size);
-    std::memmove(loweredStart + 1, loweredStart, size);
-    *textStart = '"';
-    *loweredStart = '"';
-    text += 1;
-    lowered += 1;
-    *text++ = '"';
-    *lowered++ = '"';
-  }
+bool isStopByte(unsigned char c, bool inName) {
+  return c <= 0x20 || c == '"' || c == '\'' || c == '<' || c == '>' || c == ',' || (inName && c == '=');
 }
 
-// The parameter text of a tag's whole text and its lower-cased copy, in one pass.
+// The next 16 bytes of the tag from `at` (fewer at its end: the rest counts as stops).
+PlainRun plainRunAt(std::string_view tagText, std::size_t at, bool inName) {
+  PlainRun run;
+  const std::size_t available = tagText.size() - at;
+  char padded[16] = {};
+  const char* source = tagText.data() + at;
+  if (available < 16) {
+    std::memcpy(padded, source, available);
+    source = padded;
+  }
+#if defined(__SSE2__)
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source));
+  __m128i m = _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(0x20)), _mm_set1_epi8(0x20));
+  m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('"')));
+  m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('\'')));
+  m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('<')));
+  m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('>')));
+  m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8(',')));
+  if (inName) m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('=')));
+  run.stops = static_cast<std::uint32_t>(_mm_movemask_epi8(m));
+  run.bytes = v;
+#else
+  run.stops = 0;
+  std::memcpy(run.bytes, source, 16);
+  for (std::size_t i = 0; i < 16; ++i)
+    if (isStopByte(static_cast<unsigned char>(source[i]), inName)) run.stops |= 1u << i;
+#endif
+  if (available < 16) run.stops |= 0xFFFFu << available;
+  return run;
+}
+
+// Writes the run's 16 bytes (only the first `count` are kept by the caller): to `text`
+// as they are or lower-cased inside a name, to `lowered` lower-cased.
+void writeRun(const PlainRun& run, bool inName, char* text, char* lowered, std::size_t count) {
+#if defined(__SSE2__)
+  (void)count;
+  const __m128i v = run.bytes;
+  const __m128i upper = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('A' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8('Z' + 1)));
+  const __m128i low = _mm_add_epi8(v, _mm_and_si128(upper, _mm_set1_epi8(0x20)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(text), inName ? low : v);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(lowered), low);
+#else
+  for (std::size_t i = 0; i < count; ++i) {
+    lowered[i] = lowerByte(run.bytes[i]);
+    text[i] = inName ? lowered[i] : run.bytes[i];
+  }
+#endif
+}
+
+// The parameter text of a tag's whole text and its lower-cased copy, in one pass: the
+// tokenizer's cut into parameters (at separators outside double quotes; a parameter that
+// no separator follows is lost), each finished (name lower-cased, quote characters
+// removed) and written as a comma text item, tabs removed.
 void buildParameterTexts(std::string_view tagText, std::string& text, std::string& lowered) {
-  // An item is at most its parameter plus two quotes, and a separator cut it off: three
-  // bytes per byte of the tag always suffice.
-  const std::size_t bound = 3 * tagText.size() + 3;
+  // An item is at most its parameter plus two quotes and a comma, and a run may write 16
+  // bytes past its end.
+  const std::size_t bound = 3 * tagText.size() + 3 + 16;
   if (text.size() < bound) text.resize(bound);
   if (lowered.size() < bound) lowered.resize(bound);
-  char* const textBegin = text.data();
-  char* const loweredBegin = lowered.data();
-  char* t = textBegin;
-  char* l = loweredBegin;
-  const auto* bytes = reinterpret_cast<const unsigned char*>(tagText.data());
-  bool quoted = false;
-  bool firstItem = true;
-  std::size_t paramStart = 0;
-  for (std::size_t i = 0; i < tagText.size(); ++i) {
-    const unsigned char c = bytes[i];
-    if (!kTagBytes.cuts[c]) continue;
-    if (c == '"') {
-      quoted = !quoted;
+  char* const t = text.data();
+  char* const l = lowered.data();
+  std::size_t out = 0;
+  std::size_t itemStart = 0;  // where the current item's text begins
+  std::size_t itemComma = 0;  // where it began with its comma: a lost item is cut there
+  // inName is true between items too: the next item starts with its name.
+  bool inItem = false, inName = true, needsQuotes = false, quoted = false, firstItem = true;
+  auto startItem = [&] {
+    itemComma = out;
+    if (!firstItem) {
+      t[out] = ',';
+      l[out] = ',';
+      ++out;
+    }
+    firstItem = false;
+    itemStart = out;
+    inItem = true;
+    inName = true;
+    needsQuotes = false;
+  };
+  auto finishItem = [&] {
+    if (needsQuotes) {
+      const std::size_t size = out - itemStart;
+      std::memmove(t + itemStart + 1, t + itemStart, size);
+      std::memmove(l + itemStart + 1, l + itemStart, size);
+      t[itemStart] = l[itemStart] = '"';
+      out += 1;
+      t[out] = l[out] = '"';
+      out += 1;
+    }
+    inItem = false;
+    inName = true;
+  };
+  auto put = [&](char c) {
+    t[out] = c;
+    l[out] = c;
+    ++out;
+  };
+
+  std::size_t i = 0;
+  const std::size_t size = tagText.size();
+  while (i < size) {
+    const PlainRun run = plainRunAt(tagText, i, inName);
+    const std::size_t count = run.stops ? static_cast<std::size_t>(__builtin_ctz(run.stops)) : 16;
+    if (count > 0) {
+      if (!inItem) startItem();
+      writeRun(run, inName, t + out, l + out, count);
+      out += count;
+      i += count;
+      if (count == 16) continue;
+    }
+    if (i >= size) break;
+    const char c = tagText[i++];
+    if ((c == ' ' || c == '<' || c == '>') && !quoted) {
+      if (inItem) finishItem();
       continue;
     }
-    if (quoted) continue;
-    if (i > paramStart) {
-      if (!firstItem) {
-        *t++ = ',';
-        *l++ = ',';
-      }
-      firstItem = false;
-      writeItem(bytes + paramStart, i - paramStart, t, l);
+    if (!inItem) startItem();
+    if (c == '"') {
+      quoted = !quoted;
+    } else if (c == '\'') {
+      // removed, but neither quotes nor separates
+    } else if (c == '\t') {
+      needsQuotes = true;
+    } else if (c == '=') {  // the first "=" of the parameter
+      inName = false;
+      put(c);
+    } else {
+      needsQuotes = needsQuotes || static_cast<unsigned char>(c) <= 0x20 || c == ',';
+      put(c);
     }
-    paramStart = i + 1;
   }
-  text.resize(static_cast<std::size_t>(t - textBegin));
-  lowered.resize(static_cast<std::size_t>(l - loweredBegin));
+  if (inItem) out = itemComma;
+  text.resize(out);
+  lowered.resize(out);
 }
 
 }  // namespace

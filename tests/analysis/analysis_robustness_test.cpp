@@ -102,7 +102,10 @@ TEST(AnalysisRobustness, TagTextRoadMatchesTheParameterListRoad) {
     const std::string page = randomText(random, random() % 120);
     listParser.Parse(page);
     textParser.Parse(page);
-    ASSERT_EQ(textTexts, listTexts) << page;
+    ASSERT_EQ(textTexts.size(), listTexts.size()) << page;
+    for (std::size_t k = 0; k < listTexts.size(); ++k) ASSERT_EQ(textTexts[k], listTexts[k]) << page;
+    textTexts.clear();
+    listTexts.clear();
     ASSERT_EQ(textOffers.offers, listOffers.offers) << page;
   }
   EXPECT_EQ(textQueue.emails(), listQueue.emails());
