@@ -11,6 +11,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "analysis/byte_scan.h"
 #include "common/file_io.h"
 
 namespace korvex::analysis {
@@ -136,7 +137,7 @@ class PieceCutter {
 
   // `buffer` ends with the ">" that closed it.
   void endTag(std::string_view buffer) {
-    std::size_t nameEnd = buffer.find(' ');
+    std::size_t nameEnd = findByte(buffer, ' ');
     if (nameEnd == std::string_view::npos) nameEnd = buffer.size() - 1;
     std::string_view name = nameEnd >= 1 ? buffer.substr(1, nameEnd - 1) : std::string_view{};
     if (!name.empty() && name.front() == '!') {

@@ -11,6 +11,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "analysis/byte_scan.h"
 #include "analysis/html_tokenizer.h"
 #include "analysis/text_links.h"
 #include "analysis/url_resolution.h"
@@ -150,10 +151,10 @@ bool isCallSeparator(char c) { return c == ',' || static_cast<unsigned char>(c) 
 // The argument holding the first "." of the first call after "javascript:" (and after an
 // "onclick=" that follows it), or nothing.
 std::optional<std::string_view> scriptCallArgument(std::string_view text, std::string_view lowered) {
-  const std::size_t script = lowered.find("javascript:");
+  const std::size_t script = findWord(lowered, "javascript:");
   if (script == npos) return std::nullopt;
   std::string_view rest = text.substr(script + 11);
-  const std::size_t onclick = lowered.substr(script + 11).find("onclick=");
+  const std::size_t onclick = findWord(lowered.substr(script + 11), "onclick=");
   if (onclick != npos) rest = rest.substr(onclick + 7);  // from the "=" on
   const std::size_t open = rest.find('(');
   const std::size_t close = rest.find(')');
@@ -191,7 +192,7 @@ constexpr StopTable kSrcStops(std::string_view(", \0", 3));
 // with one, else up to the first stop byte.
 std::optional<std::string_view> attributeValue(std::string_view text, std::string_view lowered, std::string_view name,
                                                const StopTable& stops) {
-  const std::size_t at = lowered.find(name);
+  const std::size_t at = findWord(lowered, name);
   if (at == npos) return std::nullopt;
   const std::size_t start = at + name.size();
   if (start < text.size() && text[start] == '"') {
@@ -243,16 +244,9 @@ bool isStopByte(unsigned char c, bool inName) {
 }
 
 // The next 16 bytes of the tag from `at` (fewer at its end: the rest counts as stops).
-PlainRun plainRunAt(std::string_view tagText, std::size_t at, bool inName) {
-  PlainRun run;
-  const std::size_t available = tagText.size() - at;
-  char padded[16] = {};
-  const char* source = tagText.data() + at;
-  if (available < 16) {
-    std::memcpy(padded, source, available);
-    source = padded;
-  }
 #if defined(__SSE2__)
+inline PlainRun loadRun(const char* source, bool inName) {
+  PlainRun run;
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source));
   __m128i m = _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(0x20)), _mm_set1_epi8(0x20));
   m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('"')));
@@ -263,13 +257,40 @@ PlainRun plainRunAt(std::string_view tagText, std::size_t at, bool inName) {
   if (inName) m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('=')));
   run.stops = static_cast<std::uint32_t>(_mm_movemask_epi8(m));
   run.bytes = v;
-#else
-  run.stops = 0;
-  std::memcpy(run.bytes, source, 16);
-  for (std::size_t i = 0; i < 16; ++i)
-    if (isStopByte(static_cast<unsigned char>(source[i]), inName)) run.stops |= 1u << i;
+  return run;
+}
 #endif
-  if (available < 16) run.stops |= 0xFFFFu << available;
+
+inline PlainRun plainRunAt(std::string_view tagText, std::size_t at, bool inName) {
+  PlainRun run;
+  const std::size_t available = tagText.size() - at;
+  const char* source = tagText.data() + at;
+#if defined(__SSE2__)
+  if (available >= 16) return loadRun(source, inName);
+  // The end of the tag: its last 16 bytes shifted to start at `at` (the rest of the run
+  // counts as stops), or the bytes one by one in a tag shorter than that.
+  alignas(16) char padded[32] = {};
+  if (tagText.size() >= 16) {
+    const std::size_t base = tagText.size() - 16;
+    const PlainRun last = loadRun(tagText.data() + base, inName);
+    _mm_store_si128(reinterpret_cast<__m128i*>(padded), last.bytes);
+    run.bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(padded + (at - base)));
+    run.stops = (last.stops >> (at - base)) | (0xFFFFu << available);
+    return run;
+  }
+  run.stops = 0xFFFFu << available;
+  for (std::size_t i = 0; i < available; ++i) {
+    padded[i] = source[i];
+    if (isStopByte(static_cast<unsigned char>(source[i]), inName)) run.stops |= 1u << i;
+  }
+  run.bytes = _mm_load_si128(reinterpret_cast<const __m128i*>(padded));
+#else
+  run.stops = available < 16 ? 0xFFFFu << available : 0;
+  for (std::size_t i = 0; i < 16; ++i) {
+    run.bytes[i] = i < available ? source[i] : '\0';
+    if (i < available && isStopByte(static_cast<unsigned char>(source[i]), inName)) run.stops |= 1u << i;
+  }
+#endif
   return run;
 }
 
@@ -398,13 +419,13 @@ struct CasedValue {
 
   CasedValue(std::string_view value, std::string_view whole, std::string_view wholeLowered)
       : text(value), lowered(wholeLowered.substr(static_cast<std::size_t>(value.data() - whole.data()), value.size())) {}
-  bool contains(std::string_view loweredWord) const { return lowered.find(loweredWord) != npos; }
+  bool contains(std::string_view loweredWord) const { return findWord(lowered, loweredWord) != npos; }
   void cutAt(std::size_t at) {
     text = text.substr(0, at);
     lowered = lowered.substr(0, at);
   }
   void cutBefore(std::string_view loweredWord) {
-    const std::size_t at = lowered.find(loweredWord);
+    const std::size_t at = findWord(lowered, loweredWord);
     if (at != npos) cutAt(at);
   }
 };
@@ -420,7 +441,7 @@ std::string_view hrefOf(std::string_view text, std::string_view lowered, unsigne
   const std::size_t hash = value.text.rfind('#');
   if (hash != npos) value.cutAt(hash);
   // Each of the three schemes holds a ":"; most values have none.
-  const bool hasColon = value.text.find(':') != npos;
+  const bool hasColon = findByte(value.text, ':') != npos;
   if (hasColon && (value.contains("file:/") || value.contains("javascript:") || value.contains("mailto:"))) return {};
   value.cutBefore("onmouse");
   if (hasBraceOrSemicolon(value.text)) return {};
@@ -434,12 +455,12 @@ std::string_view srcOf(std::string_view text, std::string_view lowered, unsigned
   auto found = attributeValue(text, lowered, "src=", kSrcStops);
   if (!found) return {};
   CasedValue value(*found, text, lowered);
-  const bool hasColon = value.text.find(':') != npos;
+  const bool hasColon = findByte(value.text, ':') != npos;
   if ((hasColon && value.contains("file:/")) || hasBraceOrSemicolon(value.text) ||
       (hasColon && value.contains("mailto:")))
     return {};
   value.cutBefore("onmouse");
-  if (value.text.find('=') != npos)  // the other glued attributes all end in "="
+  if (findByte(value.text, '=') != npos)  // the other glued attributes all end in "="
     for (std::string_view glued : {"width=", "height=", "alt="}) value.cutBefore(glued);
   return value.text;
 }
@@ -499,7 +520,7 @@ void PageLinkHandler::onTagText(std::string_view tagText) {
 void PageLinkHandler::takeLink(unsigned needles) {
   const bool startPage = m_origin == PageOrigin::StartPage;
 
-  if (m_settings.findEmails && (needles & kMailto) && m_lowered.find("mailto:") != npos) {
+  if (m_settings.findEmails && (needles & kMailto) && findWord(m_lowered, "mailto:") != npos) {
     m_queue.addEmail(m_text.size() > 7 ? std::string_view(m_text).substr(7) : std::string_view{});
     return;  // a full list drops the address
   }
@@ -507,7 +528,7 @@ void PageLinkHandler::takeLink(unsigned needles) {
 
   std::string_view link;
   const std::size_t background =
-      m_settings.backgroundImages && (needles & kBackground) ? m_lowered.find("background=") : npos;
+      m_settings.backgroundImages && (needles & kBackground) ? findWord(m_lowered, "background=") : npos;
   if (background != npos) {
     const std::size_t start = background + 11;
     const std::size_t comma = m_text.find(',', start);

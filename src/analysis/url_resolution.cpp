@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "analysis/byte_scan.h"
 #include "common/text.h"
 
 namespace korvex::analysis {
@@ -32,7 +33,7 @@ bool startsWithLowered(std::string_view text, std::string_view loweredPrefix) {
 // ("///" gives "//").
 void appendCollapsingDoubleSlashes(std::string& out, std::string_view text) {
   std::size_t from = 0;
-  for (std::size_t at = text.find("//"); at != std::string_view::npos; at = text.find("//", from)) {
+  for (std::size_t at = findPair(text, '/', '/'); at != std::string_view::npos; at = findPair(text, '/', '/', from)) {
     out.append(text.substr(from, at + 1 - from));
     from = at + 2;
   }
@@ -75,12 +76,15 @@ bool IsAbsoluteLink(std::string_view link) {
   // Both words hold a byte that is rare in links (":" and "."): only their places are
   // looked at.
   const std::size_t size = link.size();
-  for (std::size_t at = link.find(':'); at != std::string_view::npos; at = link.find(':', at + 1))
-    if (at >= 4 && at + 2 < size && link[at + 1] == '/' && link[at + 2] == '/' &&
-        startsWithLowered(link.substr(at - 4), "http"))
-      return true;
-  for (std::size_t at = link.find('.'); at != std::string_view::npos; at = link.find('.', at + 1))
-    if (at >= 3 && startsWithLowered(link.substr(at - 3), "www")) return true;
+  for (std::size_t at = 3; at < size; ++at) {
+    if (link[at] == ':') {
+      if (at >= 4 && at + 2 < size && link[at + 1] == '/' && link[at + 2] == '/' &&
+          startsWithLowered(link.substr(at - 4), "http"))
+        return true;
+    } else if (link[at] == '.') {
+      if (startsWithLowered(link.substr(at - 3), "www")) return true;
+    }
+  }
   return false;
 }
 
@@ -135,12 +139,12 @@ namespace {
 
 // Every "//" from index `from` on replaced by "/", in place (as appendCollapsingDoubleSlashes).
 void collapseDoubleSlashesFrom(std::string& text, std::size_t from) {
-  std::size_t at = text.find("//", from);
+  std::size_t at = findPair(text, '/', '/', from);
   if (at == std::string::npos) return;
   std::size_t write = at + 1;
   std::size_t read = at + 2;
   while (read < text.size()) {
-    const std::size_t next = text.find("//", read);
+    const std::size_t next = findPair(text, '/', '/', read);
     const std::size_t end = next == std::string::npos ? text.size() : next + 1;
     text.replace(write, end - read, text, read, end - read);
     write += end - read;
@@ -152,33 +156,36 @@ void collapseDoubleSlashesFrom(std::string& text, std::size_t from) {
 }  // namespace
 
 void resolveDotSegmentsInto(std::string_view address, std::string& out, std::string& text) {
-  text.clear();
-  text.reserve(address.size());
+  text.resize(address.size());
+  std::size_t kept = 0;
   for (char c : address) {
     if (c == ' ') continue;
-    text.push_back(c == '\\' ? '/' : c);
+    text[kept++] = c == '\\' ? '/' : c;
   }
+  text.resize(kept);
   // A "." piece names the folder it stands in: "a/./b" is "a/b" on every server and on
   // disk. Left in, it would count as a folder when later "../" steps are resolved against
   // the address, and links of a page reached as "dir/./page.htm" would climb one level
   // too few.
-  for (std::size_t at = text.find("/./", kHostStart); at != std::string::npos; at = text.find("/./", at))
+  for (std::size_t at = findWord(text, "/./", kHostStart); at != std::string::npos; at = findWord(text, "/./", at))
     text.erase(at, 2);
   if (text.size() > kHostStart + 2 && text.compare(text.size() - 2, 2, "/.") == 0) text.pop_back();
 
   out.assign(kHttpScheme);
-  std::size_t dots = text.find("..");
+  std::size_t dots = findPair(text, '.', '.');
   std::size_t steps = 0;
   std::size_t runAt = std::string::npos;
   if (dots != std::string::npos && dots != 0 && text[dots - 1] == '/') {
     // The run of steps: the longest pattern that occurs anywhere decides the count, and
     // its first occurrence decides where the kept tail starts.
-    static constexpr std::string_view kRuns[] = {"../../../../", "../../../", "../../", "../"};
-    for (std::size_t r = 0; r < 4; ++r) {
-      runAt = text.find(kRuns[r]);
-      if (runAt != std::string::npos) {
-        steps = 4 - r;
-        break;
+    // Runs are counted from every "../": the first place with the most steps (up to 4).
+    for (std::size_t at = findWord(text, "../"); at != std::string::npos && steps < 4;
+         at = findWord(text, "../", at + 1)) {
+      std::size_t run = 1;
+      while (run < 4 && text.compare(at + 3 * run, 3, "../") == 0) ++run;
+      if (run > steps) {
+        steps = run;
+        runAt = at;
       }
     }
   }
@@ -249,16 +256,10 @@ std::pair<std::size_t, std::size_t> repeatedSegment(std::string_view address) {
 // "/." (so neither a "." piece nor a "../" step).
 bool hasCleanDotSegments(std::string_view address) {
   if (address.substr(0, kHttpScheme.size()) != kHttpScheme) return false;
-  const std::size_t size = address.size();
-  for (std::size_t i = 0; i < size; ++i) {
-    const char c = address[i];
+  for (char c : address)
     if (c == ' ' || c == '\\') return false;
-    if (c == '/' && i + 1 < size) {
-      const char next = address[i + 1];
-      if (next == '.' || (next == '/' && i >= kHostStart)) return false;
-    }
-  }
-  return true;
+  return findPair(address, '/', '.') == std::string_view::npos &&
+         findPair(address, '/', '/', kHostStart) == std::string_view::npos;
 }
 
 }  // namespace
