@@ -39,6 +39,26 @@ inline std::uint32_t pairMask(std::string_view text, std::size_t at, char a, cha
   return mask;
 }
 
+// Bit i set when text[at + i] == c, for the 16 positions from `at` (none past the end).
+inline std::uint32_t byteMask(std::string_view text, std::size_t at, char c) {
+  const std::size_t available = text.size() - at;
+#if defined(__SSE2__)
+  if (available >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c))));
+  }
+  if (text.size() >= 16) {
+    // The last 16 bytes of the text, shifted to start at `at`.
+    const std::size_t base = text.size() - 16;
+    return byteMask(text, base, c) >> (at - base);
+  }
+#endif
+  std::uint32_t mask = 0;
+  for (std::size_t i = 0; i < 16 && i < available; ++i)
+    if (text[at + i] == c) mask |= 1u << i;
+  return mask;
+}
+
 // Where the two bytes `a` `b` first stand side by side at or after `from`; npos if nowhere.
 inline std::size_t findPair(std::string_view text, char a, char b, std::size_t from = 0) {
   for (std::size_t at = from; at + 1 < text.size(); at += 16) {

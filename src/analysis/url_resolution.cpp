@@ -233,19 +233,22 @@ std::pair<std::size_t, std::size_t> repeatedSegment(std::string_view address) {
   std::size_t prevStart = std::string_view::npos, prevLength = 0;
   std::size_t winnerStart = std::string_view::npos, winnerLength = 0;
   std::size_t pieceStart = 0;
-  for (std::size_t i = 1; i < address.size(); ++i) {
-    if (address[i] != '/') continue;
-    std::string_view piece = address.substr(pieceStart, i - pieceStart);
-    if (prevStart != std::string_view::npos) {
-      std::string_view prev = address.substr(prevStart, prevLength);
-      if (prev == piece && prev != "..") {
+  for (std::size_t block = 0; block < address.size(); block += 16) {
+    std::uint32_t slashes = byteMask(address, block, '/');
+    if (block == 0) slashes &= ~1u;
+    for (; slashes != 0; slashes &= slashes - 1) {
+      const std::size_t i = block + static_cast<std::size_t>(__builtin_ctz(slashes));
+      const std::size_t length = i - pieceStart;
+      if (prevStart != std::string_view::npos && prevLength == length &&
+          std::char_traits<char>::compare(address.data() + prevStart, address.data() + pieceStart, length) == 0 &&
+          address.substr(prevStart, prevLength) != "..") {
         winnerStart = prevStart;
         winnerLength = prevLength;
       }
+      prevStart = pieceStart;
+      prevLength = length;
+      pieceStart = i + 1;
     }
-    prevStart = pieceStart;
-    prevLength = piece.size();
-    pieceStart = i + 1;
   }
   if (winnerStart == std::string_view::npos) return {0, 0};
   return {winnerStart, winnerLength};
@@ -254,12 +257,21 @@ std::pair<std::size_t, std::size_t> repeatedSegment(std::string_view address) {
 // True when ResolveDotSegments would return the address unchanged: it is written with a
 // lower-case "http://", holds no space and no back-slash, no "//" after the scheme and no
 // "/." (so neither a "." piece nor a "../" step).
+// True when `text` holds no space, no back-slash, no "/." and no "//" that starts at
+// `slashesFrom` or later.
+bool hasNoDotSegments(std::string_view text, std::size_t slashesFrom) {
+  for (std::size_t block = 0; block < text.size(); block += 16) {
+    const std::uint32_t doubled = pairMask(text, block, '/', '/');
+    const std::uint32_t early = block >= slashesFrom ? 0u : (slashesFrom - block >= 16 ? 0xFFFFu : (1u << (slashesFrom - block)) - 1);
+    if ((byteMask(text, block, ' ') | byteMask(text, block, '\\') | pairMask(text, block, '/', '.') |
+         (doubled & ~early)) != 0)
+      return false;
+  }
+  return true;
+}
+
 bool hasCleanDotSegments(std::string_view address) {
-  if (address.substr(0, kHttpScheme.size()) != kHttpScheme) return false;
-  for (char c : address)
-    if (c == ' ' || c == '\\') return false;
-  return findPair(address, '/', '.') == std::string_view::npos &&
-         findPair(address, '/', '/', kHostStart) == std::string_view::npos;
+  return address.substr(0, kHttpScheme.size()) == kHttpScheme && hasNoDotSegments(address, kHostStart);
 }
 
 }  // namespace
@@ -344,12 +356,26 @@ bool FoundLinkResolver::resolve(std::string_view link, std::string_view base, bo
   }
   if (HasOtherScheme(link)) return false;
 
+  if (!m_baseKnown || baseIsFolder != m_baseIsFolder || base != m_base) learnBase(base, baseIsFolder);
+  // A link without spaces, back-slashes, "/." and "//" adds no dot segment to a join.
+  const bool plainLink = hasNoDotSegments(link, 0);
+
   if (link[0] == '/') {
-    m_tested.assign(kHttpScheme);
-    m_tested.append(HostOf(base));
+    m_tested.assign(m_hostPrefix);
     m_tested.append(link);
     m_testedView = m_tested;
-    m_storedView = resolveRootedStored ? dotSegmentsOf(m_tested, m_stored) : m_testedView;
+    if (!resolveRootedStored || (m_hostPrefixPlain && plainLink))
+      m_storedView = m_testedView;
+    else
+      m_storedView = dotSegmentsOf(m_tested, m_stored);
+    return true;
+  }
+
+  if (m_folderPrefixPlain && plainLink && link[0] != '.') {
+    m_tested.assign(m_folderPrefix);
+    m_tested.append(link);
+    m_testedView = collapsedOf(m_tested, m_tested);
+    m_storedView = m_testedView;
     return true;
   }
 
@@ -377,6 +403,28 @@ bool FoundLinkResolver::resolve(std::string_view link, std::string_view base, bo
     m_storedView = dotSegmentsOf(m_testedView, m_joined);
   }
   return true;
+}
+
+void FoundLinkResolver::learnBase(std::string_view base, bool baseIsFolder) {
+  m_base.assign(base);
+  m_baseIsFolder = baseIsFolder;
+  m_baseKnown = true;
+  m_folderPrefix.clear();
+  if (baseIsFolder) {
+    m_folderPrefix.append(base);
+    if (base.empty() || base.back() != '/') m_folderPrefix.push_back('/');
+  } else {
+    const std::size_t lastSlash = base.rfind('/');
+    if (lastSlash != std::string_view::npos) m_folderPrefix.append(base.substr(0, lastSlash + 1));
+  }
+  // The prefix ends with "/", so a plain link that starts with neither "/" nor "." joins
+  // it without forming a "//" or "/.".
+  m_folderPrefixPlain = m_folderPrefix.size() > kHostStart && m_folderPrefix.back() == '/' &&
+                        hasCleanDotSegments(m_folderPrefix);
+  m_hostPrefix.assign(kHttpScheme);
+  m_hostPrefix.append(HostOf(base));
+  // The host holds no "/": the rooted link's own "/" follows a byte that is no "/".
+  m_hostPrefixPlain = m_hostPrefix.size() > kHostStart && hasCleanDotSegments(m_hostPrefix);
 }
 
 std::string_view FoundLinkResolver::dotSegmentsOf(std::string_view address, std::string& out) {

@@ -96,6 +96,18 @@ class FoundLinkResolver {
   // which must hold exactly `address`.
   std::string_view collapsedOf(std::string_view address, std::string& owner);
 
+  // The joins with the page's folder and with its host, kept while the same base is
+  // given: a link that brings no dot segment of its own needs no rewriting beyond them.
+  void learnBase(std::string_view base, bool baseIsFolder);
+
+  std::string m_base;
+  bool m_baseIsFolder = false;
+  bool m_baseKnown = false;
+  std::string m_folderPrefix;       // the base's folder, as ResolveRelativeLink joins it
+  bool m_folderPrefixPlain = false;  // "http://" and clean: joins need no rewriting
+  std::string m_hostPrefix;          // "http://" + HostOf(base)
+  bool m_hostPrefixPlain = false;
+
   std::string m_tested;
   std::string m_stored;
   std::string m_joined;
