@@ -379,6 +379,23 @@ bool FoundLinkResolver::resolve(std::string_view link, std::string_view base, bo
     return true;
   }
 
+  if (m_folderPrefixUndotted && link.substr(0, 3) == "../") {
+    // Up steps at the start of a link and nothing else to rewrite: ResolveDotSegments
+    // would drop as many pieces of the folder (never the host) and join the rest.
+    std::size_t steps = 1;
+    while (steps < 5 && link.compare(3 * steps, 3, "../") == 0) ++steps;
+    const std::string_view rest = link.substr(3 * steps);
+    if (steps <= 4 && (rest.empty() || (rest[0] != '.' && rest[0] != '/')) && hasNoDotSegments(rest, 0) &&
+        findPair(rest, '.', '.') == std::string_view::npos) {
+      m_tested.assign(m_folderPrefix, 0, m_keptByUpSteps[steps]);
+      m_tested.push_back('/');
+      m_tested.append(rest);
+      m_testedView = collapsedOf(m_tested, m_tested);
+      m_storedView = m_testedView;
+      return true;
+    }
+  }
+
   // ResolveRelativeLink: the page's folder and the link joined, "//" collapsed, then the
   // dot segments and the repeated piece.
   m_joined.clear();
@@ -421,6 +438,22 @@ void FoundLinkResolver::learnBase(std::string_view base, bool baseIsFolder) {
   // it without forming a "//" or "/.".
   m_folderPrefixPlain = m_folderPrefix.size() > kHostStart && m_folderPrefix.back() == '/' &&
                         hasCleanDotSegments(m_folderPrefix);
+  // For the up steps: the pieces between the host start and the prefix's last "/" (the
+  // host first), of which `steps` are dropped, the host never.
+  m_folderPrefixUndotted = m_folderPrefixPlain && m_folderPrefix[kHostStart] != '/' &&
+                           findPair(m_folderPrefix, '.', '.') == std::string::npos;
+  if (m_folderPrefixUndotted) {
+    const std::string_view before =
+        std::string_view(m_folderPrefix).substr(kHostStart, m_folderPrefix.size() - 1 - kHostStart);
+    std::vector<std::size_t> slashes;  // ends of the pieces but the last
+    for (std::size_t i = 0; i < before.size(); ++i)
+      if (before[i] == '/') slashes.push_back(i);
+    const std::size_t pieces = slashes.size() + 1;
+    for (std::size_t steps = 1; steps <= 4; ++steps) {
+      const std::size_t keep = pieces - 1 > steps ? pieces - steps : 1;
+      m_keptByUpSteps[steps] = kHostStart + (keep < pieces ? slashes[keep - 1] : before.size());
+    }
+  }
   m_hostPrefix.assign(kHttpScheme);
   m_hostPrefix.append(HostOf(base));
   // The host holds no "/": the rooted link's own "/" follows a byte that is no "/".

@@ -105,6 +105,8 @@ class FoundLinkResolver {
   bool m_baseKnown = false;
   std::string m_folderPrefix;       // the base's folder, as ResolveRelativeLink joins it
   bool m_folderPrefixPlain = false;  // "http://" and clean: joins need no rewriting
+  bool m_folderPrefixUndotted = false;  // ... and holds no ".." either
+  std::size_t m_keptByUpSteps[5] = {};  // length of the prefix left after 1 to 4 "../"
   std::string m_hostPrefix;          // "http://" + HostOf(base)
   bool m_hostPrefixPlain = false;
 
