@@ -30,8 +30,15 @@ std::uint32_t tailMask(const unsigned char* bytes, std::size_t count) {
   return mask;
 }
 
-// Bit i set when bytes[i] is one of the tokenizer's special bytes (16 bytes or fewer).
-std::uint32_t specialMask(const unsigned char* bytes, std::size_t count) {
+// Bit i of `special` set when bytes[i] is one of the tokenizer's special bytes, of
+// `triggers` when it is one of the two trigger bytes (only when asked); 16 bytes or fewer.
+struct BlockMasks {
+  std::uint32_t special = 0;
+  std::uint32_t triggers = 0;
+};
+
+BlockMasks blockMasks(const unsigned char* bytes, std::size_t count, const char* triggers) {
+  BlockMasks masks;
 #if defined(__SSE2__)
   if (count >= 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
@@ -40,10 +47,19 @@ std::uint32_t specialMask(const unsigned char* bytes, std::size_t count) {
     m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('>')));
     m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')));
     m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')));
-    return static_cast<std::uint32_t>(_mm_movemask_epi8(m));
+    masks.special = static_cast<std::uint32_t>(_mm_movemask_epi8(m));
+    if (triggers != nullptr)
+      masks.triggers = static_cast<std::uint32_t>(_mm_movemask_epi8(
+          _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(triggers[0])), _mm_cmpeq_epi8(v, _mm_set1_epi8(triggers[1])))));
+    return masks;
   }
 #endif
-  return tailMask<isSpecialByte>(bytes, count < 16 ? count : 16);
+  masks.special = tailMask<isSpecialByte>(bytes, count < 16 ? count : 16);
+  if (triggers != nullptr)
+    for (std::size_t i = 0; i < count && i < 16; ++i)
+      if (bytes[i] == static_cast<unsigned char>(triggers[0]) || bytes[i] == static_cast<unsigned char>(triggers[1]))
+        masks.triggers |= 1u << i;
+  return masks;
 }
 
 // Bit i set when bytes[i] is a quote character or a parameter separator.
@@ -74,13 +90,19 @@ class PieceCutter {
   void run() {
     const auto* bytes = reinterpret_cast<const unsigned char*>(m_page.data());
     const std::size_t size = m_page.size();
+    m_skipsUntriggered = m_parser.OnTagText && m_parser.hasTagTextTriggers();
+    const char* triggers = m_skipsUntriggered ? m_parser.tagTextTriggers() : nullptr;
     for (std::size_t block = 0; block < size; block += 16) {
-      std::uint32_t mask = specialMask(bytes + block, size - block);
+      const BlockMasks masks = blockMasks(bytes + block, size - block, triggers);
+      std::uint32_t mask = masks.special;
+      m_triggersPending = masks.triggers;
       while (mask != 0) {
-        const std::size_t i = block + static_cast<std::size_t>(lowestBit(mask));
+        const int bit = lowestBit(mask);
         mask &= mask - 1;
-        step(bytes[i], i);
+        const std::size_t i = block + static_cast<std::size_t>(bit);
+        step(bytes[i], i, bit);
       }
+      m_triggerSeen = m_triggerSeen || m_triggersPending != 0;
     }
     // Text after the last ">" is never reported.
   }
@@ -88,7 +110,7 @@ class PieceCutter {
  private:
   // One special byte at position i; all bytes between special bytes only lengthen the
   // buffer, which is [m_start, i) less its CR and LF bytes.
-  void step(unsigned char c, std::size_t i) {
+  void step(unsigned char c, std::size_t i, int bit) {
     switch (c) {
       case '"':
         m_quoted = !m_quoted;
@@ -102,15 +124,36 @@ class PieceCutter {
           if (i - m_start > m_dropped) emitText(piece(m_start, i, m_dropped));
           m_start = i;
           m_dropped = 0;
+          m_triggersPending &= ~((1u << bit) - 1);  // they belong to the text
+          m_triggerSeen = false;
         }
         break;
-      default:  // '>': always closes, also inside quotes
+      default: {  // '>': always closes, also inside quotes
         m_quoted = false;
-        endTag(piece(m_start, i + 1, m_dropped));
+        const std::uint32_t upToHere = (2u << bit) - 1;
+        const bool triggered = m_triggerSeen || (m_triggersPending & upToHere) != 0;
+        m_triggersPending &= ~upToHere;
+        m_triggerSeen = false;
+        if (triggered || !m_skipsUntriggered || isDeclaration(m_start, i + 1))
+          endTag(piece(m_start, i + 1, m_dropped));
         m_start = i + 1;
         m_dropped = 0;
         break;
+      }
     }
+  }
+
+
+  // Whether the buffer [begin, end) less its CR and LF bytes has "!" as its second byte:
+  // a comment or a declaration, which OnText reports.
+  bool isDeclaration(std::size_t begin, std::size_t end) const {
+    int kept = 0;
+    for (std::size_t i = begin; i < end; ++i) {
+      const char c = m_page[i];
+      if (c == '\r' || c == '\n') continue;
+      if (++kept == 2) return c == '!';
+    }
+    return false;
   }
 
   // The buffer as the byte-at-a-time reading would have built it: the page's bytes from
@@ -225,6 +268,12 @@ class PieceCutter {
   std::size_t m_start = 0;    // where the current buffer began in the page
   std::size_t m_dropped = 0;  // CR and LF bytes inside the buffer's span
   bool m_quoted = false;
+  // Trigger bytes of the current block not yet passed by a cut, and whether the buffer
+  // held one before the current block.
+  std::uint32_t m_triggersPending = 0;
+  bool m_triggerSeen = false;
+  // Tags without a trigger byte raise no event (declarations still go to OnText).
+  bool m_skipsUntriggered = false;
 };
 
 }  // namespace

@@ -33,6 +33,17 @@ class TCDSParser {
   // When set, raised for every tag instead of OnTag, and no parameter list is built.
   TOnTagTextEvent OnTagText;
 
+  // Restricts OnTagText to the tags whose text holds one of the two bytes, for a receiver
+  // that has nothing to do with other tags (comments and declarations still go to OnText).
+  void setTagTextTriggers(char first, char second) {
+    m_triggers[0] = first;
+    m_triggers[1] = second;
+    m_hasTriggers = true;
+  }
+  void clearTagTextTriggers() { m_hasTriggers = false; }
+  bool hasTagTextTriggers() const { return m_hasTriggers; }
+  const char* tagTextTriggers() const { return m_triggers; }
+
   // Tokenizes a whole page held in memory. Events are raised on the calling thread, in
   // input order, before the call returns. Every byte sequence is accepted. Exceptions
   // thrown by a handler end the parse and propagate.
@@ -41,6 +52,10 @@ class TCDSParser {
   // Reads the file and tokenizes it. Errors: Io when the file cannot be read (no event
   // is raised then).
   Status ParseFile(const std::string& path);
+
+ private:
+  char m_triggers[2] = {};
+  bool m_hasTriggers = false;
 };
 
 }  // namespace korvex::analysis

@@ -487,6 +487,16 @@ void PageLinkHandler::beginPage(std::string_view baseAddress, PageOrigin origin)
   m_origin = origin;
   m_textBaseIsFolder = IsFolderAddress(m_base);
   m_tagBaseIsFolder = origin == PageOrigin::StartPage ? m_settings.autoSub : m_textBaseIsFolder;
+  updateTagTriggers();
+}
+
+void PageLinkHandler::updateTagTriggers() {
+  if (m_parser == nullptr) return;
+  // Every rule word ends in "=" or ":"; the start page's hook wants every tag.
+  if (m_origin == PageOrigin::StartPage)
+    m_parser->clearTagTextTriggers();
+  else
+    m_parser->setTagTextTriggers('=', ':');
 }
 
 bool PageLinkHandler::mayHoldLink(unsigned needles) const {
@@ -555,6 +565,8 @@ void PageLinkHandler::onText(std::string_view text) {
 void PageLinkHandler::attachTo(TCDSParser& parser) {
   parser.OnTag = nullptr;
   parser.OnTagText = [this](TCDSParser&, std::string_view, std::string_view tagText) { onTagText(tagText); };
+  m_parser = &parser;
+  updateTagTriggers();
   parser.OnText = [this](TCDSParser&, std::string_view text) { onText(text); };
 }
 

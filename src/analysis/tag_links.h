@@ -60,10 +60,14 @@ class PageLinkHandler {
   // The OnText handler: ScanTextForLinks against the page.
   void onText(std::string_view text);
 
-  // Makes this handler the receiver of the tokenizer's events (OnTagText and OnText).
+  // Makes this handler the receiver of the tokenizer's events (OnTagText and OnText). On
+  // pages other than the start page the tokenizer is told to pass over tags without "="
+  // and ":", which hold none of the words the rules look for.
   void attachTo(TCDSParser& parser);
 
  private:
+  // Tells the attached tokenizer which tags the handler needs to see.
+  void updateTagTriggers();
   // Whether a tag holding the rule words `needles` may give a link or an e-mail text.
   bool mayHoldLink(unsigned needles) const;
   // The rest of the tag rules, once m_text holds the parameter text.
@@ -73,6 +77,7 @@ class PageLinkHandler {
   crawl::UrlQueue& m_queue;
   LinkOfferer& m_offerer;
   std::function<void()> m_startPageTagHook;
+  TCDSParser* m_parser = nullptr;  // the tokenizer attached to, if any
   std::string m_base;
   PageOrigin m_origin = PageOrigin::Stream;
   bool m_tagBaseIsFolder = false;   // relative links of tags

@@ -63,8 +63,9 @@ TEST(AnalysisRobustness, RandomPagesThroughEveryHandler) {
   EXPECT_GT(offerer.count, 0);
 }
 
-// The page analysis hands the handler each tag's whole text (attachTo); the parameter
-// list road must give the same parameter texts, offers, e-mail texts and hook calls.
+// The page analysis hands the handler each tag's whole text (attachTo), and on most
+// pages only the tags that hold "=" or ":". That road must give the parameter texts of
+// the parameter lists, and the same offers, e-mail texts and hook calls.
 TEST(AnalysisRobustness, TagTextRoadMatchesTheParameterListRoad) {
   std::mt19937 random(31337);
   project::ProjectSettings settings;
@@ -76,7 +77,7 @@ TEST(AnalysisRobustness, TagTextRoadMatchesTheParameterListRoad) {
   int listHooks = 0, textHooks = 0;
   listHandler.setStartPageTagHook([&] { ++listHooks; });
   textHandler.setStartPageTagHook([&] { ++textHooks; });
-  TCDSParser listParser, textParser;
+  TCDSParser listParser, textParser, tagTextParser;
   std::vector<std::string> listTexts, textTexts;
   std::string scratch;
   listParser.OnTag = [&](TCDSParser&, std::string_view, std::span<const std::string_view> p) {
@@ -86,11 +87,9 @@ TEST(AnalysisRobustness, TagTextRoadMatchesTheParameterListRoad) {
   };
   listParser.OnText = [&](TCDSParser&, std::string_view text) { listHandler.onText(text); };
   textHandler.attachTo(textParser);
-  TOnTagTextEvent handlerEvent = textParser.OnTagText;
-  textParser.OnTagText = [&](TCDSParser& sender, std::string_view tag, std::string_view tagText) {
+  tagTextParser.OnTagText = [&](TCDSParser&, std::string_view, std::string_view tagText) {
     BuildParameterTextOfTag(tagText, scratch);
     textTexts.push_back(scratch);
-    handlerEvent(sender, tag, tagText);
   };
   for (int round = 0; round < 3000; ++round) {
     settings.findEmails = round % 2;
@@ -102,6 +101,7 @@ TEST(AnalysisRobustness, TagTextRoadMatchesTheParameterListRoad) {
     const std::string page = randomText(random, random() % 120);
     listParser.Parse(page);
     textParser.Parse(page);
+    tagTextParser.Parse(page);
     ASSERT_EQ(textTexts.size(), listTexts.size()) << page;
     for (std::size_t k = 0; k < listTexts.size(); ++k) ASSERT_EQ(textTexts[k], listTexts[k]) << page;
     textTexts.clear();
@@ -111,6 +111,33 @@ TEST(AnalysisRobustness, TagTextRoadMatchesTheParameterListRoad) {
   EXPECT_EQ(textQueue.emails(), listQueue.emails());
   EXPECT_EQ(textHooks, listHooks);
   EXPECT_GT(listOffers.offers.size(), 100u);
+}
+
+// With trigger bytes set, the tags that hold one raise OnTagText as before, the others
+// nothing; texts, comments and declarations are reported as without them.
+TEST(AnalysisRobustness, TagTextTriggersOnlyLeaveOutTagsWithoutThem) {
+  std::mt19937 random(2718);
+  auto events = [](TCDSParser& parser, const std::string& page) {
+    std::vector<std::string> out;
+    parser.OnTagText = [&](TCDSParser&, std::string_view tag, std::string_view text) {
+      out.push_back("G[" + std::string(tag) + "|" + std::string(text) + "]");
+    };
+    parser.OnText = [&](TCDSParser&, std::string_view text) { out.push_back("T[" + std::string(text) + "]"); };
+    parser.Parse(page);
+    return out;
+  };
+  TCDSParser all, triggered;
+  triggered.setTagTextTriggers('=', ':');
+  for (int round = 0; round < 3000; ++round) {
+    const std::string page = randomText(random, random() % 120);
+    std::vector<std::string> expected;
+    for (const std::string& event : events(all, page)) {
+      const bool tag = event[0] == 'G';
+      const std::string_view text = std::string_view(event).substr(event.find('|') + 1);
+      if (!tag || text.find_first_of("=:") != std::string_view::npos) expected.push_back(event);
+    }
+    ASSERT_EQ(events(triggered, page), expected) << page;
+  }
 }
 
 }  // namespace
