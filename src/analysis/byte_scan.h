@@ -59,6 +59,39 @@ inline std::uint32_t byteMask(std::string_view text, std::size_t at, char c) {
   return mask;
 }
 
+// Bit i set when text[at + i] is one of the bytes Cs, for the 16 positions from `at`
+// (none past the end).
+template <char... Cs>
+inline std::uint32_t anyOfMask(std::string_view text, std::size_t at) {
+  const std::size_t available = text.size() - at;
+#if defined(__SSE2__)
+  if (available >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+    __m128i m = _mm_setzero_si128();
+    ((m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8(Cs)))), ...);
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(m));
+  }
+  if (text.size() >= 16) {
+    const std::size_t base = text.size() - 16;
+    return anyOfMask<Cs...>(text, base) >> (at - base);
+  }
+#endif
+  std::uint32_t mask = 0;
+  for (std::size_t i = 0; i < 16 && i < available; ++i)
+    if (((text[at + i] == Cs) || ...)) mask |= 1u << i;
+  return mask;
+}
+
+// Where the first of the bytes Cs stands at or after `from`; npos if nowhere.
+template <char... Cs>
+inline std::size_t findAnyOf(std::string_view text, std::size_t from = 0) {
+  for (std::size_t at = from; at < text.size(); at += 16) {
+    const std::uint32_t mask = anyOfMask<Cs...>(text, at);
+    if (mask != 0) return at + static_cast<std::size_t>(__builtin_ctz(mask));
+  }
+  return std::string_view::npos;
+}
+
 // Where the two bytes `a` `b` first stand side by side at or after `from`; npos if nowhere.
 inline std::size_t findPair(std::string_view text, char a, char b, std::size_t from = 0) {
   for (std::size_t at = from; at + 1 < text.size(); at += 16) {
@@ -88,8 +121,10 @@ inline std::size_t findWord(std::string_view text, std::string_view word, std::s
 
 // text.find(c, from), inline.
 inline std::size_t findByte(std::string_view text, char c, std::size_t from = 0) {
-  for (std::size_t at = from; at < text.size(); ++at)
-    if (text[at] == c) return at;
+  for (std::size_t at = from; at < text.size(); at += 16) {
+    const std::uint32_t mask = byteMask(text, at, c);
+    if (mask != 0) return at + static_cast<std::size_t>(__builtin_ctz(mask));
+  }
   return std::string_view::npos;
 }
 

@@ -46,9 +46,7 @@ std::string slashed(std::string_view text) {
   return out;
 }
 
-bool hasBraceOrSemicolon(std::string_view value) {
-  return std::any_of(value.begin(), value.end(), [](char c) { return c == '{' || c == '}' || c == ';'; });
-}
+bool hasBraceOrSemicolon(std::string_view value) { return findAnyOf<'{', '}', ';'>(value) != npos; }
 
 // The words the tag rules look for. Each ends in "=" or ":", so a parameter list can be
 // searched for them item by item: the commas and quotes of the parameter text can never
@@ -118,25 +116,10 @@ unsigned needlesEndingAt(std::string_view tagText, std::size_t at) {
   return 0;
 }
 
-// Bit i set when bytes[i] is "=" or ":" (16 bytes, or `count` when fewer).
-std::uint32_t wordEndMask(const char* bytes, std::size_t count) {
-#if defined(__SSE2__)
-  if (count >= 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-    const __m128i m = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('=')), _mm_cmpeq_epi8(v, _mm_set1_epi8(':')));
-    return static_cast<std::uint32_t>(_mm_movemask_epi8(m));
-  }
-#endif
-  std::uint32_t mask = 0;
-  for (std::size_t i = 0; i < count && i < 16; ++i)
-    if (bytes[i] == '=' || bytes[i] == ':') mask |= 1u << i;
-  return mask;
-}
-
 unsigned needlesInTag(std::string_view tagText) {
   unsigned found = 0;
   for (std::size_t block = 0; block < tagText.size(); block += 16) {
-    std::uint32_t mask = wordEndMask(tagText.data() + block, tagText.size() - block);
+    std::uint32_t mask = anyOfMask<'=', ':'>(tagText, block);
     while (mask != 0) {
       const std::size_t i = block + static_cast<std::size_t>(__builtin_ctz(mask));
       mask &= mask - 1;
@@ -178,20 +161,15 @@ std::optional<std::string_view> scriptCallArgument(std::string_view text, std::s
 }
 
 // Bytes that end an unquoted attribute value: for href a ",", space, NUL, ">" or double
-// quote; for src a ",", space or NUL.
-struct StopTable {
-  bool stops[256] = {};
-  constexpr StopTable(std::string_view bytes) {
-    for (char c : bytes) stops[static_cast<unsigned char>(c)] = true;
-  }
-};
-constexpr StopTable kHrefStops(std::string_view(", \0>\"", 5));
-constexpr StopTable kSrcStops(std::string_view(", \0", 3));
+// quote; for src a ",", space or NUL. Where the first of them stands from `from` on.
+std::size_t hrefStop(std::string_view text, std::size_t from) { return findAnyOf<',', ' ', '\0', '>', '"'>(text, from); }
+std::size_t srcStop(std::string_view text, std::size_t from) { return findAnyOf<',', ' ', '\0'>(text, from); }
+using StopFinder = std::size_t (*)(std::string_view, std::size_t);
 
 // The value after `name` (found in `lowered`): up to the closing quote when it starts
 // with one, else up to the first stop byte.
 std::optional<std::string_view> attributeValue(std::string_view text, std::string_view lowered, std::string_view name,
-                                               const StopTable& stops) {
+                                               StopFinder stops) {
   const std::size_t at = findWord(lowered, name);
   if (at == npos) return std::nullopt;
   const std::size_t start = at + name.size();
@@ -199,9 +177,8 @@ std::optional<std::string_view> attributeValue(std::string_view text, std::strin
     const std::size_t close = text.find('"', start + 1);
     return text.substr(start + 1, close == npos ? npos : close - start - 1);
   }
-  std::size_t end = start;
-  while (end < text.size() && !stops.stops[static_cast<unsigned char>(text[end])]) ++end;
-  return text.substr(start, end - start);
+  const std::size_t end = stops(text, start);
+  return text.substr(start, end == npos ? npos : end - start);
 }
 
 }  // namespace
@@ -435,7 +412,7 @@ std::string_view hrefOf(std::string_view text, std::string_view lowered, unsigne
     if (auto argument = scriptCallArgument(text, lowered)) return *argument;
   if (!(needles & kHref)) return {};
 
-  auto found = attributeValue(text, lowered, "href=", kHrefStops);
+  auto found = attributeValue(text, lowered, "href=", hrefStop);
   if (!found) return {};
   CasedValue value(*found, text, lowered);
   const std::size_t hash = value.text.rfind('#');
@@ -452,7 +429,7 @@ std::string_view hrefOf(std::string_view text, std::string_view lowered, unsigne
 // As hrefOf; `text` has no tabs either.
 std::string_view srcOf(std::string_view text, std::string_view lowered, unsigned needles = kAllNeedles) {
   if (!(needles & kSrc)) return {};
-  auto found = attributeValue(text, lowered, "src=", kSrcStops);
+  auto found = attributeValue(text, lowered, "src=", srcStop);
   if (!found) return {};
   CasedValue value(*found, text, lowered);
   const bool hasColon = findByte(value.text, ':') != npos;
