@@ -114,6 +114,7 @@ class PieceCutter {
     switch (c) {
       case '"':
         m_quoted = !m_quoted;
+        m_quoteSeen = true;
         break;
       case '\r':
       case '\n':
@@ -121,8 +122,10 @@ class PieceCutter {
         break;
       case '<':
         if (!m_quoted) {
-          if (i - m_start > m_dropped) emitText(piece(m_start, i, m_dropped));
+          if (i - m_start > m_dropped && (m_quoteSeen || !m_parser.quotedTextsOnly()))
+            emitText(piece(m_start, i, m_dropped));
           m_start = i;
+          m_quoteSeen = false;
           m_dropped = 0;
           m_triggersPending &= ~((1u << bit) - 1);  // they belong to the text
           m_triggerSeen = false;
@@ -137,6 +140,7 @@ class PieceCutter {
         if (triggered || !m_skipsUntriggered || isDeclaration(m_start, i + 1))
           endTag(piece(m_start, i + 1, m_dropped));
         m_start = i + 1;
+        m_quoteSeen = false;
         m_dropped = 0;
         break;
       }
@@ -184,7 +188,7 @@ class PieceCutter {
     if (nameEnd == std::string_view::npos) nameEnd = buffer.size() - 1;
     std::string_view name = nameEnd >= 1 ? buffer.substr(1, nameEnd - 1) : std::string_view{};
     if (!name.empty() && name.front() == '!') {
-      emitText(buffer);
+      if (m_quoteSeen || !m_parser.quotedTextsOnly()) emitText(buffer);
       return;
     }
     if (m_parser.OnTagText) {
@@ -272,6 +276,7 @@ class PieceCutter {
   // held one before the current block.
   std::uint32_t m_triggersPending = 0;
   bool m_triggerSeen = false;
+  bool m_quoteSeen = false;  // the buffer holds a double quote
   // Tags without a trigger byte raise no event (declarations still go to OnText).
   bool m_skipsUntriggered = false;
 };

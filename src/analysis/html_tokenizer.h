@@ -44,6 +44,11 @@ class TCDSParser {
   bool hasTagTextTriggers() const { return m_hasTriggers; }
   const char* tagTextTriggers() const { return m_triggers; }
 
+  // When on, OnText is raised only for texts, comments and declarations that hold a
+  // double quote.
+  void setQuotedTextsOnly(bool on) { m_quotedTextsOnly = on; }
+  bool quotedTextsOnly() const { return m_quotedTextsOnly; }
+
   // Tokenizes a whole page held in memory. Events are raised on the calling thread, in
   // input order, before the call returns. Every byte sequence is accepted. Exceptions
   // thrown by a handler end the parse and propagate.
@@ -56,6 +61,7 @@ class TCDSParser {
  private:
   char m_triggers[2] = {};
   bool m_hasTriggers = false;
+  bool m_quotedTextsOnly = false;
 };
 
 }  // namespace korvex::analysis

@@ -114,7 +114,8 @@ TEST(AnalysisRobustness, TagTextRoadMatchesTheParameterListRoad) {
 }
 
 // With trigger bytes set, the tags that hold one raise OnTagText as before, the others
-// nothing; texts, comments and declarations are reported as without them.
+// nothing; texts, comments and declarations are reported as without them, or only those
+// holding a double quote when asked.
 TEST(AnalysisRobustness, TagTextTriggersOnlyLeaveOutTagsWithoutThem) {
   std::mt19937 random(2718);
   auto events = [](TCDSParser& parser, const std::string& page) {
@@ -126,17 +127,20 @@ TEST(AnalysisRobustness, TagTextTriggersOnlyLeaveOutTagsWithoutThem) {
     parser.Parse(page);
     return out;
   };
-  TCDSParser all, triggered;
+  TCDSParser all, triggered, quotedTexts;
   triggered.setTagTextTriggers('=', ':');
+  quotedTexts.setQuotedTextsOnly(true);
   for (int round = 0; round < 3000; ++round) {
     const std::string page = randomText(random, random() % 120);
-    std::vector<std::string> expected;
+    std::vector<std::string> tagsWithTriggers, textsWithQuotes;
     for (const std::string& event : events(all, page)) {
       const bool tag = event[0] == 'G';
-      const std::string_view text = std::string_view(event).substr(event.find('|') + 1);
-      if (!tag || text.find_first_of("=:") != std::string_view::npos) expected.push_back(event);
+      const std::string_view text = std::string_view(event).substr(tag ? event.find('|') + 1 : 2);
+      if (!tag || text.find_first_of("=:") != std::string_view::npos) tagsWithTriggers.push_back(event);
+      if (tag || text.find('"') != std::string_view::npos) textsWithQuotes.push_back(event);
     }
-    ASSERT_EQ(events(triggered, page), expected) << page;
+    ASSERT_EQ(events(triggered, page), tagsWithTriggers) << page;
+    ASSERT_EQ(events(quotedTexts, page), textsWithQuotes) << page;
   }
 }
 
