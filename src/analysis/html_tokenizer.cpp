@@ -19,7 +19,6 @@ namespace {
 
 // The bytes that change the tokenizer's state; every other byte only lengthens the buffer.
 // Pages are scanned 16 bytes at a time for them, with a table for the last few bytes.
-bool isSpecialByte(unsigned char c) { return c == '"' || c == '<' || c == '>' || c == '\r' || c == '\n'; }
 bool isParameterByte(unsigned char c) { return c == '"' || c == '\'' || c == ' ' || c == '<' || c == '>'; }
 
 template <bool (*Special)(unsigned char)>
@@ -30,37 +29,63 @@ std::uint32_t tailMask(const unsigned char* bytes, std::size_t count) {
   return mask;
 }
 
-// Bit i of `special` set when bytes[i] is one of the tokenizer's special bytes, of
-// `triggers` when it is one of the two trigger bytes (only when asked); 16 bytes or fewer.
+// One 16-byte block of the page (fewer at its end): bit i of `events` is set when byte
+// i is "<", ">", CR or LF, of `quotes` when it is a double quote, of `triggers` when it is
+// one of the trigger bytes (only when asked for).
 struct BlockMasks {
-  std::uint32_t special = 0;
+  std::uint32_t events = 0;
+  std::uint32_t quotes = 0;
   std::uint32_t triggers = 0;
 };
 
-BlockMasks blockMasks(const unsigned char* bytes, std::size_t count, const char* triggers) {
-  BlockMasks masks;
+class BlockReader {
+ public:
+  explicit BlockReader(const char* triggers) : m_triggers(triggers) {
 #if defined(__SSE2__)
-  if (count >= 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-    __m128i m = _mm_cmpeq_epi8(v, _mm_set1_epi8('"'));
-    m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('<')));
-    m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('>')));
-    m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')));
-    m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')));
-    masks.special = static_cast<std::uint32_t>(_mm_movemask_epi8(m));
-    if (triggers != nullptr)
-      masks.triggers = static_cast<std::uint32_t>(_mm_movemask_epi8(
-          _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(triggers[0])), _mm_cmpeq_epi8(v, _mm_set1_epi8(triggers[1])))));
-    return masks;
-  }
+    if (triggers != nullptr) {
+      m_first = _mm_set1_epi8(triggers[0]);
+      m_second = _mm_set1_epi8(triggers[1]);
+    }
 #endif
-  masks.special = tailMask<isSpecialByte>(bytes, count < 16 ? count : 16);
-  if (triggers != nullptr)
-    for (std::size_t i = 0; i < count && i < 16; ++i)
-      if (bytes[i] == static_cast<unsigned char>(triggers[0]) || bytes[i] == static_cast<unsigned char>(triggers[1]))
-        masks.triggers |= 1u << i;
-  return masks;
-}
+  }
+
+  BlockMasks read(const unsigned char* bytes, std::size_t count) const {
+    BlockMasks m;
+#if defined(__SSE2__)
+    if (count >= 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+      __m128i e = _mm_cmpeq_epi8(v, _mm_set1_epi8('<'));
+      e = _mm_or_si128(e, _mm_cmpeq_epi8(v, _mm_set1_epi8('>')));
+      e = _mm_or_si128(e, _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')));
+      e = _mm_or_si128(e, _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')));
+      m.events = static_cast<std::uint32_t>(_mm_movemask_epi8(e));
+      m.quotes = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('"'))));
+      if (m_triggers != nullptr)
+        m.triggers = static_cast<std::uint32_t>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, m_first), _mm_cmpeq_epi8(v, m_second))));
+      return m;
+    }
+#endif
+    const std::size_t n = count < 16 ? count : 16;
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::uint32_t bit = 1u << i;
+      const unsigned char c = bytes[i];
+      if (c == '<' || c == '>' || c == '\r' || c == '\n') m.events |= bit;
+      if (c == '"') m.quotes |= bit;
+      if (m_triggers != nullptr && (c == static_cast<unsigned char>(m_triggers[0]) ||
+                                    c == static_cast<unsigned char>(m_triggers[1])))
+        m.triggers |= bit;
+    }
+    return m;
+  }
+
+ private:
+  const char* m_triggers;
+#if defined(__SSE2__)
+  __m128i m_first = _mm_setzero_si128();
+  __m128i m_second = _mm_setzero_si128();
+#endif
+};
 
 // Bit i set when bytes[i] is a quote character or a parameter separator.
 std::uint32_t parameterMask(const unsigned char* bytes, std::size_t count) {
@@ -87,20 +112,31 @@ class PieceCutter {
  public:
   PieceCutter(TCDSParser& parser, std::string_view page) : m_parser(parser), m_page(page) {}
 
+  // The double quotes matter only where a "<" may cut: they are counted by their parity
+  // between the other special bytes instead of one by one.
   void run() {
     const auto* bytes = reinterpret_cast<const unsigned char*>(m_page.data());
     const std::size_t size = m_page.size();
     m_skipsUntriggered = m_parser.OnTagText && m_parser.hasTagTextTriggers();
-    const char* triggers = m_skipsUntriggered ? m_parser.tagTextTriggers() : nullptr;
+    const BlockReader reader(m_skipsUntriggered ? m_parser.tagTextTriggers() : nullptr);
     for (std::size_t block = 0; block < size; block += 16) {
-      const BlockMasks masks = blockMasks(bytes + block, size - block, triggers);
-      std::uint32_t mask = masks.special;
+      const BlockMasks masks = reader.read(bytes + block, size - block);
+      std::uint32_t quotes = masks.quotes;
       m_triggersPending = masks.triggers;
-      while (mask != 0) {
-        const int bit = lowestBit(mask);
-        mask &= mask - 1;
+      for (std::uint32_t events = masks.events; events != 0; events &= events - 1) {
+        const int bit = lowestBit(events);
+        const std::uint32_t before = quotes & ((1u << bit) - 1);
+        if (before != 0) {
+          m_quoted = m_quoted != static_cast<bool>(__builtin_parity(before));
+          m_quoteSeen = true;
+          quotes &= ~before;
+        }
         const std::size_t i = block + static_cast<std::size_t>(bit);
         step(bytes[i], i, bit);
+      }
+      if (quotes != 0) {
+        m_quoted = m_quoted != static_cast<bool>(__builtin_parity(quotes));
+        m_quoteSeen = true;
       }
       m_triggerSeen = m_triggerSeen || m_triggersPending != 0;
     }
@@ -108,14 +144,10 @@ class PieceCutter {
   }
 
  private:
-  // One special byte at position i; all bytes between special bytes only lengthen the
-  // buffer, which is [m_start, i) less its CR and LF bytes.
+  // "<", ">", CR or LF at position i (bit `bit` of its block); all other bytes only
+  // lengthen the buffer, which is [m_start, i) less its CR and LF bytes.
   void step(unsigned char c, std::size_t i, int bit) {
     switch (c) {
-      case '"':
-        m_quoted = !m_quoted;
-        m_quoteSeen = true;
-        break;
       case '\r':
       case '\n':
         ++m_dropped;
