@@ -292,8 +292,9 @@ void writeRun(const PlainRun& run, bool inName, char* text, char* lowered, std::
 // The parameter text of a tag's whole text and its lower-cased copy, in one pass: the
 // tokenizer's cut into parameters (at separators outside double quotes; a parameter that
 // no separator follows is lost), each finished (name lower-cased, quote characters
-// removed) and written as a comma text item, tabs removed.
-void buildParameterTexts(std::string_view tagText, std::string& text, std::string& lowered) {
+// removed) and written as a comma text item, tabs removed. Returns its length: the
+// strings are left longer, so that they need not be cleared again for the next tag.
+std::size_t buildParameterTexts(std::string_view tagText, std::string& text, std::string& lowered) {
   // An item is at most its parameter plus two quotes and a comma, and a run may write 16
   // bytes past its end.
   const std::size_t bound = 3 * tagText.size() + 3 + 16;
@@ -372,15 +373,14 @@ void buildParameterTexts(std::string_view tagText, std::string& text, std::strin
     }
   }
   if (inItem) out = itemComma;
-  text.resize(out);
-  lowered.resize(out);
+  return out;
 }
 
 }  // namespace
 
 void BuildParameterTextOfTag(std::string_view tagText, std::string& out) {
   std::string lowered;
-  buildParameterTexts(tagText, out, lowered);
+  out.resize(buildParameterTexts(tagText, out, lowered));
 }
 
 namespace {
@@ -491,7 +491,7 @@ void PageLinkHandler::onTag(std::span<const std::string_view> params) {
   }
   BuildParameterText(params, m_text);
   lowerInto(m_text, m_lowered);
-  takeLink(needles);
+  takeLink(needles, m_text.size());
 }
 
 void PageLinkHandler::onTagText(std::string_view tagText) {
@@ -500,36 +500,37 @@ void PageLinkHandler::onTagText(std::string_view tagText) {
     if (m_origin == PageOrigin::StartPage && m_startPageTagHook) m_startPageTagHook();
     return;
   }
-  buildParameterTexts(tagText, m_text, m_lowered);
-  takeLink(needles);
+  takeLink(needles, buildParameterTexts(tagText, m_text, m_lowered));
 }
 
-void PageLinkHandler::takeLink(unsigned needles) {
+void PageLinkHandler::takeLink(unsigned needles, std::size_t length) {
   const bool startPage = m_origin == PageOrigin::StartPage;
+  const std::string_view text(m_text.data(), length);
+  const std::string_view lowered(m_lowered.data(), length);
 
-  if (m_settings.findEmails && (needles & kMailto) && findWord(m_lowered, "mailto:") != npos) {
-    m_queue.addEmail(m_text.size() > 7 ? std::string_view(m_text).substr(7) : std::string_view{});
+  if (m_settings.findEmails && (needles & kMailto) && findWord(lowered, "mailto:") != npos) {
+    m_queue.addEmail(text.size() > 7 ? text.substr(7) : std::string_view{});
     return;  // a full list drops the address
   }
   if (startPage && m_startPageTagHook) m_startPageTagHook();
 
   std::string_view link;
   const std::size_t background =
-      m_settings.backgroundImages && (needles & kBackground) ? findWord(m_lowered, "background=") : npos;
+      m_settings.backgroundImages && (needles & kBackground) ? findWord(lowered, "background=") : npos;
   if (background != npos) {
     const std::size_t start = background + 11;
-    const std::size_t comma = m_text.find(',', start);
-    link = std::string_view(m_text).substr(start, comma == npos ? npos : comma - start);
+    const std::size_t comma = text.find(',', start);
+    link = text.substr(start, comma == npos ? npos : comma - start);
     if (startPage && link.find('#') != npos) return;
   } else {
     // The parameter text has no tabs (BuildParameterText removed them); with its
     // back-slashes turned into "/" it is what ExtractHref and ExtractSrc read.
-    for (std::size_t at = m_text.find('\\'); at != npos; at = m_text.find('\\', at + 1)) {
+    for (std::size_t at = findByte(text, '\\'); at != npos; at = findByte(text, '\\', at + 1)) {
       m_text[at] = '/';
       m_lowered[at] = '/';
     }
-    link = hrefOf(m_text, m_lowered, needles);
-    if (link.empty()) link = srcOf(m_text, m_lowered, needles);
+    link = hrefOf(text, lowered, needles);
+    if (link.empty()) link = srcOf(text, lowered, needles);
   }
   if (link.empty()) return;
   offerFoundLink(m_offerer, m_resolver, link, m_base, m_tagBaseIsFolder, /*resolveRootedStored=*/!startPage);

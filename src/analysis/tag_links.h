@@ -70,8 +70,9 @@ class PageLinkHandler {
   void updateTagTriggers();
   // Whether a tag holding the rule words `needles` may give a link or an e-mail text.
   bool mayHoldLink(unsigned needles) const;
-  // The rest of the tag rules, once m_text holds the parameter text.
-  void takeLink(unsigned needles);
+  // The rest of the tag rules, once m_text holds the parameter text (its first `length`
+  // bytes) and m_lowered its lower-cased copy.
+  void takeLink(unsigned needles, std::size_t length);
 
   const project::ProjectSettings& m_settings;
   crawl::UrlQueue& m_queue;

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+
 #include "analysis/byte_scan.h"
 #include "common/text.h"
 
@@ -76,7 +77,8 @@ bool IsAbsoluteLink(std::string_view link) {
   // Both words hold a byte that is rare in links (":" and "."): only their places are
   // looked at.
   const std::size_t size = link.size();
-  for (std::size_t at = 3; at < size; ++at) {
+  for (std::size_t at = findAnyOf<':', '.'>(link, 3); at != std::string_view::npos;
+       at = findAnyOf<':', '.'>(link, at + 1)) {
     if (link[at] == ':') {
       if (at >= 4 && at + 2 < size && link[at + 1] == '/' && link[at + 2] == '/' &&
           startsWithLowered(link.substr(at - 4), "http"))
