@@ -17,8 +17,8 @@
 namespace korvex::analysis {
 namespace {
 
-// The bytes that change the tokenizer's state; every other byte only lengthens the buffer.
-// Pages are scanned 16 bytes at a time for them, with a table for the last few bytes.
+// The bytes that cut a tag's text into parameters. Tags are scanned 16 bytes at a time
+// for them, with a table for the last few bytes.
 bool isParameterByte(unsigned char c) { return c == '"' || c == '\'' || c == ' ' || c == '<' || c == '>'; }
 
 template <bool (*Special)(unsigned char)>
@@ -105,7 +105,6 @@ std::uint32_t parameterMask(const unsigned char* bytes, std::size_t count) {
 
 int lowestBit(std::uint32_t mask) { return __builtin_ctz(mask); }
 
-
 // Working storage of one parse, reused from piece to piece so that a page costs a few
 // allocations, not one per tag.
 class PieceCutter {
@@ -178,7 +177,6 @@ class PieceCutter {
       }
     }
   }
-
 
   // Whether the buffer [begin, end) less its CR and LF bytes has "!" as its second byte:
   // a comment or a declaration, which OnText reports.

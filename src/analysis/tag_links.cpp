@@ -220,8 +220,8 @@ bool isStopByte(unsigned char c, bool inName) {
   return c <= 0x20 || c == '"' || c == '\'' || c == '<' || c == '>' || c == ',' || (inName && c == '=');
 }
 
-// The next 16 bytes of the tag from `at` (fewer at its end: the rest counts as stops).
 #if defined(__SSE2__)
+// The 16 bytes at `source`.
 inline PlainRun loadRun(const char* source, bool inName) {
   PlainRun run;
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source));
@@ -238,6 +238,7 @@ inline PlainRun loadRun(const char* source, bool inName) {
 }
 #endif
 
+// The next 16 bytes of the tag from `at` (fewer at its end: the rest counts as stops).
 inline PlainRun plainRunAt(std::string_view tagText, std::size_t at, bool inName) {
   PlainRun run;
   const std::size_t available = tagText.size() - at;
