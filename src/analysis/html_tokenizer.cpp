@@ -208,12 +208,14 @@ class PieceCutter {
     return m_joined;
   }
 
-  void emitText(std::string_view text) {
+  // The events are raised out of line: the scanning loop stays small enough to keep
+  // more of its state in registers.
+  [[gnu::noinline]] void emitText(std::string_view text) {
     if (m_parser.OnText) m_parser.OnText(m_parser, text);
   }
 
   // `buffer` ends with the ">" that closed it.
-  void endTag(std::string_view buffer) {
+  [[gnu::noinline]] void endTag(std::string_view buffer) {
     std::size_t nameEnd = findByte(buffer, ' ');
     if (nameEnd == std::string_view::npos) nameEnd = buffer.size() - 1;
     std::string_view name = nameEnd >= 1 ? buffer.substr(1, nameEnd - 1) : std::string_view{};
