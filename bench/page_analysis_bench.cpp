@@ -153,10 +153,7 @@ void BM_KorvexTokenizerAndLinks(benchmark::State& state) {
   CountingOfferer offerer;
   analysis::PageLinkHandler handler(settings, queue, offerer);
   analysis::TCDSParser parser;
-  parser.OnTag = [&](analysis::TCDSParser&, std::string_view, std::span<const std::string_view> params) {
-    handler.onTag(params);
-  };
-  parser.OnText = [&](analysis::TCDSParser&, std::string_view text) { handler.onText(text); };
+  handler.attachTo(parser);  // as the page analysis wires them
   for (auto _ : state) {
     for (const auto& page : corpus()) {
       handler.beginPage("http://www.example.org/dir/page.htm", analysis::PageOrigin::Stream);

@@ -1,8 +1,12 @@
 // Any bytes through the tokenizer into the tag and text handlers, and through the style
-// sheet scanner; the first byte chooses the settings and the page's origin.
+// sheet scanner; the first byte chooses the settings and the page's origin. The handler
+// reads the page once through parameter lists and once through whole tag texts (as the
+// page analysis wires it); both must offer the same links.
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "analysis/html_tokenizer.h"
 #include "analysis/tag_links.h"
@@ -14,7 +18,9 @@ namespace {
 struct CheckingOfferer : korvex::analysis::LinkOfferer {
   void OfferLink(std::string_view tested, std::string_view stored) override {
     if (tested.substr(0, 7) != "http://" || stored.substr(0, 7) != "http://") std::abort();
+    offers.push_back(std::string(tested) + " | " + std::string(stored));
   }
+  std::vector<std::string> offers;
 };
 }  // namespace
 
@@ -37,6 +43,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   parser.OnTag = [&](analysis::TCDSParser&, std::string_view, std::span<const std::string_view> p) { handler.onTag(p); };
   parser.OnText = [&](analysis::TCDSParser&, std::string_view text) { handler.onText(text); };
   parser.Parse(page);
+
+  crawl::UrlQueue textQueue;
+  CheckingOfferer textOfferer;
+  analysis::PageLinkHandler textHandler(settings, textQueue, textOfferer);
+  textHandler.beginPage(base, (choice & 8) ? analysis::PageOrigin::StartPage : analysis::PageOrigin::Stream);
+  analysis::TCDSParser textParser;
+  textHandler.attachTo(textParser);
+  textParser.Parse(page);
+  if (textOfferer.offers != offerer.offers || textQueue.emails() != queue.emails()) std::abort();
+
   analysis::ScanStyleSheetText(page, base, offerer);
   return 0;
 }

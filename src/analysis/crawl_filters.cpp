@@ -54,8 +54,8 @@ bool CrawlFilters::OfferLink(std::string_view tested, std::string_view stored) {
 
 bool CrawlFilters::offerFoundLink(std::string_view link, std::string_view base, bool baseIsFolder,
                                   bool resolveRootedStored) {
-  auto forms = FormsOfFoundLink(link, base, baseIsFolder, resolveRootedStored);
-  return forms && OfferLink(forms->tested, forms->stored);
+  return m_resolver.resolve(link, base, baseIsFolder, resolveRootedStored) &&
+         OfferLink(m_resolver.tested(), m_resolver.stored());
 }
 
 bool CrawlFilters::IsQueued(std::string_view address) const {

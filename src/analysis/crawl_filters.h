@@ -16,6 +16,7 @@
 
 #include "analysis/file_type_table.h"
 #include "analysis/page_type_list.h"
+#include "analysis/url_resolution.h"
 #include "common/result.h"
 #include "crawl/url_queue.h"
 #include "project/project_settings.h"
@@ -81,6 +82,7 @@ class CrawlFilters {
   mutable std::string m_startSiteOf;
   mutable std::string m_startSite;
   mutable std::string m_scratch;  // reused by IsQueued
+  FoundLinkResolver m_resolver;   // reused by offerFoundLink
 };
 
 }  // namespace korvex::analysis

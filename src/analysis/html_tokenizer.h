@@ -20,12 +20,34 @@ using TOnTagEvent =
     std::function<void(TCDSParser& sender, std::string_view tag, std::span<const std::string_view> params)>;
 // Text between tags, and whole comments and declarations ("<!" ... ">").
 using TOnTextEvent = std::function<void(TCDSParser& sender, std::string_view text)>;
+// The whole text of a tag as the parameters are cut from it: "<" up to and including
+// ">", without CR and LF (a stray ">" gives the text before it and the ">"). For
+// receivers that need the parameter list of few tags; the view lives only during the call.
+using TOnTagTextEvent = std::function<void(TCDSParser& sender, std::string_view tag, std::string_view tagText)>;
 
 class TCDSParser {
  public:
   // Unset events are skipped.
   TOnTagEvent OnTag;
   TOnTextEvent OnText;
+  // When set, raised for every tag instead of OnTag, and no parameter list is built.
+  TOnTagTextEvent OnTagText;
+
+  // Restricts OnTagText to the tags whose text holds one of the two bytes, for a receiver
+  // that has nothing to do with other tags (comments and declarations still go to OnText).
+  void setTagTextTriggers(char first, char second) {
+    m_triggers[0] = first;
+    m_triggers[1] = second;
+    m_hasTriggers = true;
+  }
+  void clearTagTextTriggers() { m_hasTriggers = false; }
+  bool hasTagTextTriggers() const { return m_hasTriggers; }
+  const char* tagTextTriggers() const { return m_triggers; }
+
+  // When on, OnText is raised only for texts, comments and declarations that hold a
+  // double quote.
+  void setQuotedTextsOnly(bool on) { m_quotedTextsOnly = on; }
+  bool quotedTextsOnly() const { return m_quotedTextsOnly; }
 
   // Tokenizes a whole page held in memory. Events are raised on the calling thread, in
   // input order, before the call returns. Every byte sequence is accepted. Exceptions
@@ -35,6 +57,11 @@ class TCDSParser {
   // Reads the file and tokenizes it. Errors: Io when the file cannot be read (no event
   // is raised then).
   Status ParseFile(const std::string& path);
+
+ private:
+  char m_triggers[2] = {};
+  bool m_hasTriggers = false;
+  bool m_quotedTextsOnly = false;
 };
 
 }  // namespace korvex::analysis

@@ -6,6 +6,8 @@
 
 namespace korvex::analysis {
 
+class FoundLinkResolver;
+
 class LinkOfferer {
  public:
   virtual ~LinkOfferer() = default;
@@ -22,5 +24,8 @@ class LinkOfferer {
 // links of another scheme are not offered.
 void offerFoundLink(LinkOfferer& offerer, std::string_view link, std::string_view base, bool baseIsFolder,
                     bool resolveRootedStored = true);
+// The same, resolving in the storage of `resolver` (the road of the page handlers).
+void offerFoundLink(LinkOfferer& offerer, FoundLinkResolver& resolver, std::string_view link, std::string_view base,
+                    bool baseIsFolder, bool resolveRootedStored = true);
 
 }  // namespace korvex::analysis

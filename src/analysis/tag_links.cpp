@@ -3,8 +3,15 @@
 #include "analysis/tag_links.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "analysis/byte_scan.h"
 #include "analysis/html_tokenizer.h"
 #include "analysis/text_links.h"
 #include "analysis/url_resolution.h"
@@ -39,29 +46,7 @@ std::string slashed(std::string_view text) {
   return out;
 }
 
-bool hasBraceOrSemicolon(std::string_view value) {
-  return std::any_of(value.begin(), value.end(), [](char c) { return c == '{' || c == '}' || c == ';'; });
-}
-
-// Where `loweredNeedle` first occurs in the lower-cased `text`, without making that copy.
-std::size_t findLowered(std::string_view text, std::string_view loweredNeedle) {
-  if (loweredNeedle.size() > text.size()) return npos;
-  for (std::size_t i = 0; i + loweredNeedle.size() <= text.size(); ++i) {
-    if (lowerByte(text[i]) != loweredNeedle[0]) continue;
-    std::size_t j = 1;
-    while (j < loweredNeedle.size() && lowerByte(text[i + j]) == loweredNeedle[j]) ++j;
-    if (j == loweredNeedle.size()) return i;
-  }
-  return npos;
-}
-
-// Cuts `value` before the first occurrence of `needle` in its lower-cased form.
-void cutBefore(std::string& value, std::string_view needle) {
-  const std::size_t at = findLowered(value, needle);
-  if (at != npos) value.resize(at);
-}
-
-bool containsLowered(std::string_view value, std::string_view needle) { return findLowered(value, needle) != npos; }
+bool hasBraceOrSemicolon(std::string_view value) { return findAnyOf<'{', '}', ';'>(value) != npos; }
 
 // The words the tag rules look for. Each ends in "=" or ":", so a parameter list can be
 // searched for them item by item: the commas and quotes of the parameter text can never
@@ -97,15 +82,62 @@ unsigned needlesIn(std::span<const std::string_view> params) {
   return found;
 }
 
+// needlesIn for a tag's whole text. A word of the parameter text stands in the tag's text
+// with quote characters (removed from parameters), tabs (removed from the parameter text)
+// or nothing between its letters, so the words are matched backwards from each "=" and
+// ":" skipping those bytes. Finds at least every word of the parameter text.
+bool endsWithLoweredSkipping(std::string_view text, std::size_t end, std::string_view loweredWord) {
+  std::size_t k = loweredWord.size();
+  while (k > 0) {
+    if (end == 0) return false;
+    const char c = text[--end];
+    if (c == '"' || c == '\'' || c == '\t') continue;
+    if (lowerByte(c) != loweredWord[--k]) return false;
+  }
+  return true;
+}
+
+// The rule words that end right before the "=" or ":" at `at`.
+unsigned needlesEndingAt(std::string_view tagText, std::size_t at) {
+  // The last letter tells the words apart (hre"f", sr"c", backgroun"d"; mailt"o",
+  // javascrip"t"); most attributes end in none of them.
+  std::size_t last = at;
+  while (last > 0 && (tagText[last - 1] == '"' || tagText[last - 1] == '\'' || tagText[last - 1] == '\t')) --last;
+  if (last == 0) return 0;
+  const char letter = lowerByte(tagText[last - 1]);
+  if (tagText[at] == '=') {
+    if (letter == 'f') return endsWithLoweredSkipping(tagText, at, "href") ? kHref : 0u;
+    if (letter == 'c') return endsWithLoweredSkipping(tagText, at, "src") ? kSrc : 0u;
+    if (letter == 'd') return endsWithLoweredSkipping(tagText, at, "background") ? kBackground : 0u;
+  } else {
+    if (letter == 'o') return endsWithLoweredSkipping(tagText, at, "mailto") ? kMailto : 0u;
+    if (letter == 't') return endsWithLoweredSkipping(tagText, at, "javascript") ? kJavascript : 0u;
+  }
+  return 0;
+}
+
+unsigned needlesInTag(std::string_view tagText) {
+  unsigned found = 0;
+  for (std::size_t block = 0; block < tagText.size(); block += 16) {
+    std::uint32_t mask = anyOfMask<'=', ':'>(tagText, block);
+    while (mask != 0) {
+      const std::size_t i = block + static_cast<std::size_t>(__builtin_ctz(mask));
+      mask &= mask - 1;
+      found |= needlesEndingAt(tagText, i);
+    }
+  }
+  return found;
+}
+
 bool isCallSeparator(char c) { return c == ',' || static_cast<unsigned char>(c) == 222; }
 
 // The argument holding the first "." of the first call after "javascript:" (and after an
 // "onclick=" that follows it), or nothing.
-std::optional<std::string> scriptCallArgument(std::string_view text, std::string_view lowered) {
-  const std::size_t script = lowered.find("javascript:");
+std::optional<std::string_view> scriptCallArgument(std::string_view text, std::string_view lowered) {
+  const std::size_t script = findWord(lowered, "javascript:");
   if (script == npos) return std::nullopt;
   std::string_view rest = text.substr(script + 11);
-  const std::size_t onclick = lowered.substr(script + 11).find("onclick=");
+  const std::size_t onclick = findWord(lowered.substr(script + 11), "onclick=");
   if (onclick != npos) rest = rest.substr(onclick + 7);  // from the "=" on
   const std::size_t open = rest.find('(');
   const std::size_t close = rest.find(')');
@@ -125,34 +157,28 @@ std::optional<std::string> scriptCallArgument(std::string_view text, std::string
       begin = i + 1;
       break;
     }
-  return std::string(inside.substr(begin, end - begin));
+  return inside.substr(begin, end - begin);
 }
 
 // Bytes that end an unquoted attribute value: for href a ",", space, NUL, ">" or double
-// quote; for src a ",", space or NUL.
-struct StopTable {
-  bool stops[256] = {};
-  constexpr StopTable(std::string_view bytes) {
-    for (char c : bytes) stops[static_cast<unsigned char>(c)] = true;
-  }
-};
-constexpr StopTable kHrefStops(std::string_view(", \0>\"", 5));
-constexpr StopTable kSrcStops(std::string_view(", \0", 3));
+// quote; for src a ",", space or NUL. Where the first of them stands from `from` on.
+std::size_t hrefStop(std::string_view text, std::size_t from) { return findAnyOf<',', ' ', '\0', '>', '"'>(text, from); }
+std::size_t srcStop(std::string_view text, std::size_t from) { return findAnyOf<',', ' ', '\0'>(text, from); }
+using StopFinder = std::size_t (*)(std::string_view, std::size_t);
 
 // The value after `name` (found in `lowered`): up to the closing quote when it starts
 // with one, else up to the first stop byte.
-std::optional<std::string> attributeValue(std::string_view text, std::string_view lowered, std::string_view name,
-                                          const StopTable& stops) {
-  const std::size_t at = lowered.find(name);
+std::optional<std::string_view> attributeValue(std::string_view text, std::string_view lowered, std::string_view name,
+                                               StopFinder stops) {
+  const std::size_t at = findWord(lowered, name);
   if (at == npos) return std::nullopt;
   const std::size_t start = at + name.size();
   if (start < text.size() && text[start] == '"') {
     const std::size_t close = text.find('"', start + 1);
-    return std::string(text.substr(start + 1, close == npos ? npos : close - start - 1));
+    return text.substr(start + 1, close == npos ? npos : close - start - 1);
   }
-  std::size_t end = start;
-  while (end < text.size() && !stops.stops[static_cast<unsigned char>(text[end])]) ++end;
-  return std::string(text.substr(start, end - start));
+  const std::size_t end = stops(text, start);
+  return text.substr(start, end == npos ? npos : end - start);
 }
 
 }  // namespace
@@ -178,56 +204,256 @@ void BuildParameterText(std::span<const std::string_view> params, std::string& o
 
 namespace {
 
+// Bytes a tag's text may hold that the parameter text does not copy as they stand:
+// quote characters, separators, control bytes and commas, and the "=" that ends a name.
+// Everything else is copied, lower-cased inside names, in runs of up to 16 bytes.
+struct PlainRun {
+  std::uint32_t stops;  // bit i: byte i is no plain byte (or lies beyond the text)
+#if defined(__SSE2__)
+  __m128i bytes;
+#else
+  char bytes[16];
+#endif
+};
+
+bool isStopByte(unsigned char c, bool inName) {
+  return c <= 0x20 || c == '"' || c == '\'' || c == '<' || c == '>' || c == ',' || (inName && c == '=');
+}
+
+#if defined(__SSE2__)
+// The 16 bytes at `source`.
+inline PlainRun loadRun(const char* source, bool inName) {
+  PlainRun run;
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source));
+  __m128i m = _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(0x20)), _mm_set1_epi8(0x20));
+  m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('"')));
+  m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('\'')));
+  m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('<')));
+  m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('>')));
+  m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8(',')));
+  if (inName) m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('=')));
+  run.stops = static_cast<std::uint32_t>(_mm_movemask_epi8(m));
+  run.bytes = v;
+  return run;
+}
+#endif
+
+// The next 16 bytes of the tag from `at` (fewer at its end: the rest counts as stops).
+inline PlainRun plainRunAt(std::string_view tagText, std::size_t at, bool inName) {
+  PlainRun run;
+  const std::size_t available = tagText.size() - at;
+  const char* source = tagText.data() + at;
+#if defined(__SSE2__)
+  if (available >= 16) return loadRun(source, inName);
+  // The end of the tag: its last 16 bytes shifted to start at `at` (the rest of the run
+  // counts as stops), or the bytes one by one in a tag shorter than that.
+  alignas(16) char padded[32] = {};
+  if (tagText.size() >= 16) {
+    const std::size_t base = tagText.size() - 16;
+    const PlainRun last = loadRun(tagText.data() + base, inName);
+    _mm_store_si128(reinterpret_cast<__m128i*>(padded), last.bytes);
+    run.bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(padded + (at - base)));
+    run.stops = (last.stops >> (at - base)) | (0xFFFFu << available);
+    return run;
+  }
+  run.stops = 0xFFFFu << available;
+  for (std::size_t i = 0; i < available; ++i) {
+    padded[i] = source[i];
+    if (isStopByte(static_cast<unsigned char>(source[i]), inName)) run.stops |= 1u << i;
+  }
+  run.bytes = _mm_load_si128(reinterpret_cast<const __m128i*>(padded));
+#else
+  run.stops = available < 16 ? 0xFFFFu << available : 0;
+  for (std::size_t i = 0; i < 16; ++i) {
+    run.bytes[i] = i < available ? source[i] : '\0';
+    if (i < available && isStopByte(static_cast<unsigned char>(source[i]), inName)) run.stops |= 1u << i;
+  }
+#endif
+  return run;
+}
+
+// Writes the run's 16 bytes (only the first `count` are kept by the caller): to `text`
+// as they are or lower-cased inside a name, to `lowered` lower-cased.
+void writeRun(const PlainRun& run, bool inName, char* text, char* lowered, std::size_t count) {
+#if defined(__SSE2__)
+  (void)count;
+  const __m128i v = run.bytes;
+  const __m128i upper = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('A' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8('Z' + 1)));
+  const __m128i low = _mm_add_epi8(v, _mm_and_si128(upper, _mm_set1_epi8(0x20)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(text), inName ? low : v);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(lowered), low);
+#else
+  for (std::size_t i = 0; i < count; ++i) {
+    lowered[i] = lowerByte(run.bytes[i]);
+    text[i] = inName ? lowered[i] : run.bytes[i];
+  }
+#endif
+}
+
+// The parameter text of a tag's whole text and its lower-cased copy, in one pass: the
+// tokenizer's cut into parameters (at separators outside double quotes; a parameter that
+// no separator follows is lost), each finished (name lower-cased, quote characters
+// removed) and written as a comma text item, tabs removed. Returns its length: the
+// strings are left longer, so that they need not be cleared again for the next tag.
+std::size_t buildParameterTexts(std::string_view tagText, std::string& text, std::string& lowered) {
+  // An item is at most its parameter plus two quotes and a comma, and a run may write 16
+  // bytes past its end.
+  const std::size_t bound = 3 * tagText.size() + 3 + 16;
+  if (text.size() < bound) text.resize(bound);
+  if (lowered.size() < bound) lowered.resize(bound);
+  char* const t = text.data();
+  char* const l = lowered.data();
+  std::size_t out = 0;
+  std::size_t itemStart = 0;  // where the current item's text begins
+  std::size_t itemComma = 0;  // where it began with its comma: a lost item is cut there
+  // inName is true between items too: the next item starts with its name.
+  bool inItem = false, inName = true, needsQuotes = false, quoted = false, firstItem = true;
+  auto startItem = [&] {
+    itemComma = out;
+    if (!firstItem) {
+      t[out] = ',';
+      l[out] = ',';
+      ++out;
+    }
+    firstItem = false;
+    itemStart = out;
+    inItem = true;
+    inName = true;
+    needsQuotes = false;
+  };
+  auto finishItem = [&] {
+    if (needsQuotes) {
+      const std::size_t size = out - itemStart;
+      std::memmove(t + itemStart + 1, t + itemStart, size);
+      std::memmove(l + itemStart + 1, l + itemStart, size);
+      t[itemStart] = l[itemStart] = '"';
+      out += 1;
+      t[out] = l[out] = '"';
+      out += 1;
+    }
+    inItem = false;
+    inName = true;
+  };
+  auto put = [&](char c) {
+    t[out] = c;
+    l[out] = c;
+    ++out;
+  };
+
+  std::size_t i = 0;
+  const std::size_t size = tagText.size();
+  while (i < size) {
+    const PlainRun run = plainRunAt(tagText, i, inName);
+    const std::size_t count = run.stops ? static_cast<std::size_t>(__builtin_ctz(run.stops)) : 16;
+    if (count > 0) {
+      if (!inItem) startItem();
+      writeRun(run, inName, t + out, l + out, count);
+      out += count;
+      i += count;
+      if (count == 16) continue;
+    }
+    if (i >= size) break;
+    const char c = tagText[i++];
+    if ((c == ' ' || c == '<' || c == '>') && !quoted) {
+      if (inItem) finishItem();
+      continue;
+    }
+    if (!inItem) startItem();
+    if (c == '"') {
+      quoted = !quoted;
+    } else if (c == '\'') {
+      // removed, but neither quotes nor separates
+    } else if (c == '\t') {
+      needsQuotes = true;
+    } else if (c == '=') {  // the first "=" of the parameter
+      inName = false;
+      put(c);
+    } else {
+      needsQuotes = needsQuotes || static_cast<unsigned char>(c) <= 0x20 || c == ',';
+      put(c);
+    }
+  }
+  if (inItem) out = itemComma;
+  return out;
+}
+
+}  // namespace
+
+void BuildParameterTextOfTag(std::string_view tagText, std::string& out) {
+  std::string lowered;
+  out.resize(buildParameterTexts(tagText, out, lowered));
+}
+
+namespace {
+
 // `text` has its back-slashes turned into "/" already; `lowered` is its lower-cased copy.
-// `needles` says which of the rule words occur (all of them when unknown).
-std::string hrefOf(std::string_view text, std::string_view lowered, unsigned needles = kAllNeedles) {
+// `needles` says which of the rule words occur (all of them when unknown). The link is a
+// view of `text`: every rule below only shortens the value.
+// A value of the parameter text and the same stretch of its lower-cased copy, searched
+// in the copy and cut together.
+struct CasedValue {
+  std::string_view text;
+  std::string_view lowered;
+
+  CasedValue(std::string_view value, std::string_view whole, std::string_view wholeLowered)
+      : text(value), lowered(wholeLowered.substr(static_cast<std::size_t>(value.data() - whole.data()), value.size())) {}
+  bool contains(std::string_view loweredWord) const { return findWord(lowered, loweredWord) != npos; }
+  void cutAt(std::size_t at) {
+    text = text.substr(0, at);
+    lowered = lowered.substr(0, at);
+  }
+  void cutBefore(std::string_view loweredWord) {
+    const std::size_t at = findWord(lowered, loweredWord);
+    if (at != npos) cutAt(at);
+  }
+};
+
+std::string_view hrefOf(std::string_view text, std::string_view lowered, unsigned needles = kAllNeedles) {
   if (needles & kJavascript)
     if (auto argument = scriptCallArgument(text, lowered)) return *argument;
   if (!(needles & kHref)) return {};
 
-  auto found = attributeValue(text, lowered, "href=", kHrefStops);
+  auto found = attributeValue(text, lowered, "href=", hrefStop);
   if (!found) return {};
-  std::string value = std::move(*found);
-  const std::size_t hash = value.rfind('#');
-  if (hash != npos) value.resize(hash);
+  CasedValue value(*found, text, lowered);
+  const std::size_t hash = value.text.rfind('#');
+  if (hash != npos) value.cutAt(hash);
   // Each of the three schemes holds a ":"; most values have none.
-  const bool hasColon = value.find(':') != npos;
-  if (hasColon && (containsLowered(value, "file:/") || containsLowered(value, "javascript:") ||
-                   containsLowered(value, "mailto:")))
-    return {};
-  cutBefore(value, "onmouse");
-  if (hasBraceOrSemicolon(value)) return {};
-  cutBefore(value, "target=");
-  return value;
+  const bool hasColon = findByte(value.text, ':') != npos;
+  if (hasColon && (value.contains("file:/") || value.contains("javascript:") || value.contains("mailto:"))) return {};
+  value.cutBefore("onmouse");
+  if (hasBraceOrSemicolon(value.text)) return {};
+  value.cutBefore("target=");
+  return value.text;
 }
 
 // As hrefOf; `text` has no tabs either.
-std::string srcOf(std::string_view text, std::string_view lowered, unsigned needles = kAllNeedles) {
+std::string_view srcOf(std::string_view text, std::string_view lowered, unsigned needles = kAllNeedles) {
   if (!(needles & kSrc)) return {};
-  auto found = attributeValue(text, lowered, "src=", kSrcStops);
+  auto found = attributeValue(text, lowered, "src=", srcStop);
   if (!found) return {};
-  std::string value = std::move(*found);
-  const bool hasColon = value.find(':') != npos;
-  if ((hasColon && containsLowered(value, "file:/")) || hasBraceOrSemicolon(value) ||
-      (hasColon && containsLowered(value, "mailto:")))
+  CasedValue value(*found, text, lowered);
+  const bool hasColon = findByte(value.text, ':') != npos;
+  if ((hasColon && value.contains("file:/")) || hasBraceOrSemicolon(value.text) ||
+      (hasColon && value.contains("mailto:")))
     return {};
-  cutBefore(value, "onmouse");
-  if (value.find('=') != npos)  // the other glued attributes all end in "="
-    for (std::string_view glued : {"width=", "height=", "alt="}) cutBefore(value, glued);
-  return value;
+  value.cutBefore("onmouse");
+  if (findByte(value.text, '=') != npos)  // the other glued attributes all end in "="
+    for (std::string_view glued : {"width=", "height=", "alt="}) value.cutBefore(glued);
+  return value.text;
 }
 
 }  // namespace
 
 std::string ExtractHref(std::string_view parameterText) {
   const std::string text = slashed(parameterText);
-  return hrefOf(text, toLowerAscii(text));
+  return std::string(hrefOf(text, toLowerAscii(text)));
 }
 
 std::string ExtractSrc(std::string_view parameterText) {
   std::string text = slashed(parameterText);
   text.erase(std::remove(text.begin(), text.end(), '\t'), text.end());
-  return srcOf(text, toLowerAscii(text));
+  return std::string(srcOf(text, toLowerAscii(text)));
 }
 
 PageLinkHandler::PageLinkHandler(const project::ProjectSettings& settings, crawl::UrlQueue& queue,
@@ -239,57 +465,89 @@ void PageLinkHandler::beginPage(std::string_view baseAddress, PageOrigin origin)
   m_origin = origin;
   m_textBaseIsFolder = IsFolderAddress(m_base);
   m_tagBaseIsFolder = origin == PageOrigin::StartPage ? m_settings.autoSub : m_textBaseIsFolder;
+  updateTagTriggers();
+}
+
+void PageLinkHandler::updateTagTriggers() {
+  if (m_parser == nullptr) return;
+  // Every rule word ends in "=" or ":"; the start page's hook wants every tag.
+  if (m_origin == PageOrigin::StartPage)
+    m_parser->clearTagTextTriggers();
+  else
+    m_parser->setTagTextTriggers('=', ':');
+}
+
+bool PageLinkHandler::mayHoldLink(unsigned needles) const {
+  return (needles & (kHref | kSrc | kJavascript)) || (m_settings.findEmails && (needles & kMailto)) ||
+         (m_settings.backgroundImages && (needles & kBackground));
 }
 
 void PageLinkHandler::onTag(std::span<const std::string_view> params) {
-  const bool startPage = m_origin == PageOrigin::StartPage;
   // Most tags hold none of the words the rules below look for: they need no parameter
   // text at all.
   const unsigned needles = needlesIn(params);
-  const bool mayHoldLink = (needles & (kHref | kSrc | kJavascript)) ||
-                           (m_settings.findEmails && (needles & kMailto)) ||
-                           (m_settings.backgroundImages && (needles & kBackground));
-  if (!mayHoldLink) {
-    if (startPage && m_startPageTagHook) m_startPageTagHook();
+  if (!mayHoldLink(needles)) {
+    if (m_origin == PageOrigin::StartPage && m_startPageTagHook) m_startPageTagHook();
     return;
   }
-
   BuildParameterText(params, m_text);
   lowerInto(m_text, m_lowered);
+  takeLink(needles, m_text.size());
+}
 
-  if (m_settings.findEmails && (needles & kMailto) && m_lowered.find("mailto:") != npos) {
-    m_queue.addEmail(m_text.size() > 7 ? std::string_view(m_text).substr(7) : std::string_view{});
+void PageLinkHandler::onTagText(std::string_view tagText) {
+  const unsigned needles = needlesInTag(tagText);
+  if (!mayHoldLink(needles)) {
+    if (m_origin == PageOrigin::StartPage && m_startPageTagHook) m_startPageTagHook();
+    return;
+  }
+  takeLink(needles, buildParameterTexts(tagText, m_text, m_lowered));
+}
+
+void PageLinkHandler::takeLink(unsigned needles, std::size_t length) {
+  const bool startPage = m_origin == PageOrigin::StartPage;
+  const std::string_view text(m_text.data(), length);
+  const std::string_view lowered(m_lowered.data(), length);
+
+  if (m_settings.findEmails && (needles & kMailto) && findWord(lowered, "mailto:") != npos) {
+    m_queue.addEmail(text.size() > 7 ? text.substr(7) : std::string_view{});
     return;  // a full list drops the address
   }
   if (startPage && m_startPageTagHook) m_startPageTagHook();
 
-  std::string link;
+  std::string_view link;
   const std::size_t background =
-      m_settings.backgroundImages && (needles & kBackground) ? m_lowered.find("background=") : npos;
+      m_settings.backgroundImages && (needles & kBackground) ? findWord(lowered, "background=") : npos;
   if (background != npos) {
     const std::size_t start = background + 11;
-    const std::size_t comma = m_text.find(',', start);
-    link = m_text.substr(start, comma == npos ? npos : comma - start);
+    const std::size_t comma = text.find(',', start);
+    link = text.substr(start, comma == npos ? npos : comma - start);
     if (startPage && link.find('#') != npos) return;
-  } else if (m_text.find('\\') == npos) {
-    // The parameter text has no tabs (BuildParameterText removed them) and no
-    // back-slashes: the rules can read it and its lower-cased copy as they stand.
-    link = hrefOf(m_text, m_lowered, needles);
-    if (link.empty()) link = srcOf(m_text, m_lowered, needles);
   } else {
-    link = ExtractHref(m_text);
-    if (link.empty()) link = ExtractSrc(m_text);
+    // The parameter text has no tabs (BuildParameterText removed them); with its
+    // back-slashes turned into "/" it is what ExtractHref and ExtractSrc read.
+    for (std::size_t at = findByte(text, '\\'); at != npos; at = findByte(text, '\\', at + 1)) {
+      m_text[at] = '/';
+      m_lowered[at] = '/';
+    }
+    link = hrefOf(text, lowered, needles);
+    if (link.empty()) link = srcOf(text, lowered, needles);
   }
   if (link.empty()) return;
-  offerFoundLink(m_offerer, link, m_base, m_tagBaseIsFolder, /*resolveRootedStored=*/!startPage);
+  offerFoundLink(m_offerer, m_resolver, link, m_base, m_tagBaseIsFolder, /*resolveRootedStored=*/!startPage);
 }
 
 void PageLinkHandler::onText(std::string_view text) {
-  ScanTextForLinks(text, m_base, m_textBaseIsFolder, m_offerer);
+  ScanTextForLinks(text, m_base, m_textBaseIsFolder, m_offerer, m_resolver);
 }
 
 void PageLinkHandler::attachTo(TCDSParser& parser) {
-  parser.OnTag = [this](TCDSParser&, std::string_view, std::span<const std::string_view> params) { onTag(params); };
+  parser.OnTag = nullptr;
+  parser.OnTagText = [this](TCDSParser&, std::string_view, std::string_view tagText) { onTagText(tagText); };
+  // ScanTextForLinks finds nothing in a text without a pair of double quotes.
+  parser.setQuotedTextsOnly(true);
+  m_parser = &parser;
+  updateTagTriggers();
   parser.OnText = [this](TCDSParser&, std::string_view text) { onText(text); };
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "analysis/link_offerer.h"
+#include "analysis/url_resolution.h"
 
 namespace korvex::crawl {
 class UrlQueue;
@@ -24,6 +25,9 @@ class TCDSParser;
 // space, a control byte (0-31), a double quote or a comma is enclosed in double quotes
 // (inner quotes doubled). Every tab is then removed. Written into `out` (reused).
 void BuildParameterText(std::span<const std::string_view> params, std::string& out);
+// The same text straight from a tag's whole text (TOnTagTextEvent): equal to
+// BuildParameterText of the parameter list the tokenizer cuts from that text.
+void BuildParameterTextOfTag(std::string_view tagText, std::string& out);
 
 // The link of an href (or of a script call behind a "javascript:" href); empty when none.
 std::string ExtractHref(std::string_view parameterText);
@@ -50,23 +54,38 @@ class PageLinkHandler {
 
   // The OnTag handler; the tag name is not used, everything comes from the parameters.
   void onTag(std::span<const std::string_view> params);
+  // The same for the tag's whole text (OnTagText): the parameter text is built only for
+  // tags that may hold a link.
+  void onTagText(std::string_view tagText);
   // The OnText handler: ScanTextForLinks against the page.
   void onText(std::string_view text);
 
-  // Makes this handler the receiver of the tokenizer's events.
+  // Makes this handler the receiver of the tokenizer's events (OnTagText and OnText). On
+  // pages other than the start page the tokenizer is told to pass over tags without "="
+  // and ":", which hold none of the words the rules look for.
   void attachTo(TCDSParser& parser);
 
  private:
+  // Tells the attached tokenizer which tags the handler needs to see.
+  void updateTagTriggers();
+  // Whether a tag holding the rule words `needles` may give a link or an e-mail text.
+  bool mayHoldLink(unsigned needles) const;
+  // The rest of the tag rules, once m_text holds the parameter text (its first `length`
+  // bytes) and m_lowered its lower-cased copy.
+  void takeLink(unsigned needles, std::size_t length);
+
   const project::ProjectSettings& m_settings;
   crawl::UrlQueue& m_queue;
   LinkOfferer& m_offerer;
   std::function<void()> m_startPageTagHook;
+  TCDSParser* m_parser = nullptr;  // the tokenizer attached to, if any
   std::string m_base;
   PageOrigin m_origin = PageOrigin::Stream;
   bool m_tagBaseIsFolder = false;   // relative links of tags
   bool m_textBaseIsFolder = false;  // relative links of text runs
   std::string m_text;               // reused parameter text
   std::string m_lowered;            // reused lower-cased parameter text
+  FoundLinkResolver m_resolver;     // storage of the resolved forms, reused from link to link
 };
 
 }  // namespace korvex::analysis

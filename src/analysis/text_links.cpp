@@ -15,14 +15,15 @@ namespace {
 
 bool isLowerLetter(char c) { return c >= 'a' && c <= 'z'; }
 
-void offerCandidate(std::string_view candidate, std::string_view base, bool baseIsFolder, LinkOfferer& offerer) {
+void offerCandidate(std::string_view candidate, std::string_view base, bool baseIsFolder, LinkOfferer& offerer,
+                    FoundLinkResolver& resolver) {
   if (candidate.find('\\') == std::string_view::npos) {
-    offerFoundLink(offerer, candidate, base, baseIsFolder);
+    offerFoundLink(offerer, resolver, candidate, base, baseIsFolder);
     return;
   }
   std::string slashed(candidate);
   std::replace(slashed.begin(), slashed.end(), '\\', '/');
-  offerFoundLink(offerer, slashed, base, baseIsFolder);
+  offerFoundLink(offerer, resolver, slashed, base, baseIsFolder);
 }
 
 }  // namespace
@@ -34,6 +35,12 @@ bool LooksLikeFileName(std::string_view candidate) {
 }
 
 void ScanTextForLinks(std::string_view text, std::string_view base, bool baseIsFolder, LinkOfferer& offerer) {
+  FoundLinkResolver resolver;
+  ScanTextForLinks(text, base, baseIsFolder, offerer, resolver);
+}
+
+void ScanTextForLinks(std::string_view text, std::string_view base, bool baseIsFolder, LinkOfferer& offerer,
+                      FoundLinkResolver& resolver) {
   const std::string_view scanned = text.substr(0, std::min(text.size(), kTextScanChars));
   // Most runs are short and hold no quote at all (line breaks, words between tags).
   if (scanned.size() < 2) return;
@@ -51,7 +58,7 @@ void ScanTextForLinks(std::string_view text, std::string_view base, bool baseIsF
     quotes += 2;
     ++candidates;
     const std::string_view candidate(open + 1, static_cast<std::size_t>(close - open - 1));
-    if (LooksLikeFileName(candidate)) offerCandidate(candidate, base, baseIsFolder, offerer);
+    if (LooksLikeFileName(candidate)) offerCandidate(candidate, base, baseIsFolder, offerer, resolver);
     at = close + 1;
   }
 }
@@ -72,7 +79,8 @@ void ScanStyleSheetText(std::string_view sheet, std::string_view base, LinkOffer
     values.push_back(std::move(value));
   }
   const bool baseIsFolder = IsFolderAddress(base);
-  for (const std::string& value : values) offerCandidate(value, base, baseIsFolder, offerer);
+  FoundLinkResolver resolver;
+  for (const std::string& value : values) offerCandidate(value, base, baseIsFolder, offerer, resolver);
 }
 
 Status ScanStyleSheet(const std::string& path, std::string_view base, LinkOfferer& offerer) {

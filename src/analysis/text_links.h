@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "analysis/link_offerer.h"
+#include "analysis/url_resolution.h"
 #include "common/result.h"
 
 namespace korvex::analysis {
@@ -28,6 +29,9 @@ bool LooksLikeFileName(std::string_view candidate);
 // Offers every double-quoted text of `text` that looks like a file name, resolved against
 // `base` (`baseIsFolder` decides its folder). Back-slashes count as "/".
 void ScanTextForLinks(std::string_view text, std::string_view base, bool baseIsFolder, LinkOfferer& offerer);
+// The same, resolving in the storage of `resolver` (see FoundLinkResolver).
+void ScanTextForLinks(std::string_view text, std::string_view base, bool baseIsFolder, LinkOfferer& offerer,
+                      FoundLinkResolver& resolver);
 
 // Offers the value of the first url(...) of every line that holds a ".", quotes removed,
 // resolved against the style sheet's address.

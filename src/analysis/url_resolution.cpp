@@ -3,8 +3,11 @@
 #include "analysis/url_resolution.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
+
+#include "analysis/byte_scan.h"
 #include "common/text.h"
 
 namespace korvex::analysis {
@@ -30,10 +33,12 @@ bool startsWithLowered(std::string_view text, std::string_view loweredPrefix) {
 // Every "//" replaced by "/", scanning left to right without re-reading a replacement
 // ("///" gives "//").
 void appendCollapsingDoubleSlashes(std::string& out, std::string_view text) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    out.push_back(text[i]);
-    if (text[i] == '/' && i + 1 < text.size() && text[i + 1] == '/') ++i;
+  std::size_t from = 0;
+  for (std::size_t at = findPair(text, '/', '/'); at != std::string_view::npos; at = findPair(text, '/', '/', from)) {
+    out.append(text.substr(from, at + 1 - from));
+    from = at + 2;
   }
+  out.append(text.substr(from));
 }
 
 // "http://" + the text from index 7 with its "//" collapsed.
@@ -69,7 +74,20 @@ std::string_view schemeOf(std::string_view link) {
 }  // namespace
 
 bool IsAbsoluteLink(std::string_view link) {
-  return containsLowered(link, "http://") || containsLowered(link, "www.");
+  // Both words hold a byte that is rare in links (":" and "."): only their places are
+  // looked at.
+  const std::size_t size = link.size();
+  for (std::size_t at = findAnyOf<':', '.'>(link, 3); at != std::string_view::npos;
+       at = findAnyOf<':', '.'>(link, at + 1)) {
+    if (link[at] == ':') {
+      if (at >= 4 && at + 2 < size && link[at + 1] == '/' && link[at + 2] == '/' &&
+          startsWithLowered(link.substr(at - 4), "http"))
+        return true;
+    } else if (link[at] == '.') {
+      if (startsWithLowered(link.substr(at - 3), "www")) return true;
+    }
+  }
+  return false;
 }
 
 std::string AbsoluteForm(std::string_view link) {
@@ -119,85 +137,151 @@ std::string ResolveRelativeLink(std::string_view link, std::string_view base, bo
   return CollapseRepeatedSegment(ResolveDotSegments(withCleanScheme(joined)));
 }
 
-std::string ResolveDotSegments(std::string_view address) {
-  std::string text;
-  text.reserve(address.size());
+namespace {
+
+// Every "//" from index `from` on replaced by "/", in place (as appendCollapsingDoubleSlashes).
+void collapseDoubleSlashesFrom(std::string& text, std::size_t from) {
+  std::size_t at = findPair(text, '/', '/', from);
+  if (at == std::string::npos) return;
+  std::size_t write = at + 1;
+  std::size_t read = at + 2;
+  while (read < text.size()) {
+    const std::size_t next = findPair(text, '/', '/', read);
+    const std::size_t end = next == std::string::npos ? text.size() : next + 1;
+    text.replace(write, end - read, text, read, end - read);
+    write += end - read;
+    read = next == std::string::npos ? text.size() : next + 2;
+  }
+  text.resize(write);
+}
+
+}  // namespace
+
+void resolveDotSegmentsInto(std::string_view address, std::string& out, std::string& text) {
+  text.resize(address.size());
+  std::size_t kept = 0;
   for (char c : address) {
     if (c == ' ') continue;
-    text.push_back(c == '\\' ? '/' : c);
+    text[kept++] = c == '\\' ? '/' : c;
   }
+  text.resize(kept);
   // A "." piece names the folder it stands in: "a/./b" is "a/b" on every server and on
   // disk. Left in, it would count as a folder when later "../" steps are resolved against
   // the address, and links of a page reached as "dir/./page.htm" would climb one level
   // too few.
-  for (std::size_t at = text.find("/./", kHostStart); at != std::string::npos; at = text.find("/./", at))
+  for (std::size_t at = findWord(text, "/./", kHostStart); at != std::string::npos; at = findWord(text, "/./", at))
     text.erase(at, 2);
   if (text.size() > kHostStart + 2 && text.compare(text.size() - 2, 2, "/.") == 0) text.pop_back();
 
-  std::size_t dots = text.find("..");
-  if (dots == std::string::npos || dots == 0 || text[dots - 1] != '/') return withCleanScheme(text);
-
-  // The run of steps: the longest pattern that occurs anywhere decides the count, and its
-  // first occurrence decides where the kept tail starts.
-  static constexpr std::string_view kRuns[] = {"../../../../", "../../../", "../../", "../"};
+  out.assign(kHttpScheme);
+  std::size_t dots = findPair(text, '.', '.');
   std::size_t steps = 0;
   std::size_t runAt = std::string::npos;
-  for (std::size_t r = 0; r < 4; ++r) {
-    runAt = text.find(kRuns[r]);
-    if (runAt != std::string::npos) {
-      steps = 4 - r;
-      break;
+  if (dots != std::string::npos && dots != 0 && text[dots - 1] == '/') {
+    // The run of steps: the longest pattern that occurs anywhere decides the count, and
+    // its first occurrence decides where the kept tail starts.
+    // Runs are counted from every "../": the first place with the most steps (up to 4).
+    for (std::size_t at = findWord(text, "../"); at != std::string::npos && steps < 4;
+         at = findWord(text, "../", at + 1)) {
+      std::size_t run = 1;
+      while (run < 4 && text.compare(at + 3 * run, 3, "../") == 0) ++run;
+      if (run > steps) {
+        steps = run;
+        runAt = at;
+      }
     }
   }
-  if (steps == 0) return withCleanScheme(text);
-  std::string_view tail = std::string_view(text).substr(runAt + 3 * steps);
+  if (steps == 0) {
+    if (text.size() > kHostStart) appendCollapsingDoubleSlashes(out, std::string_view(text).substr(kHostStart));
+    return;
+  }
+  const std::string_view tail = std::string_view(text).substr(runAt + 3 * steps);
 
   // Pieces between the host start and the "/" before the first "..": host, then the path.
-  std::size_t piecesEnd = dots - 1;
-  std::string_view before = piecesEnd > kHostStart ? std::string_view(text).substr(kHostStart, piecesEnd - kHostStart)
-                                                   : std::string_view{};
-  std::vector<std::string_view> pieces;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= before.size(); ++i) {
-    if (i == before.size() || before[i] == '/') {
-      pieces.push_back(before.substr(start, i - start));
-      start = i + 1;
-    }
+  // The first `keep` of them stay (the host always).
+  const std::size_t piecesEnd = dots - 1;
+  const std::string_view before =
+      piecesEnd > kHostStart ? std::string_view(text).substr(kHostStart, piecesEnd - kHostStart) : std::string_view{};
+  const std::size_t pieces = 1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '/'));
+  const std::size_t keep = pieces - 1 > steps ? pieces - steps : 1;
+  std::size_t keptEnd = before.size();
+  if (keep < pieces) {
+    std::size_t slashes = 0;
+    for (std::size_t i = 0; i < before.size(); ++i)
+      if (before[i] == '/' && ++slashes == keep) {
+        keptEnd = i;
+        break;
+      }
   }
-  std::size_t keep = pieces.size() - 1 > steps ? pieces.size() - steps : 1;  // the host stays
-
-  std::string rebuilt(kHttpScheme);
-  rebuilt.append(pieces[0]);
-  for (std::size_t i = 1; i < keep; ++i) {
-    rebuilt.push_back('/');
-    rebuilt.append(pieces[i]);
-  }
-  rebuilt.push_back('/');
-  rebuilt.append(tail);
-  return withCleanScheme(rebuilt);
+  out.append(before.substr(0, keptEnd));
+  out.push_back('/');
+  out.append(tail);
+  collapseDoubleSlashesFrom(out, kHostStart);
 }
 
-std::string CollapseRepeatedSegment(std::string_view address) {
+std::string ResolveDotSegments(std::string_view address) {
+  std::string out;
+  std::string text;
+  resolveDotSegmentsInto(address, out, text);
+  return out;
+}
+
+namespace {
+
+// The piece CollapseRepeatedSegment removes, with the "/" after it: {start, length of the
+// piece}; length 0 when nothing is removed.
+std::pair<std::size_t, std::size_t> repeatedSegment(std::string_view address) {
   // Pieces end at every "/" from index 1 on; the text after the last "/" is no piece.
   std::size_t prevStart = std::string_view::npos, prevLength = 0;
   std::size_t winnerStart = std::string_view::npos, winnerLength = 0;
   std::size_t pieceStart = 0;
-  for (std::size_t i = 1; i < address.size(); ++i) {
-    if (address[i] != '/') continue;
-    std::string_view piece = address.substr(pieceStart, i - pieceStart);
-    if (prevStart != std::string_view::npos) {
-      std::string_view prev = address.substr(prevStart, prevLength);
-      if (prev == piece && prev != "..") {
+  for (std::size_t block = 0; block < address.size(); block += 16) {
+    std::uint32_t slashes = byteMask(address, block, '/');
+    if (block == 0) slashes &= ~1u;
+    for (; slashes != 0; slashes &= slashes - 1) {
+      const std::size_t i = block + static_cast<std::size_t>(__builtin_ctz(slashes));
+      const std::size_t length = i - pieceStart;
+      if (prevStart != std::string_view::npos && prevLength == length &&
+          std::char_traits<char>::compare(address.data() + prevStart, address.data() + pieceStart, length) == 0 &&
+          address.substr(prevStart, prevLength) != "..") {
         winnerStart = prevStart;
         winnerLength = prevLength;
       }
+      prevStart = pieceStart;
+      prevLength = length;
+      pieceStart = i + 1;
     }
-    prevStart = pieceStart;
-    prevLength = piece.size();
-    pieceStart = i + 1;
   }
+  if (winnerStart == std::string_view::npos) return {0, 0};
+  return {winnerStart, winnerLength};
+}
+
+// True when ResolveDotSegments would return the address unchanged: it is written with a
+// lower-case "http://", holds no space and no back-slash, no "//" after the scheme and no
+// "/." (so neither a "." piece nor a "../" step).
+// True when `text` holds no space, no back-slash, no "/." and no "//" that starts at
+// `slashesFrom` or later.
+bool hasNoDotSegments(std::string_view text, std::size_t slashesFrom) {
+  for (std::size_t block = 0; block < text.size(); block += 16) {
+    const std::uint32_t doubled = pairMask(text, block, '/', '/');
+    const std::uint32_t early = block >= slashesFrom ? 0u : (slashesFrom - block >= 16 ? 0xFFFFu : (1u << (slashesFrom - block)) - 1);
+    if ((byteMask(text, block, ' ') | byteMask(text, block, '\\') | pairMask(text, block, '/', '.') |
+         (doubled & ~early)) != 0)
+      return false;
+  }
+  return true;
+}
+
+bool hasCleanDotSegments(std::string_view address) {
+  return address.substr(0, kHttpScheme.size()) == kHttpScheme && hasNoDotSegments(address, kHostStart);
+}
+
+}  // namespace
+
+std::string CollapseRepeatedSegment(std::string_view address) {
   std::string out(address);
-  if (winnerStart != std::string_view::npos && winnerLength > 0) out.erase(winnerStart, winnerLength + 1);
+  const auto [start, length] = repeatedSegment(address);
+  if (length > 0) out.erase(start, length + 1);
   return out;
 }
 
@@ -254,6 +338,142 @@ std::optional<LinkForms> FormsOfFoundLink(std::string_view link, std::string_vie
   bool rooted = link[0] == '/';
   std::string stored = rooted && !resolveRootedStored ? tested : ResolveDotSegments(tested);
   return LinkForms{std::move(tested), std::move(stored)};
+}
+
+bool FoundLinkResolver::resolve(std::string_view link, std::string_view base, bool baseIsFolder,
+                                bool resolveRootedStored) {
+  if (link.empty()) return false;
+  if (IsAbsoluteLink(link)) {
+    std::string_view absolute = link;
+    if (startsWithLowered(link, "www.")) {
+      m_tested.assign(kHttpScheme);
+      m_tested.append(link);
+      absolute = m_tested;
+    }
+    if (startsWithLowered(skipLeadingBlanks(absolute), kHttpScheme)) {
+      m_testedView = absolute;
+      m_storedView = collapsedOf(dotSegmentsOf(absolute, m_stored), m_stored);
+      return true;
+    }
+  }
+  if (HasOtherScheme(link)) return false;
+
+  if (!m_baseKnown || baseIsFolder != m_baseIsFolder || base != m_base) learnBase(base, baseIsFolder);
+  // A link without spaces, back-slashes, "/." and "//" adds no dot segment to a join.
+  const bool plainLink = hasNoDotSegments(link, 0);
+
+  if (link[0] == '/') {
+    m_tested.assign(m_hostPrefix);
+    m_tested.append(link);
+    m_testedView = m_tested;
+    if (!resolveRootedStored || (m_hostPrefixPlain && plainLink))
+      m_storedView = m_testedView;
+    else
+      m_storedView = dotSegmentsOf(m_tested, m_stored);
+    return true;
+  }
+
+  if (m_folderPrefixPlain && plainLink && link[0] != '.') {
+    m_tested.assign(m_folderPrefix);
+    m_tested.append(link);
+    m_testedView = collapsedOf(m_tested, m_tested);
+    m_storedView = m_testedView;
+    return true;
+  }
+
+  if (m_folderPrefixUndotted && link.substr(0, 3) == "../") {
+    // Up steps at the start of a link and nothing else to rewrite: ResolveDotSegments
+    // would drop as many pieces of the folder (never the host) and join the rest.
+    std::size_t steps = 1;
+    while (steps < 5 && link.compare(3 * steps, 3, "../") == 0) ++steps;
+    const std::string_view rest = link.substr(3 * steps);
+    if (steps <= 4 && (rest.empty() || (rest[0] != '.' && rest[0] != '/')) && hasNoDotSegments(rest, 0) &&
+        findPair(rest, '.', '.') == std::string_view::npos) {
+      m_tested.assign(m_folderPrefix, 0, m_keptByUpSteps[steps]);
+      m_tested.push_back('/');
+      m_tested.append(rest);
+      m_testedView = collapsedOf(m_tested, m_tested);
+      m_storedView = m_testedView;
+      return true;
+    }
+  }
+
+  // ResolveRelativeLink: the page's folder and the link joined, "//" collapsed, then the
+  // dot segments and the repeated piece.
+  m_joined.clear();
+  if (baseIsFolder) {
+    m_joined.append(base);
+    if (base.empty() || base.back() != '/') m_joined.push_back('/');
+  } else {
+    const std::size_t lastSlash = base.rfind('/');
+    if (lastSlash != std::string_view::npos) m_joined.append(base.substr(0, lastSlash + 1));
+  }
+  m_joined.append(link);
+  m_tested.assign(kHttpScheme);
+  if (m_joined.size() > kHostStart) appendCollapsingDoubleSlashes(m_tested, std::string_view(m_joined).substr(kHostStart));
+
+  const std::string_view dotted = dotSegmentsOf(m_tested, m_stored);
+  if (dotted.data() == m_tested.data()) {
+    // Taking out a repeated piece (never an empty one) keeps an address clean.
+    m_testedView = collapsedOf(dotted, m_tested);
+    m_storedView = m_testedView;
+  } else {
+    m_testedView = collapsedOf(dotted, m_stored);
+    m_storedView = dotSegmentsOf(m_testedView, m_joined);
+  }
+  return true;
+}
+
+void FoundLinkResolver::learnBase(std::string_view base, bool baseIsFolder) {
+  m_base.assign(base);
+  m_baseIsFolder = baseIsFolder;
+  m_baseKnown = true;
+  m_folderPrefix.clear();
+  if (baseIsFolder) {
+    m_folderPrefix.append(base);
+    if (base.empty() || base.back() != '/') m_folderPrefix.push_back('/');
+  } else {
+    const std::size_t lastSlash = base.rfind('/');
+    if (lastSlash != std::string_view::npos) m_folderPrefix.append(base.substr(0, lastSlash + 1));
+  }
+  // The prefix ends with "/", so a plain link that starts with neither "/" nor "." joins
+  // it without forming a "//" or "/.".
+  m_folderPrefixPlain = m_folderPrefix.size() > kHostStart && m_folderPrefix.back() == '/' &&
+                        hasCleanDotSegments(m_folderPrefix);
+  // For the up steps: the pieces between the host start and the prefix's last "/" (the
+  // host first), of which `steps` are dropped, the host never.
+  m_folderPrefixUndotted = m_folderPrefixPlain && m_folderPrefix[kHostStart] != '/' &&
+                           findPair(m_folderPrefix, '.', '.') == std::string::npos;
+  if (m_folderPrefixUndotted) {
+    const std::string_view before =
+        std::string_view(m_folderPrefix).substr(kHostStart, m_folderPrefix.size() - 1 - kHostStart);
+    std::vector<std::size_t> slashes;  // ends of the pieces but the last
+    for (std::size_t i = 0; i < before.size(); ++i)
+      if (before[i] == '/') slashes.push_back(i);
+    const std::size_t pieces = slashes.size() + 1;
+    for (std::size_t steps = 1; steps <= 4; ++steps) {
+      const std::size_t keep = pieces - 1 > steps ? pieces - steps : 1;
+      m_keptByUpSteps[steps] = kHostStart + (keep < pieces ? slashes[keep - 1] : before.size());
+    }
+  }
+  m_hostPrefix.assign(kHttpScheme);
+  m_hostPrefix.append(HostOf(base));
+  // The host holds no "/": the rooted link's own "/" follows a byte that is no "/".
+  m_hostPrefixPlain = m_hostPrefix.size() > kHostStart && hasCleanDotSegments(m_hostPrefix);
+}
+
+std::string_view FoundLinkResolver::dotSegmentsOf(std::string_view address, std::string& out) {
+  if (hasCleanDotSegments(address)) return address;
+  resolveDotSegmentsInto(address, out, m_dotScratch);
+  return out;
+}
+
+std::string_view FoundLinkResolver::collapsedOf(std::string_view address, std::string& owner) {
+  const auto [start, length] = repeatedSegment(address);
+  if (length == 0) return address;
+  if (address.data() != owner.data()) owner.assign(address);
+  owner.erase(start, length + 1);
+  return owner;
 }
 
 }  // namespace korvex::analysis

@@ -39,6 +39,9 @@ std::string ResolveRelativeLink(std::string_view link, std::string_view base, bo
 // (never above the host), every "//" after the scheme collapsed, and the scheme written
 // as lower-case "http://".
 std::string ResolveDotSegments(std::string_view address);
+// The same written into `out`; `scratch` is working storage. `address` must not be held
+// by either.
+void resolveDotSegmentsInto(std::string_view address, std::string& out, std::string& scratch);
 
 // Removes the last pair of equal neighbouring pieces ("a/a/" becomes "a/"); one removal
 // per call.
@@ -72,5 +75,47 @@ struct LinkForms {
 //  - any other link: tested = ResolveRelativeLink, stored = ResolveDotSegments of it.
 std::optional<LinkForms> FormsOfFoundLink(std::string_view link, std::string_view base,
                                           bool baseIsFolder, bool resolveRootedStored = true);
+
+// FormsOfFoundLink for the page handlers, which resolve links by the hundred per page:
+// the same forms, built in storage the resolver keeps from link to link, and handed out
+// as views. Most links need no rewriting beyond the join with the page's folder, so a
+// form is often a view of the link itself or the other form.
+class FoundLinkResolver {
+ public:
+  // False where FormsOfFoundLink gives nothing. The views stay valid until the next call
+  // and while `link` lives.
+  bool resolve(std::string_view link, std::string_view base, bool baseIsFolder, bool resolveRootedStored = true);
+  std::string_view tested() const { return m_testedView; }
+  std::string_view stored() const { return m_storedView; }
+
+ private:
+  // ResolveDotSegments of `address` into `out`, or `address` itself when that changes
+  // nothing. `address` must not be held by `out`.
+  std::string_view dotSegmentsOf(std::string_view address, std::string& out);
+  // CollapseRepeatedSegment of `address`; the removal is made in `owner` when needed,
+  // which must hold exactly `address`.
+  std::string_view collapsedOf(std::string_view address, std::string& owner);
+
+  // The joins with the page's folder and with its host, kept while the same base is
+  // given: a link that brings no dot segment of its own needs no rewriting beyond them.
+  void learnBase(std::string_view base, bool baseIsFolder);
+
+  std::string m_base;
+  bool m_baseIsFolder = false;
+  bool m_baseKnown = false;
+  std::string m_folderPrefix;       // the base's folder, as ResolveRelativeLink joins it
+  bool m_folderPrefixPlain = false;  // "http://" and clean: joins need no rewriting
+  bool m_folderPrefixUndotted = false;  // ... and holds no ".." either
+  std::size_t m_keptByUpSteps[5] = {};  // length of the prefix left after 1 to 4 "../"
+  std::string m_hostPrefix;          // "http://" + HostOf(base)
+  bool m_hostPrefixPlain = false;
+
+  std::string m_tested;
+  std::string m_stored;
+  std::string m_joined;
+  std::string m_dotScratch;
+  std::string_view m_testedView;
+  std::string_view m_storedView;
+};
 
 }  // namespace korvex::analysis

@@ -10,6 +10,7 @@
 #include "analysis/text_links.h"
 #include "crawl/url_queue.h"
 #include "project/project_settings.h"
+#include "support/recording_offerer.h"
 
 namespace korvex::analysis {
 namespace {
@@ -60,6 +61,87 @@ TEST(AnalysisRobustness, RandomPagesThroughEveryHandler) {
     ScanStyleSheetText(page, bases[round % 5], offerer);
   }
   EXPECT_GT(offerer.count, 0);
+}
+
+// The page analysis hands the handler each tag's whole text (attachTo), and on most
+// pages only the tags that hold "=" or ":". That road must give the parameter texts of
+// the parameter lists, and the same offers, e-mail texts and hook calls.
+TEST(AnalysisRobustness, TagTextRoadMatchesTheParameterListRoad) {
+  std::mt19937 random(31337);
+  project::ProjectSettings settings;
+  settings.kind = project::kKindSite;
+  crawl::UrlQueue listQueue, textQueue;
+  test::RecordingOfferer listOffers, textOffers;
+  PageLinkHandler listHandler(settings, listQueue, listOffers);
+  PageLinkHandler textHandler(settings, textQueue, textOffers);
+  int listHooks = 0, textHooks = 0;
+  listHandler.setStartPageTagHook([&] { ++listHooks; });
+  textHandler.setStartPageTagHook([&] { ++textHooks; });
+  TCDSParser listParser, textParser, tagTextParser;
+  std::vector<std::string> listTexts, textTexts;
+  std::string scratch;
+  listParser.OnTag = [&](TCDSParser&, std::string_view, std::span<const std::string_view> p) {
+    BuildParameterText(p, scratch);
+    listTexts.push_back(scratch);
+    listHandler.onTag(p);
+  };
+  listParser.OnText = [&](TCDSParser&, std::string_view text) { listHandler.onText(text); };
+  textHandler.attachTo(textParser);
+  tagTextParser.OnTagText = [&](TCDSParser&, std::string_view, std::string_view tagText) {
+    BuildParameterTextOfTag(tagText, scratch);
+    textTexts.push_back(scratch);
+  };
+  for (int round = 0; round < 3000; ++round) {
+    settings.findEmails = round % 2;
+    settings.backgroundImages = round % 3 == 0;
+    const char* base = round % 2 ? "http://h/dir/page.htm" : "http://h/";
+    const PageOrigin origin = round % 7 ? PageOrigin::Stream : PageOrigin::StartPage;
+    listHandler.beginPage(base, origin);
+    textHandler.beginPage(base, origin);
+    const std::string page = randomText(random, random() % 120);
+    listParser.Parse(page);
+    textParser.Parse(page);
+    tagTextParser.Parse(page);
+    ASSERT_EQ(textTexts.size(), listTexts.size()) << page;
+    for (std::size_t k = 0; k < listTexts.size(); ++k) ASSERT_EQ(textTexts[k], listTexts[k]) << page;
+    textTexts.clear();
+    listTexts.clear();
+    ASSERT_EQ(textOffers.offers, listOffers.offers) << page;
+  }
+  EXPECT_EQ(textQueue.emails(), listQueue.emails());
+  EXPECT_EQ(textHooks, listHooks);
+  EXPECT_GT(listOffers.offers.size(), 100u);
+}
+
+// With trigger bytes set, the tags that hold one raise OnTagText as before, the others
+// nothing; texts, comments and declarations are reported as without them, or only those
+// holding a double quote when asked.
+TEST(AnalysisRobustness, TagTextTriggersOnlyLeaveOutTagsWithoutThem) {
+  std::mt19937 random(2718);
+  auto events = [](TCDSParser& parser, const std::string& page) {
+    std::vector<std::string> out;
+    parser.OnTagText = [&](TCDSParser&, std::string_view tag, std::string_view text) {
+      out.push_back("G[" + std::string(tag) + "|" + std::string(text) + "]");
+    };
+    parser.OnText = [&](TCDSParser&, std::string_view text) { out.push_back("T[" + std::string(text) + "]"); };
+    parser.Parse(page);
+    return out;
+  };
+  TCDSParser all, triggered, quotedTexts;
+  triggered.setTagTextTriggers('=', ':');
+  quotedTexts.setQuotedTextsOnly(true);
+  for (int round = 0; round < 3000; ++round) {
+    const std::string page = randomText(random, random() % 120);
+    std::vector<std::string> tagsWithTriggers, textsWithQuotes;
+    for (const std::string& event : events(all, page)) {
+      const bool tag = event[0] == 'G';
+      const std::string_view text = std::string_view(event).substr(tag ? event.find('|') + 1 : 2);
+      if (!tag || text.find_first_of("=:") != std::string_view::npos) tagsWithTriggers.push_back(event);
+      if (tag || text.find('"') != std::string_view::npos) textsWithQuotes.push_back(event);
+    }
+    ASSERT_EQ(events(triggered, page), tagsWithTriggers) << page;
+    ASSERT_EQ(events(quotedTexts, page), textsWithQuotes) << page;
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -236,6 +237,30 @@ TEST(UrlResolution, StartPageStoresRootedLinksUnresolved) {
   auto forms = FormsOfFoundLink("/a/../b.htm", "http://host/", true, /*resolveRootedStored=*/false);
   ASSERT_TRUE(forms.has_value());
   EXPECT_EQ(forms->stored, "http://host/a/../b.htm");
+}
+
+// The resolver reuses its storage and skips the rewriting steps that would change
+// nothing; it must give FormsOfFoundLink's forms for every link, in any order of calls.
+TEST(UrlResolution, ResolverGivesTheFormsOfFoundLink) {
+  static const char* const kPieces[] = {"http://", "HTTP://", "www.", "WwW.", "/", "//", "../", "./", ".", "..",
+                                        "a", "a/", "b/", "dir", " ", "\\", "x.htm", ":", "mailto:", "?", "=",
+                                        "#", "\t", "host"};
+  static const char* const kBases[] = {"http://host/dir/p.htm", "http://host/", "http://host", "http://h/a/a/",
+                                       "HTTP://Host//x/../y.htm", "", "garbage", "http://host/dir/./p.htm"};
+  std::mt19937 random(4711);
+  FoundLinkResolver resolver;
+  for (int round = 0; round < 20000; ++round) {
+    std::string link;
+    for (std::size_t n = random() % 8; n > 0; --n) link += kPieces[random() % (sizeof kPieces / sizeof kPieces[0])];
+    const std::string base = kBases[random() % (sizeof kBases / sizeof kBases[0])];
+    const bool baseIsFolder = random() % 2;
+    const bool resolveRooted = random() % 4 != 0;
+    const auto forms = FormsOfFoundLink(link, base, baseIsFolder, resolveRooted);
+    ASSERT_EQ(resolver.resolve(link, base, baseIsFolder, resolveRooted), forms.has_value()) << link << " on " << base;
+    if (!forms) continue;
+    ASSERT_EQ(resolver.tested(), forms->tested) << link << " on " << base;
+    ASSERT_EQ(resolver.stored(), forms->stored) << link << " on " << base;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,131 @@
+// Searches in short texts (tags, links, addresses) without a library call per search:
+// 16 bytes at a time where SSE2 is there, byte by byte elsewhere. Same answers as the
+// std::string_view searches they stand in for.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace korvex::analysis {
+
+// Bit i set when text[at + i] == a and text[at + i + 1] == b, for the 16 positions from
+// `at` (positions whose pair would pass the end of the text never match).
+inline std::uint32_t pairMask(std::string_view text, std::size_t at, char a, char b) {
+  const std::size_t available = text.size() - at;
+#if defined(__SSE2__)
+  if (available >= 17) {
+    const char* source = text.data() + at;
+    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source));
+    const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 1));
+    const __m128i m = _mm_and_si128(_mm_cmpeq_epi8(first, _mm_set1_epi8(a)), _mm_cmpeq_epi8(second, _mm_set1_epi8(b)));
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(m));
+  }
+  if (text.size() >= 17) {
+    // The last 17 bytes of the text, shifted to start at `at`.
+    const std::size_t base = text.size() - 17;
+    return pairMask(text, base, a, b) >> (at - base);
+  }
+#endif
+  // The last pairs of a short text.
+  std::uint32_t mask = 0;
+  for (std::size_t i = 0; i < 16 && i + 1 < available; ++i)
+    if (text[at + i] == a && text[at + i + 1] == b) mask |= 1u << i;
+  return mask;
+}
+
+// Bit i set when text[at + i] == c, for the 16 positions from `at` (none past the end).
+inline std::uint32_t byteMask(std::string_view text, std::size_t at, char c) {
+  const std::size_t available = text.size() - at;
+#if defined(__SSE2__)
+  if (available >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c))));
+  }
+  if (text.size() >= 16) {
+    // The last 16 bytes of the text, shifted to start at `at`.
+    const std::size_t base = text.size() - 16;
+    return byteMask(text, base, c) >> (at - base);
+  }
+#endif
+  std::uint32_t mask = 0;
+  for (std::size_t i = 0; i < 16 && i < available; ++i)
+    if (text[at + i] == c) mask |= 1u << i;
+  return mask;
+}
+
+// Bit i set when text[at + i] is one of the bytes Cs, for the 16 positions from `at`
+// (none past the end).
+template <char... Cs>
+inline std::uint32_t anyOfMask(std::string_view text, std::size_t at) {
+  const std::size_t available = text.size() - at;
+#if defined(__SSE2__)
+  if (available >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+    __m128i m = _mm_setzero_si128();
+    ((m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8(Cs)))), ...);
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(m));
+  }
+  if (text.size() >= 16) {
+    const std::size_t base = text.size() - 16;
+    return anyOfMask<Cs...>(text, base) >> (at - base);
+  }
+#endif
+  std::uint32_t mask = 0;
+  for (std::size_t i = 0; i < 16 && i < available; ++i)
+    if (((text[at + i] == Cs) || ...)) mask |= 1u << i;
+  return mask;
+}
+
+// Where the first of the bytes Cs stands at or after `from`; npos if nowhere.
+template <char... Cs>
+inline std::size_t findAnyOf(std::string_view text, std::size_t from = 0) {
+  for (std::size_t at = from; at < text.size(); at += 16) {
+    const std::uint32_t mask = anyOfMask<Cs...>(text, at);
+    if (mask != 0) return at + static_cast<std::size_t>(__builtin_ctz(mask));
+  }
+  return std::string_view::npos;
+}
+
+// Where the two bytes `a` `b` first stand side by side at or after `from`; npos if nowhere.
+inline std::size_t findPair(std::string_view text, char a, char b, std::size_t from = 0) {
+  for (std::size_t at = from; at + 1 < text.size(); at += 16) {
+    const std::uint32_t mask = pairMask(text, at, a, b);
+    if (mask != 0) return at + static_cast<std::size_t>(__builtin_ctz(mask));
+  }
+  return std::string_view::npos;
+}
+
+// text.find(word, from) for a word of two bytes or more.
+inline std::size_t findWord(std::string_view text, std::string_view word, std::size_t from = 0) {
+  if (word.size() > text.size()) return std::string_view::npos;
+  const std::size_t last = text.size() - word.size();
+  for (std::size_t at = from; at <= last; at += 16) {
+    std::uint32_t mask = pairMask(text, at, word[0], word[1]);
+    while (mask != 0) {
+      const std::size_t i = at + static_cast<std::size_t>(__builtin_ctz(mask));
+      mask &= mask - 1;
+      if (i > last) return std::string_view::npos;
+      std::size_t k = 2;
+      while (k < word.size() && text[i + k] == word[k]) ++k;
+      if (k == word.size()) return i;
+    }
+  }
+  return std::string_view::npos;
+}
+
+// text.find(c, from), inline.
+inline std::size_t findByte(std::string_view text, char c, std::size_t from = 0) {
+  for (std::size_t at = from; at < text.size(); at += 16) {
+    const std::uint32_t mask = byteMask(text, at, c);
+    if (mask != 0) return at + static_cast<std::size_t>(__builtin_ctz(mask));
+  }
+  return std::string_view::npos;
+}
+
+}  // namespace korvex::analysis
