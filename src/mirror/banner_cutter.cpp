@@ -23,27 +23,34 @@ std::string cutBannerWidths(std::string_view line) {
   return out;
 }
 
-Status CutPageBanners(const std::string& pagePath) {
+Result<bool> CutPageBanners(const std::string& pagePath) {
   auto original = readWholeFile(pagePath);
   if (!original) return original.error();
   // A page without a banner width is left as it is (line ends included): there is nothing
   // to cut, and rewriting every page of a run costs a write and a rename each.
-  if (original->find("468") == std::string::npos) return Status::success();
+  if (original->find("468") == std::string::npos) return false;
   auto lines = splitLines(*original);
   for (auto& line : lines) {
     if (line.find("468") != std::string::npos) line = cutBannerWidths(line);
   }
-  return writePageLinesIfChanged(pagePath, lines, *original);
+  auto staged = stagePageLinesIfChanged(pagePath, lines, *original);
+  if (!staged) return staged.error();
+  if (!*staged) return false;
+  if (Status put = putStagedPage(**staged); !put) return put.error();
+  return true;
 }
 
 Status CutBannersAfterRun(const project::ProjectSettings& settings,
                           const std::vector<std::string>& parsedPages) {
   if (!settings.cutBanners || !settings.isSite()) return Status::success();
+  bool anyRewritten = false;
   for (const auto& page : parsedPages) {
-    Status cut = CutPageBanners(page);
-    if (!cut) return cut;
+    auto cut = CutPageBanners(page);
+    if (!cut) return cut.error();
+    anyRewritten = anyRewritten || *cut;
   }
-  return parsedPages.empty() ? Status::success() : flushPages(parentFolder(parsedPages.front()));
+  // Only rewritten pages need the flush: it also waits for everything the run stored.
+  return anyRewritten ? flushPages(parentFolder(parsedPages.front())) : Status::success();
 }
 
 }  // namespace korvex::mirror

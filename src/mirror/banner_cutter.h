@@ -18,8 +18,9 @@ namespace korvex::mirror {
 std::string cutBannerWidths(std::string_view line);
 
 // Rewrites one page in place: each line cut as above, every line (the last one too)
-// ended by CR LF. Errors: Io with the page's path; the page is then left as it was.
-Status CutPageBanners(const std::string& pagePath);
+// ended by CR LF. True when the page was rewritten. Errors: Io with the page's path; the
+// page is then left as it was.
+Result<bool> CutPageBanners(const std::string& pagePath);
 
 // The end-of-run step: when the project is a site project with `cutBanners` on, cuts every
 // page of `parsedPages` (the run's `ParsedPageList`), first to last. The first error ends

@@ -57,13 +57,6 @@ Status writePageLines(const std::string& path, const std::vector<std::string>& l
   return replacePage(path, joinCrLf(lines));
 }
 
-Status writePageLinesIfChanged(const std::string& path, const std::vector<std::string>& lines,
-                               std::string_view original) {
-  std::string text = joinCrLf(lines);
-  if (text == original) return Status::success();
-  return replacePage(path, text);
-}
-
 Result<std::optional<StagedPage>> stagePageTextIfChanged(const std::string& path, std::string_view text,
                                                         std::string_view original) {
   if (text == original) return std::optional<StagedPage>();

@@ -22,12 +22,6 @@ Result<std::vector<std::string>> readPageLines(const std::string& path);
 // page: the caller ends a batch with flushPages. Errors: Io with the path.
 Status writePageLines(const std::string& path, const std::vector<std::string>& lines);
 
-// The same, but a page whose new text equals `original` (the bytes it was read from) is
-// left untouched: most pages of a run need no change, and rewriting them costs a write
-// and a rename each.
-Status writePageLinesIfChanged(const std::string& path, const std::vector<std::string>& lines,
-                               std::string_view original);
-
 // The new text of a page, ready to go in place: `temporaryPath` holds it, with the
 // page's permission bits.
 struct StagedPage {

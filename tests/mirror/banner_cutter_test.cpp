@@ -41,7 +41,7 @@ TEST(BannerCutter, RewritesPageWithCrLfAfterEveryLine) {
 
 TEST(BannerCutter, MissingPageIsAnError) {
   test::TempFolder folder;
-  Status cut = CutPageBanners(folder.file("gone.htm"));
+  auto cut = CutPageBanners(folder.file("gone.htm"));
   ASSERT_FALSE(cut.ok());
   EXPECT_EQ(cut.error().code, ErrorCode::Io);
 }
@@ -94,8 +94,11 @@ TEST(BannerCutter, PagesWithoutBannerWidthsAreLeftByteForByte) {
   test::TempFolder dir;
   const std::string plain = dir.write("plain.htm", "<p>no banner</p>\n<p>here</p>\n");
   const std::string banner = dir.write("banner.htm", "<img width=468>\n<p>x</p>");
-  ASSERT_TRUE(CutPageBanners(plain).ok());
-  ASSERT_TRUE(CutPageBanners(banner).ok());
+  auto plainCut = CutPageBanners(plain);
+  auto bannerCut = CutPageBanners(banner);
+  ASSERT_TRUE(plainCut.ok() && bannerCut.ok());
+  EXPECT_FALSE(*plainCut);  // left as it is: no rewrite, no flush for it
+  EXPECT_TRUE(*bannerCut);
   EXPECT_EQ(dir.read("plain.htm"), "<p>no banner</p>\n<p>here</p>\n");
   EXPECT_EQ(dir.read("banner.htm"), "<img width=0>\r\n<p>x</p>\r\n");
 }
