@@ -236,6 +236,7 @@ int runRun(std::vector<std::string> args) {
       nextTick += std::chrono::seconds(1);
       if (engine.state().running) console.showProgress(queue.counters());
     }
+    if (!engine.state().running) break;  // completed just now: no reason to wait
     // Wakes for the workers' posted collections at once, else at the next tick.
     console.waitForTasks(std::min(nextTick, Clock::now() + signalCheck));
   }
