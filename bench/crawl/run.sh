@@ -14,6 +14,8 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 repo=$(cd "$here/../.." && pwd)
 work=${CRAWLBENCH_DIR:-/tmp/korvex-crawl-bench}
 korvex=${KORVEX_CLI:-$repo/build/bin/korvex-cli}
+# Each tool runs inside its mirror folder: a relative path must not change meaning there.
+if [[ $korvex == */* ]]; then korvex=$(realpath -m "$korvex"); fi
 streams=15
 runs=${RUNS:-3}
 tools=" ${TOOLS:-korvex wget wget2 httrack} "
