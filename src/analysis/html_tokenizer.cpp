@@ -206,19 +206,17 @@ class PieceCutter {
         const std::uint64_t range = from & (bit - 1);  // the buffer's bytes in this block
         const std::size_t i = block + static_cast<std::size_t>(b);
         if (bytes[i] == '>') {  // always closes, also inside quotes
-          const bool quoteSeen = hadQuote || (m.quotes & range) != 0;
-          const bool triggered = hadTrigger || (m.triggers & (range | bit)) != 0;
           const bool hasLineBreak = hadLineBreak || (m.lineBreaks & range) != 0;
-          if (triggered || !skipsUntriggered || isDeclaration(start, i + 1, hasLineBreak))
-            endTag(piece(start, i + 1, hasLineBreak), quoteSeen);
+          if (!skipsUntriggered || hadTrigger || (m.triggers & (range | bit)) != 0 ||
+              isDeclaration(start, i + 1, hasLineBreak))
+            endTag(piece(start, i + 1, hasLineBreak), hadQuote || (m.quotes & range) != 0);
           flip = (parity >> b) & 1 ? ~std::uint64_t{0} : 0;
           from = ~((bit - 1) | bit);
           start = i + 1;
           hadQuote = hadLineBreak = hadOther = hadTrigger = false;
         } else if ((((parity ^ flip) >> b) & 1) == 0) {  // a "<" outside quotes
-          const bool quoteSeen = hadQuote || (m.quotes & range) != 0;
-          const bool hasText = hadOther || (~m.lineBreaks & range) != 0;
-          if (hasText && (quoteSeen || !quotedTextsOnly))
+          if ((!quotedTextsOnly || hadQuote || (m.quotes & range) != 0) &&
+              (hadOther || (~m.lineBreaks & range) != 0))
             emitText(piece(start, i, hadLineBreak || (m.lineBreaks & range) != 0));
           from = ~(bit - 1);
           start = i;
