@@ -254,11 +254,10 @@ class PieceCutter {
     m_joined.clear();
     m_joined.reserve(span.size());
     std::size_t from = 0;
-    for (std::size_t i = 0; i < span.size(); ++i) {
-      if (span[i] == '\r' || span[i] == '\n') {
-        m_joined.append(span.data() + from, i - from);
-        from = i + 1;
-      }
+    for (std::size_t i = findAnyOf<'\r', '\n'>(span); i != std::string_view::npos;
+         i = findAnyOf<'\r', '\n'>(span, i + 1)) {
+      m_joined.append(span.data() + from, i - from);
+      from = i + 1;
     }
     m_joined.append(span.data() + from, span.size() - from);
     return m_joined;
