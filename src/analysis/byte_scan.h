@@ -128,4 +128,18 @@ inline std::size_t findByte(std::string_view text, char c, std::size_t from = 0)
   return std::string_view::npos;
 }
 
+// text.rfind(c), inline: the text is searched 16 bytes at a time from its end.
+inline std::size_t findLastByte(std::string_view text, char c) {
+  std::size_t end = text.size();
+  while (end > 0) {
+    const std::size_t at = end >= 16 ? end - 16 : 0;
+    const std::size_t count = end - at;
+    std::uint32_t mask = byteMask(text, at, c);
+    if (count < 16) mask &= (1u << count) - 1;
+    if (mask != 0) return at + static_cast<std::size_t>(31 - __builtin_clz(mask));
+    end = at;
+  }
+  return std::string_view::npos;
+}
+
 }  // namespace korvex::analysis

@@ -10,6 +10,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define KORVEX_BLOCKS_AVX2 1
+#endif
 
 #include "analysis/byte_scan.h"
 #include "common/file_io.h"
@@ -29,15 +33,45 @@ std::uint32_t tailMask(const unsigned char* bytes, std::size_t count) {
   return mask;
 }
 
-// One 16-byte block of the page (fewer at its end): bit i of `events` is set when byte
-// i is "<", ">", CR or LF, of `quotes` when it is a double quote, of `triggers` when it is
-// one of the trigger bytes (only when asked for).
+// One 64-byte block of the page (fewer at its end; bits past the end stay clear): bit i
+// of `events` is set when byte i is "<" or ">", of `lineBreaks` when it is CR or LF, of
+// `quotes` when it is a double quote, of `triggers` when it is one of the trigger bytes
+// (only when asked for).
 struct BlockMasks {
-  std::uint32_t events = 0;
-  std::uint32_t quotes = 0;
-  std::uint32_t triggers = 0;
+  std::uint64_t events = 0;
+  std::uint64_t lineBreaks = 0;
+  std::uint64_t quotes = 0;
+  std::uint64_t triggers = 0;
 };
 
+constexpr std::size_t kBlock = 64;
+
+#if defined(KORVEX_BLOCKS_AVX2)
+// readWhole below with 32-byte compares, for processors that have them.
+__attribute__((target("avx2"))) inline BlockMasks readWholeAvx2(const unsigned char* bytes, const char* triggers) {
+  BlockMasks m;
+  for (int part = 0; part < 2; ++part) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32 * part));
+    const __m256i e = _mm256_cmpeq_epi8(_mm256_or_si256(v, _mm256_set1_epi8(2)), _mm256_set1_epi8('>'));
+    const __m256i n =
+        _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r')), _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n')));
+    const __m256i q = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('"'));
+    const int shift = 32 * part;
+    m.events |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(e))) << shift;
+    m.lineBreaks |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(n))) << shift;
+    m.quotes |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(q))) << shift;
+    if (triggers != nullptr) {
+      const __m256i t = _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(triggers[0])),
+                                        _mm256_cmpeq_epi8(v, _mm256_set1_epi8(triggers[1])));
+      m.triggers |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(t))) << shift;
+    }
+  }
+  return m;
+}
+#endif
+
+// kWide: with the 32-byte compares, only inside code built for them.
+template <bool kWide>
 class BlockReader {
  public:
   explicit BlockReader(const char* triggers) : m_triggers(triggers) {
@@ -50,42 +84,74 @@ class BlockReader {
   }
 
   BlockMasks read(const unsigned char* bytes, std::size_t count) const {
+    if (count >= kBlock) return readWhole(bytes);
+    // The page's last bytes, padded with bytes of no class; the masks are cut to the page.
+    alignas(16) unsigned char padded[kBlock];
+    std::memset(padded, 'a', kBlock);
+    std::memcpy(padded, bytes, count);
+    BlockMasks m = readWhole(padded);
+    const std::uint64_t inPage = (std::uint64_t{1} << count) - 1;
+    m.events &= inPage;
+    m.lineBreaks &= inPage;
+    m.quotes &= inPage;
+    m.triggers &= inPage;
+    return m;
+  }
+
+ private:
+  BlockMasks readWhole(const unsigned char* bytes) const {
     BlockMasks m;
-#if defined(__SSE2__)
-    if (count >= 16) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-      __m128i e = _mm_cmpeq_epi8(v, _mm_set1_epi8('<'));
-      e = _mm_or_si128(e, _mm_cmpeq_epi8(v, _mm_set1_epi8('>')));
-      e = _mm_or_si128(e, _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')));
-      e = _mm_or_si128(e, _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')));
-      m.events = static_cast<std::uint32_t>(_mm_movemask_epi8(e));
-      m.quotes = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('"'))));
-      if (m_triggers != nullptr)
-        m.triggers = static_cast<std::uint32_t>(
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, m_first), _mm_cmpeq_epi8(v, m_second))));
-      return m;
-    }
+#if defined(KORVEX_BLOCKS_AVX2)
+    if constexpr (kWide) return readWholeAvx2(bytes, m_triggers);
 #endif
-    const std::size_t n = count < 16 ? count : 16;
-    for (std::size_t i = 0; i < n; ++i) {
-      const std::uint32_t bit = 1u << i;
+#if defined(__SSE2__)
+    for (int part = 0; part < 4; ++part) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
+      // "<" (0x3C) and ">" (0x3E) are the only bytes that give ">" with bit 1 set.
+      const __m128i e = _mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(2)), _mm_set1_epi8('>'));
+      const __m128i n = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')));
+      const __m128i q = _mm_cmpeq_epi8(v, _mm_set1_epi8('"'));
+      const int shift = 16 * part;
+      m.events |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(e))) << shift;
+      m.lineBreaks |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(n))) << shift;
+      m.quotes |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(q))) << shift;
+      if (m_triggers != nullptr) {
+        const __m128i t = _mm_or_si128(_mm_cmpeq_epi8(v, m_first), _mm_cmpeq_epi8(v, m_second));
+        m.triggers |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(t))) << shift;
+      }
+    }
+#else
+    for (std::size_t i = 0; i < kBlock; ++i) {
+      const std::uint64_t bit = std::uint64_t{1} << i;
       const unsigned char c = bytes[i];
-      if (c == '<' || c == '>' || c == '\r' || c == '\n') m.events |= bit;
+      if (c == '<' || c == '>') m.events |= bit;
+      if (c == '\r' || c == '\n') m.lineBreaks |= bit;
       if (c == '"') m.quotes |= bit;
       if (m_triggers != nullptr && (c == static_cast<unsigned char>(m_triggers[0]) ||
                                     c == static_cast<unsigned char>(m_triggers[1])))
         m.triggers |= bit;
     }
+#endif
     return m;
   }
 
- private:
   const char* m_triggers;
 #if defined(__SSE2__)
   __m128i m_first = _mm_setzero_si128();
   __m128i m_second = _mm_setzero_si128();
 #endif
 };
+
+// Bit i set when an odd number of the bits 0..i of `mask` are set.
+inline std::uint64_t prefixParity(std::uint64_t mask) {
+  mask ^= mask << 1;
+  mask ^= mask << 2;
+  mask ^= mask << 4;
+  mask ^= mask << 8;
+  mask ^= mask << 16;
+  mask ^= mask << 32;
+  return mask;
+}
 
 // Bit i set when bytes[i] is a quote character or a parameter separator.
 std::uint32_t parameterMask(const unsigned char* bytes, std::size_t count) {
@@ -111,76 +177,66 @@ class PieceCutter {
  public:
   PieceCutter(TCDSParser& parser, std::string_view page) : m_parser(parser), m_page(page) {}
 
-  // The double quotes matter only where a "<" may cut: they are counted by their parity
-  // between the other special bytes instead of one by one.
+  // The page is read in 64-byte blocks, one bit mask per byte class, and only "<" and
+  // ">" are visited one by one. Everything else about the current buffer (its double
+  // quotes, line breaks, trigger bytes) is read off the masks when a cut needs it, and
+  // whether a "<" stands inside double quotes comes from the running parity of the quote
+  // mask. The buffer is [start, i) of the page less its CR and LF bytes.
+  template <bool kWide>
   void run() {
     const auto* bytes = reinterpret_cast<const unsigned char*>(m_page.data());
     const std::size_t size = m_page.size();
-    m_skipsUntriggered = m_parser.OnTagText && m_parser.hasTagTextTriggers();
-    const BlockReader reader(m_skipsUntriggered ? m_parser.tagTextTriggers() : nullptr);
-    for (std::size_t block = 0; block < size; block += 16) {
-      const BlockMasks masks = reader.read(bytes + block, size - block);
-      std::uint32_t quotes = masks.quotes;
-      m_triggersPending = masks.triggers;
-      for (std::uint32_t events = masks.events; events != 0; events &= events - 1) {
-        const int bit = lowestBit(events);
-        const std::uint32_t before = quotes & ((1u << bit) - 1);
-        if (before != 0) {
-          m_quoted = m_quoted != static_cast<bool>(__builtin_parity(before));
-          m_quoteSeen = true;
-          quotes &= ~before;
+    const bool skipsUntriggered = m_parser.OnTagText && m_parser.hasTagTextTriggers();
+    const bool quotedTextsOnly = m_parser.quotedTextsOnly();
+    const BlockReader<kWide> reader(skipsUntriggered ? m_parser.tagTextTriggers() : nullptr);
+    std::size_t start = 0;
+    bool quotedAtBlockStart = false;
+    // What the buffer held before the current block.
+    bool hadQuote = false, hadLineBreak = false, hadOther = false, hadTrigger = false;
+    for (std::size_t block = 0; block < size; block += kBlock) {
+      const BlockMasks m = reader.read(bytes + block, size - block);
+      // Bit i of (parity ^ flip): byte i stands inside double quotes. A ">" ends the
+      // quotes, so flip is taken again there.
+      const std::uint64_t parity = prefixParity(m.quotes);
+      std::uint64_t flip = quotedAtBlockStart ? ~std::uint64_t{0} : 0;
+      std::uint64_t from = ~std::uint64_t{0};  // the bits of the block inside the buffer
+      for (std::uint64_t events = m.events; events != 0; events &= events - 1) {
+        const int b = __builtin_ctzll(events);
+        const std::uint64_t bit = std::uint64_t{1} << b;
+        const std::uint64_t range = from & (bit - 1);  // the buffer's bytes in this block
+        const std::size_t i = block + static_cast<std::size_t>(b);
+        if (bytes[i] == '>') {  // always closes, also inside quotes
+          const bool hasLineBreak = hadLineBreak || (m.lineBreaks & range) != 0;
+          if (!skipsUntriggered || hadTrigger || (m.triggers & (range | bit)) != 0 ||
+              isDeclaration(start, i + 1, hasLineBreak))
+            endTag(piece(start, i + 1, hasLineBreak), hadQuote || (m.quotes & range) != 0);
+          flip = (parity >> b) & 1 ? ~std::uint64_t{0} : 0;
+          from = ~((bit - 1) | bit);
+          start = i + 1;
+          hadQuote = hadLineBreak = hadOther = hadTrigger = false;
+        } else if ((((parity ^ flip) >> b) & 1) == 0) {  // a "<" outside quotes
+          if ((!quotedTextsOnly || hadQuote || (m.quotes & range) != 0) &&
+              (hadOther || (~m.lineBreaks & range) != 0))
+            emitText(piece(start, i, hadLineBreak || (m.lineBreaks & range) != 0));
+          from = ~(bit - 1);
+          start = i;
+          hadQuote = hadLineBreak = hadOther = hadTrigger = false;
         }
-        const std::size_t i = block + static_cast<std::size_t>(bit);
-        step(bytes[i], i, bit);
       }
-      if (quotes != 0) {
-        m_quoted = m_quoted != static_cast<bool>(__builtin_parity(quotes));
-        m_quoteSeen = true;
-      }
-      m_triggerSeen = m_triggerSeen || m_triggersPending != 0;
+      hadQuote = hadQuote || (m.quotes & from) != 0;
+      hadLineBreak = hadLineBreak || (m.lineBreaks & from) != 0;
+      hadOther = hadOther || (~m.lineBreaks & from) != 0;  // past the page's end only in the last block
+      hadTrigger = hadTrigger || (m.triggers & from) != 0;
+      quotedAtBlockStart = ((parity ^ flip) >> 63) & 1;
     }
     // Text after the last ">" is never reported.
   }
 
  private:
-  // "<", ">", CR or LF at position i (bit `bit` of its block); all other bytes only
-  // lengthen the buffer, which is [m_start, i) less its CR and LF bytes.
-  void step(unsigned char c, std::size_t i, int bit) {
-    switch (c) {
-      case '\r':
-      case '\n':
-        ++m_dropped;
-        break;
-      case '<':
-        if (!m_quoted) {
-          if (i - m_start > m_dropped && (m_quoteSeen || !m_parser.quotedTextsOnly()))
-            emitText(piece(m_start, i, m_dropped));
-          m_start = i;
-          m_quoteSeen = false;
-          m_dropped = 0;
-          m_triggersPending &= ~((1u << bit) - 1);  // they belong to the text
-          m_triggerSeen = false;
-        }
-        break;
-      default: {  // '>': always closes, also inside quotes
-        m_quoted = false;
-        const std::uint32_t upToHere = (2u << bit) - 1;
-        const bool triggered = m_triggerSeen || (m_triggersPending & upToHere) != 0;
-        m_triggersPending &= ~upToHere;
-        m_triggerSeen = false;
-        if (triggered || !m_skipsUntriggered || isDeclaration(m_start, i + 1))
-          endTag(piece(m_start, i + 1, m_dropped));
-        m_start = i + 1;
-        m_quoteSeen = false;
-        m_dropped = 0;
-        break;
-      }
-    }
-  }
-
   // Whether the buffer [begin, end) less its CR and LF bytes has "!" as its second byte:
   // a comment or a declaration, which OnText reports.
-  bool isDeclaration(std::size_t begin, std::size_t end) const {
+  bool isDeclaration(std::size_t begin, std::size_t end, bool hasLineBreak) const {
+    if (!hasLineBreak) return end - begin >= 2 && m_page[begin + 1] == '!';
     int kept = 0;
     for (std::size_t i = begin; i < end; ++i) {
       const char c = m_page[i];
@@ -192,17 +248,16 @@ class PieceCutter {
 
   // The buffer as the byte-at-a-time reading would have built it: the page's bytes from
   // `begin` to `end` without CR and LF.
-  std::string_view piece(std::size_t begin, std::size_t end, std::size_t dropped) {
+  std::string_view piece(std::size_t begin, std::size_t end, bool hasLineBreak) {
     std::string_view span = m_page.substr(begin, end - begin);
-    if (dropped == 0) return span;
+    if (!hasLineBreak) return span;
     m_joined.clear();
     m_joined.reserve(span.size());
     std::size_t from = 0;
-    for (std::size_t i = 0; i < span.size(); ++i) {
-      if (span[i] == '\r' || span[i] == '\n') {
-        m_joined.append(span.data() + from, i - from);
-        from = i + 1;
-      }
+    for (std::size_t i = findAnyOf<'\r', '\n'>(span); i != std::string_view::npos;
+         i = findAnyOf<'\r', '\n'>(span, i + 1)) {
+      m_joined.append(span.data() + from, i - from);
+      from = i + 1;
     }
     m_joined.append(span.data() + from, span.size() - from);
     return m_joined;
@@ -214,13 +269,13 @@ class PieceCutter {
     if (m_parser.OnText) m_parser.OnText(m_parser, text);
   }
 
-  // `buffer` ends with the ">" that closed it.
-  [[gnu::noinline]] void endTag(std::string_view buffer) {
+  // `buffer` ends with the ">" that closed it; `quoteSeen`: it holds a double quote.
+  [[gnu::noinline]] void endTag(std::string_view buffer, bool quoteSeen) {
     std::size_t nameEnd = findByte(buffer, ' ');
     if (nameEnd == std::string_view::npos) nameEnd = buffer.size() - 1;
     std::string_view name = nameEnd >= 1 ? buffer.substr(1, nameEnd - 1) : std::string_view{};
     if (!name.empty() && name.front() == '!') {
-      if (m_quoteSeen || !m_parser.quotedTextsOnly()) emitText(buffer);
+      if (quoteSeen || !m_parser.quotedTextsOnly()) emitText(buffer);
       return;
     }
     if (m_parser.OnTagText) {
@@ -301,23 +356,30 @@ class PieceCutter {
   std::string m_joined;
   std::string m_rewritten;
   std::vector<std::string_view> m_params;
-  std::size_t m_start = 0;    // where the current buffer began in the page
-  std::size_t m_dropped = 0;  // CR and LF bytes inside the buffer's span
-  bool m_quoted = false;
-  // Trigger bytes of the current block not yet passed by a cut, and whether the buffer
-  // held one before the current block.
-  std::uint32_t m_triggersPending = 0;
-  bool m_triggerSeen = false;
-  bool m_quoteSeen = false;  // the buffer holds a double quote
-  // Tags without a trigger byte raise no event (declarations still go to OnText).
-  bool m_skipsUntriggered = false;
 };
+
+#if defined(KORVEX_BLOCKS_AVX2)
+// The scanning loop built for processors with 32-byte compares, everything but the
+// events inlined so that the compare constants and masks stay in registers.
+__attribute__((target("avx2,bmi,bmi2"), flatten)) void runWide(PieceCutter& cutter) { cutter.run<true>(); }
+
+bool hasWideCompares() {
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+}
+#endif
 
 }  // namespace
 
 void TCDSParser::Parse(std::string_view page) {
   if (page.empty()) return;
-  PieceCutter(*this, page).run();
+  PieceCutter cutter(*this, page);
+#if defined(KORVEX_BLOCKS_AVX2)
+  if (wideCompares() && hasWideCompares()) {
+    runWide(cutter);
+    return;
+  }
+#endif
+  cutter.run<false>();
 }
 
 Status TCDSParser::ParseFile(const std::string& path) {

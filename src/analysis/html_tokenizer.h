@@ -49,6 +49,11 @@ class TCDSParser {
   void setQuotedTextsOnly(bool on) { m_quotedTextsOnly = on; }
   bool quotedTextsOnly() const { return m_quotedTextsOnly; }
 
+  // On by default: where the processor has 32-byte compares, the page is scanned with
+  // them. Off: only with the 16-byte compares every x86-64 processor has (same events).
+  void setWideCompares(bool on) { m_wideCompares = on; }
+  bool wideCompares() const { return m_wideCompares; }
+
   // Tokenizes a whole page held in memory. Events are raised on the calling thread, in
   // input order, before the call returns. Every byte sequence is accepted. Exceptions
   // thrown by a handler end the parse and propagate.
@@ -62,6 +67,7 @@ class TCDSParser {
   char m_triggers[2] = {};
   bool m_hasTriggers = false;
   bool m_quotedTextsOnly = false;
+  bool m_wideCompares = true;
 };
 
 }  // namespace korvex::analysis

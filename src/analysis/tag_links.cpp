@@ -416,7 +416,7 @@ std::string_view hrefOf(std::string_view text, std::string_view lowered, unsigne
   auto found = attributeValue(text, lowered, "href=", hrefStop);
   if (!found) return {};
   CasedValue value(*found, text, lowered);
-  const std::size_t hash = value.text.rfind('#');
+  const std::size_t hash = findLastByte(value.text, '#');
   if (hash != npos) value.cutAt(hash);
   // Each of the three schemes holds a ":"; most values have none.
   const bool hasColon = findByte(value.text, ':') != npos;

@@ -130,17 +130,23 @@ TEST(AnalysisRobustness, TagTextTriggersOnlyLeaveOutTagsWithoutThem) {
   TCDSParser all, triggered, quotedTexts;
   triggered.setTagTextTriggers('=', ':');
   quotedTexts.setQuotedTextsOnly(true);
-  for (int round = 0; round < 3000; ++round) {
-    const std::string page = randomText(random, random() % 120);
-    std::vector<std::string> tagsWithTriggers, textsWithQuotes;
-    for (const std::string& event : events(all, page)) {
-      const bool tag = event[0] == 'G';
-      const std::string_view text = std::string_view(event).substr(tag ? event.find('|') + 1 : 2);
-      if (!tag || text.find_first_of("=:") != std::string_view::npos) tagsWithTriggers.push_back(event);
-      if (tag || text.find('"') != std::string_view::npos) textsWithQuotes.push_back(event);
+  // Both scanning roads: with the processor's widest compares and with 16-byte ones.
+  for (const bool wide : {true, false}) {
+    all.setWideCompares(wide);
+    triggered.setWideCompares(wide);
+    quotedTexts.setWideCompares(wide);
+    for (int round = 0; round < 3000; ++round) {
+      const std::string page = randomText(random, random() % 200);
+      std::vector<std::string> tagsWithTriggers, textsWithQuotes;
+      for (const std::string& event : events(all, page)) {
+        const bool tag = event[0] == 'G';
+        const std::string_view text = std::string_view(event).substr(tag ? event.find('|') + 1 : 2);
+        if (!tag || text.find_first_of("=:") != std::string_view::npos) tagsWithTriggers.push_back(event);
+        if (tag || text.find('"') != std::string_view::npos) textsWithQuotes.push_back(event);
+      }
+      ASSERT_EQ(events(triggered, page), tagsWithTriggers) << page;
+      ASSERT_EQ(events(quotedTexts, page), textsWithQuotes) << page;
     }
-    ASSERT_EQ(events(triggered, page), tagsWithTriggers) << page;
-    ASSERT_EQ(events(quotedTexts, page), textsWithQuotes) << page;
   }
 }
 

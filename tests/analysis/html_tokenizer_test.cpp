@@ -98,7 +98,7 @@ TEST(TCDSParser, RandomPagesMatchTheByteAtATimeReading) {
   std::mt19937 random(20261215);
   const std::string alphabet = std::string("<<>>\"\"'  \r\n\t=aAbZ/!-") + '\0' + "\xC0\xFF";
   for (int round = 0; round < 4000; ++round) {
-    const std::size_t length = random() % 200;
+    const std::size_t length = random() % 300;
     std::string page;
     for (std::size_t i = 0; i < length; ++i) {
       if (random() % 8 == 0)
@@ -106,7 +106,9 @@ TEST(TCDSParser, RandomPagesMatchTheByteAtATimeReading) {
       else
         page.push_back(alphabet[random() % alphabet.size()]);
     }
-    ASSERT_EQ(tokenizeToEvents(page), referenceTokenize(page)) << "round " << round;
+    const Events expected = referenceTokenize(page);
+    ASSERT_EQ(tokenizeToEvents(page), expected) << "round " << round;
+    ASSERT_EQ(tokenizeToEvents(page, /*wideCompares=*/false), expected) << "round " << round;
   }
 }
 
