@@ -340,6 +340,22 @@ std::optional<LinkForms> FormsOfFoundLink(std::string_view link, std::string_vie
   return LinkForms{std::move(tested), std::move(stored)};
 }
 
+namespace {
+
+// The folder a relative link is joined to: the base itself when it names a folder (with a
+// closing "/"), else the base up to its last "/".
+void appendFolderOf(std::string& out, std::string_view base, bool baseIsFolder) {
+  if (baseIsFolder) {
+    out.append(base);
+    if (base.empty() || base.back() != '/') out.push_back('/');
+  } else {
+    const std::size_t lastSlash = base.rfind('/');
+    if (lastSlash != std::string_view::npos) out.append(base.substr(0, lastSlash + 1));
+  }
+}
+
+}  // namespace
+
 bool FoundLinkResolver::resolve(std::string_view link, std::string_view base, bool baseIsFolder,
                                 bool resolveRootedStored) {
   if (link.empty()) return false;
@@ -401,13 +417,7 @@ bool FoundLinkResolver::resolve(std::string_view link, std::string_view base, bo
   // ResolveRelativeLink: the page's folder and the link joined, "//" collapsed, then the
   // dot segments and the repeated piece.
   m_joined.clear();
-  if (baseIsFolder) {
-    m_joined.append(base);
-    if (base.empty() || base.back() != '/') m_joined.push_back('/');
-  } else {
-    const std::size_t lastSlash = base.rfind('/');
-    if (lastSlash != std::string_view::npos) m_joined.append(base.substr(0, lastSlash + 1));
-  }
+  appendFolderOf(m_joined, base, baseIsFolder);
   m_joined.append(link);
   m_tested.assign(kHttpScheme);
   if (m_joined.size() > kHostStart) appendCollapsingDoubleSlashes(m_tested, std::string_view(m_joined).substr(kHostStart));
@@ -429,13 +439,7 @@ void FoundLinkResolver::learnBase(std::string_view base, bool baseIsFolder) {
   m_baseIsFolder = baseIsFolder;
   m_baseKnown = true;
   m_folderPrefix.clear();
-  if (baseIsFolder) {
-    m_folderPrefix.append(base);
-    if (base.empty() || base.back() != '/') m_folderPrefix.push_back('/');
-  } else {
-    const std::size_t lastSlash = base.rfind('/');
-    if (lastSlash != std::string_view::npos) m_folderPrefix.append(base.substr(0, lastSlash + 1));
-  }
+  appendFolderOf(m_folderPrefix, base, baseIsFolder);
   // The prefix ends with "/", so a plain link that starts with neither "/" nor "." joins
   // it without forming a "//" or "/.".
   m_folderPrefixPlain = m_folderPrefix.size() > kHostStart && m_folderPrefix.back() == '/' &&
