@@ -12,13 +12,11 @@
 #include <thread>
 
 namespace korvex {
-namespace {
 
 Error ioError(const std::string& what, const std::string& path, int err) {
   return makeError(ErrorCode::Io, what + " (" + std::strerror(err) + ")", path);
 }
 
-// Writes all bytes, retrying short writes and interrupted calls.
 bool writeAll(int fd, std::string_view data) {
   const char* p = data.data();
   std::size_t left = data.size();
@@ -33,8 +31,6 @@ bool writeAll(int fd, std::string_view data) {
   }
   return true;
 }
-
-}  // namespace
 
 Result<std::string> readWholeFile(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

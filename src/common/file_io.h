@@ -11,6 +11,13 @@
 
 namespace korvex {
 
+// An Io error naming what failed, the system's reason for `err` (an errno value) and
+// the path.
+Error ioError(const std::string& what, const std::string& path, int err);
+// Writes all bytes to `fd`, retrying short writes and interrupted calls; false on the
+// first failure (errno tells why).
+bool writeAll(int fd, std::string_view data);
+
 // Reads the whole file as bytes. Errors: Io with the path.
 Result<std::string> readWholeFile(const std::string& path);
 

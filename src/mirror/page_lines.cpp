@@ -17,10 +17,6 @@ namespace {
 
 constexpr const char* kTemporarySuffix = ".kx-rewrite";
 
-Error ioError(const char* what, const std::string& path, int err) {
-  return makeError(ErrorCode::Io, std::string(what) + " (" + std::strerror(err) + ")", path);
-}
-
 }  // namespace
 
 Result<std::vector<std::string>> readPageLines(const std::string& path) {

@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "common/file_io.h"
 #include "common/text.h"
 
 namespace korvex::net {
@@ -30,23 +31,6 @@ std::string_view trimmed(std::string_view text) {
                            text.back() == '\n'))
     text.remove_suffix(1);
   return text;
-}
-
-bool writeAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-Error ioError(const std::string& what, const std::string& path, int err) {
-  return makeError(ErrorCode::Io, what + " (" + std::strerror(err) + ")", path);
 }
 
 // The folder of a path, for the temporary file that must lie on the same file system.
@@ -422,7 +406,7 @@ std::size_t HttpClient::onBody(char* data, std::size_t size, std::size_t count, 
       return CURL_WRITEFUNC_ERROR;
     }
   }
-  if (!writeAll(transfer->fd, data, bytes)) {
+  if (!writeAll(transfer->fd, std::string_view(data, bytes))) {
     transfer->writeError = ioError("Cannot write file", transfer->path, errno);
     return CURL_WRITEFUNC_ERROR;
   }
