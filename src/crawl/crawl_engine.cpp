@@ -99,6 +99,9 @@ Status CrawlEngine::Impl::start(bool retryFailed) {
   }
   if (!startAllowed) return Status::success();  // a run is active: it picks the entries up
 
+  // The workers' texts, in the language of this run.
+  workerTexts = slotTexts(env.language);
+
   // 1. One stream row per usable slot.
   const int streams = std::clamp(env.project.threads, 0, kSlotCount);
   std::vector<std::string> captions;

@@ -84,6 +84,7 @@ struct CrawlEngine::Impl {
   CandidateCursor cursor;
   DownloadSlots slots;
   std::array<bool, kSlotCount> slotEverUsed{};
+  SlotTexts workerTexts;  // taken from the language table at every Start
   std::array<std::shared_ptr<SlotRecord>, kSlotCount> reviewedRecords{};
 
   std::atomic<bool> running{false};

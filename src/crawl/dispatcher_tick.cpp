@@ -110,7 +110,7 @@ void CrawlEngine::Impl::handOut(std::int32_t index, int slotNumber) {
   context.ui = &env.ui;
   context.projectFolder = env.project.projectFolder;
   context.updateFiles = env.project.updateFiles;
-  context.texts = slotTexts(env.language);
+  context.texts = workerTexts;
   if (fastDispatch) {
     // The finished worker asks the interface thread for an immediate collection.
     UserInterface* ui = &env.ui;
