@@ -218,11 +218,12 @@ bool CrawlEngine::Impl::collectSlot(DownloadSlot& slot) {
 
   // c. The queue entry.
   if (record->outcome != SlotOutcome::OutcomePresent || record->sizeRejected) {
-    const bool found = queue.find(record->address).has_value();
+    const std::optional<std::int32_t> entry = queue.find(record->address);
+    const bool found = entry.has_value();
     if (record->sizeRejected) {
-      if (found) queue.markFirst(record->address, kRefused);
+      if (found) queue.setMark(*entry, kRefused);
     } else if (stored) {
-      if (found) queue.markFirst(record->address, kDone);
+      if (found) queue.setMark(*entry, kDone);
       if (newFile) {
         queue.addOnDisk(found ? std::string_view(record->address) : std::string_view());
       }
