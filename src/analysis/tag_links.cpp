@@ -116,17 +116,28 @@ unsigned needlesEndingAt(std::string_view tagText, std::size_t at) {
   return 0;
 }
 
-unsigned needlesInTag(std::string_view tagText) {
+// The rule words of a tag's text, and where the first "href" and the first "src" word
+// end (at their "="; npos when none).
+struct TagNeedles {
   unsigned found = 0;
+  std::size_t firstHref = npos;
+  std::size_t firstSrc = npos;
+};
+
+TagNeedles needlesInTag(std::string_view tagText) {
+  TagNeedles needles;
   for (std::size_t block = 0; block < tagText.size(); block += 16) {
     std::uint32_t mask = anyOfMask<'=', ':'>(tagText, block);
     while (mask != 0) {
       const std::size_t i = block + static_cast<std::size_t>(__builtin_ctz(mask));
       mask &= mask - 1;
-      found |= needlesEndingAt(tagText, i);
+      const unsigned word = needlesEndingAt(tagText, i);
+      if (word == kHref && needles.firstHref == npos) needles.firstHref = i;
+      if (word == kSrc && needles.firstSrc == npos) needles.firstSrc = i;
+      needles.found |= word;
     }
   }
-  return found;
+  return needles;
 }
 
 bool isCallSeparator(char c) { return c == ',' || static_cast<unsigned char>(c) == 222; }
@@ -386,15 +397,14 @@ void BuildParameterTextOfTag(std::string_view tagText, std::string& out) {
 
 namespace {
 
-// `text` has its back-slashes turned into "/" already; `lowered` is its lower-cased copy.
-// `needles` says which of the rule words occur (all of them when unknown). The link is a
-// view of `text`: every rule below only shortens the value.
 // A value of the parameter text and the same stretch of its lower-cased copy, searched
-// in the copy and cut together.
+// in the copy and cut together. The link is a view of `text`: every rule below only
+// shortens the value.
 struct CasedValue {
   std::string_view text;
   std::string_view lowered;
 
+  CasedValue(std::string_view value, std::string_view valueLowered) : text(value), lowered(valueLowered) {}
   CasedValue(std::string_view value, std::string_view whole, std::string_view wholeLowered)
       : text(value), lowered(wholeLowered.substr(static_cast<std::size_t>(value.data() - whole.data()), value.size())) {}
   bool contains(std::string_view loweredWord) const { return findWord(lowered, loweredWord) != npos; }
@@ -408,14 +418,8 @@ struct CasedValue {
   }
 };
 
-std::string_view hrefOf(std::string_view text, std::string_view lowered, unsigned needles = kAllNeedles) {
-  if (needles & kJavascript)
-    if (auto argument = scriptCallArgument(text, lowered)) return *argument;
-  if (!(needles & kHref)) return {};
-
-  auto found = attributeValue(text, lowered, "href=", hrefStop);
-  if (!found) return {};
-  CasedValue value(*found, text, lowered);
+// What the href rules keep of an attribute's value.
+std::string_view hrefLinkOf(CasedValue value) {
   const std::size_t hash = findLastByte(value.text, '#');
   if (hash != npos) value.cutAt(hash);
   // Each of the three schemes holds a ":"; most values have none.
@@ -427,12 +431,8 @@ std::string_view hrefOf(std::string_view text, std::string_view lowered, unsigne
   return value.text;
 }
 
-// As hrefOf; `text` has no tabs either.
-std::string_view srcOf(std::string_view text, std::string_view lowered, unsigned needles = kAllNeedles) {
-  if (!(needles & kSrc)) return {};
-  auto found = attributeValue(text, lowered, "src=", srcStop);
-  if (!found) return {};
-  CasedValue value(*found, text, lowered);
+// What the src rules keep of an attribute's value.
+std::string_view srcLinkOf(CasedValue value) {
   const bool hasColon = findByte(value.text, ':') != npos;
   if ((hasColon && value.contains("file:/")) || hasBraceOrSemicolon(value.text) ||
       (hasColon && value.contains("mailto:")))
@@ -441,6 +441,124 @@ std::string_view srcOf(std::string_view text, std::string_view lowered, unsigned
   if (findByte(value.text, '=') != npos)  // the other glued attributes all end in "="
     for (std::string_view glued : {"width=", "height=", "alt="}) value.cutBefore(glued);
   return value.text;
+}
+
+// hrefOf and srcOf read the parameter text: `text` has its back-slashes turned into "/"
+// already, `lowered` is its lower-cased copy, and `needles` says which of the rule words
+// occur (all of them when unknown).
+std::string_view hrefOf(std::string_view text, std::string_view lowered, unsigned needles = kAllNeedles) {
+  if (needles & kJavascript)
+    if (auto argument = scriptCallArgument(text, lowered)) return *argument;
+  if (!(needles & kHref)) return {};
+  auto found = attributeValue(text, lowered, "href=", hrefStop);
+  if (!found) return {};
+  return hrefLinkOf(CasedValue(*found, text, lowered));
+}
+
+// As hrefOf; `text` has no tabs either.
+std::string_view srcOf(std::string_view text, std::string_view lowered, unsigned needles = kAllNeedles) {
+  if (!(needles & kSrc)) return {};
+  auto found = attributeValue(text, lowered, "src=", srcStop);
+  if (!found) return {};
+  return srcLinkOf(CasedValue(*found, text, lowered));
+}
+
+// Most tags that hold a link write it plainly: ` href="/a/b.htm"` or ` src=x.gif`. The
+// parameter text then holds the value as the same bytes of the tag's text, so the rules
+// can read it there without the parameter text being built.
+
+// Bit i set when text[at + i] is a byte the parameter text may rewrite, quote or stop a
+// value at: a separator, control byte, quote character, comma or back-slash.
+inline std::uint32_t unplainMask(std::string_view text, std::size_t at) {
+#if defined(__SSE2__)
+  if (text.size() - at >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+    __m128i m = _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(0x20)), _mm_set1_epi8(0x20));
+    m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('"')));
+    m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('\'')));
+    m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8(',')));
+    m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('\\')));
+    m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('<')));
+    m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('>')));
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(m));
+  }
+#endif
+  std::uint32_t mask = 0;
+  for (std::size_t i = 0; i < 16 && at + i < text.size(); ++i) {
+    const char c = text[at + i];
+    if (static_cast<unsigned char>(c) <= 0x20 || c == '"' || c == '\'' || c == ',' || c == '\\' || c == '<' ||
+        c == '>')
+      mask |= 1u << i;
+  }
+  return mask;
+}
+
+std::size_t findUnplain(std::string_view text, std::size_t from) {
+  for (std::size_t at = from; at < text.size(); at += 16) {
+    const std::uint32_t mask = unplainMask(text, at);
+    if (mask != 0) return at + static_cast<std::size_t>(__builtin_ctz(mask));
+  }
+  return npos;
+}
+
+#if defined(__SSE2__)
+inline void lower16(const char* from, char* to) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+  const __m128i upper = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('A' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8('Z' + 1)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_add_epi8(v, _mm_and_si128(upper, _mm_set1_epi8(0x20))));
+}
+#endif
+
+// `text` lower-cased into `storage` (grown as needed, never shrunk), 16 bytes at a time.
+std::string_view lowerIntoStorage(std::string_view text, std::string& storage) {
+  if (storage.size() < text.size()) storage.resize(text.size());
+  char* out = storage.data();
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  if (text.size() >= 16) {
+    for (; i + 16 <= text.size(); i += 16) lower16(text.data() + i, out + i);
+    if (i < text.size()) lower16(text.data() + text.size() - 16, out + text.size() - 16);  // the last, overlapping
+    i = text.size();
+  }
+#endif
+  for (; i < text.size(); ++i) out[i] = lowerByte(text[i]);
+  return std::string_view(out, text.size());
+}
+
+bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// The value of the attribute whose name of `nameLength` letters ends at the "=" at
+// `equals`, read from the tag's text, when the parameter text holds it as those bytes:
+// the name stands outside double quotes right after a space (so it starts its parameter
+// and nothing was taken out of it), and the value, bare or in double quotes, holds no
+// byte the parameter text would rewrite or stop at and is followed by a separator (so
+// its parameter is kept and not quoted). Nothing otherwise.
+std::optional<std::string_view> plainAttributeValue(std::string_view tagText, std::size_t equals,
+                                                    std::size_t nameLength) {
+  if (equals < nameLength + 1) return std::nullopt;
+  const std::size_t nameStart = equals - nameLength;
+  if (tagText[nameStart - 1] != ' ') return std::nullopt;
+  for (std::size_t i = nameStart; i < equals; ++i)
+    if (!isAsciiLetter(tagText[i])) return std::nullopt;
+  std::size_t quotesBefore = 0;
+  for (std::size_t at = 0; at < nameStart; at += 16) {
+    std::uint32_t mask = byteMask(tagText, at, '"');
+    if (nameStart - at < 16) mask &= (1u << (nameStart - at)) - 1;
+    quotesBefore += static_cast<std::size_t>(__builtin_popcount(mask));
+  }
+  if (quotesBefore % 2 != 0) return std::nullopt;  // the space is inside a quoted value
+
+  const std::size_t valueStart = equals + 1;
+  if (valueStart >= tagText.size()) return std::nullopt;
+  if (tagText[valueStart] == '"') {
+    const std::size_t close = findUnplain(tagText, valueStart + 1);
+    if (close == npos || tagText[close] != '"' || close + 1 >= tagText.size()) return std::nullopt;
+    if (tagText[close + 1] != ' ' && tagText[close + 1] != '>') return std::nullopt;
+    return tagText.substr(valueStart + 1, close - valueStart - 1);
+  }
+  const std::size_t end = findUnplain(tagText, valueStart);
+  if (end == npos || (tagText[end] != ' ' && tagText[end] != '>')) return std::nullopt;
+  return tagText.substr(valueStart, end - valueStart);
 }
 
 }  // namespace
@@ -496,12 +614,39 @@ void PageLinkHandler::onTag(std::span<const std::string_view> params) {
 }
 
 void PageLinkHandler::onTagText(std::string_view tagText) {
-  const unsigned needles = needlesInTag(tagText);
-  if (!mayHoldLink(needles)) {
+  const TagNeedles needles = needlesInTag(tagText);
+  if (!mayHoldLink(needles.found)) {
     if (m_origin == PageOrigin::StartPage && m_startPageTagHook) m_startPageTagHook();
     return;
   }
-  takeLink(needles, buildParameterTexts(tagText, m_text, m_lowered));
+  if (takePlainLink(tagText, needles.found, needles.firstHref, needles.firstSrc)) return;
+  takeLink(needles.found, buildParameterTexts(tagText, m_text, m_lowered));
+}
+
+bool PageLinkHandler::takePlainLink(std::string_view tagText, unsigned needles, std::size_t firstHref,
+                                    std::size_t firstSrc) {
+  // Script calls, e-mail texts and background images read the whole parameter text.
+  if ((needles & kJavascript) || (m_settings.findEmails && (needles & kMailto)) ||
+      (m_settings.backgroundImages && (needles & kBackground)))
+    return false;
+  // The first "href=" and "src=" of the parameter text are those of the words found first
+  // in the tag's text: every word of the parameter text stands there too.
+  std::string_view link;
+  if (needles & kHref) {
+    const auto value = plainAttributeValue(tagText, firstHref, 4);
+    if (!value) return false;
+    link = hrefLinkOf(CasedValue(*value, lowerIntoStorage(*value, m_valueLowered)));
+  }
+  if (link.empty() && (needles & kSrc)) {
+    const auto value = plainAttributeValue(tagText, firstSrc, 3);
+    if (!value) return false;
+    link = srcLinkOf(CasedValue(*value, lowerIntoStorage(*value, m_valueLowered)));
+  }
+  const bool startPage = m_origin == PageOrigin::StartPage;
+  if (startPage && m_startPageTagHook) m_startPageTagHook();
+  if (!link.empty())
+    offerFoundLink(m_offerer, m_resolver, link, m_base, m_tagBaseIsFolder, /*resolveRootedStored=*/!startPage);
+  return true;
 }
 
 void PageLinkHandler::takeLink(unsigned needles, std::size_t length) {

@@ -70,6 +70,10 @@ class PageLinkHandler {
   void updateTagTriggers();
   // Whether a tag holding the rule words `needles` may give a link or an e-mail text.
   bool mayHoldLink(unsigned needles) const;
+  // The tag rules for a tag whose link can be read straight from its text (`needles`:
+  // the rule words it holds; where the first href and src words end). False, with
+  // nothing done, when the tag needs its parameter text.
+  bool takePlainLink(std::string_view tagText, unsigned needles, std::size_t firstHref, std::size_t firstSrc);
   // The rest of the tag rules, once m_text holds the parameter text (its first `length`
   // bytes) and m_lowered its lower-cased copy.
   void takeLink(unsigned needles, std::size_t length);
@@ -85,6 +89,7 @@ class PageLinkHandler {
   bool m_textBaseIsFolder = false;  // relative links of text runs
   std::string m_text;               // reused parameter text
   std::string m_lowered;            // reused lower-cased parameter text
+  std::string m_valueLowered;       // reused lower-cased value read from a tag's text
   FoundLinkResolver m_resolver;     // storage of the resolved forms, reused from link to link
 };
 

@@ -40,6 +40,37 @@ std::string randomText(std::mt19937& random, std::size_t pieces) {
   return out;
 }
 
+// Pages of tags made of attributes, most of them written plainly (name, "=", a value
+// bare or in quotes) so that links are read straight from the tags' texts, with every
+// reason for a tag to need its parameter text mixed in.
+std::string randomTagPage(std::mt19937& random, std::size_t tags) {
+  static const char* const kElements[] = {"a", "IMG", "link", "td", "/a", "!--"};
+  static const char* const kNames[] = {"href", "HREF", "src", "Src", "data-href", "xsrc", "alt", "class",
+                                       "onmouseover", "target", "background", "hr\"ef", "s'rc", "hr\tef", ""};
+  static const char* const kValues[] = {"/a/b.htm", "../up/x.htm", "page.htm#top", "http://www.example.net/p?id=1&amp;x=2",
+                                        "", "x.gif", "a b.htm", "a,b.htm", "a\\b.htm", "javascript:go('a.htm')",
+                                        "mailto:x@y", "file:/c/x", "a.htm onmouseover=x", "b.htm target=_top",
+                                        "c.gif width=3", "{x}", "a;b", "href=/in.htm", "x src=/in.gif", "x'y",
+                                        "x\ty", "www.example.org/w.htm", "#", "\xDE.htm", "a<b", "\"", "a=b"};
+  static const char* const kSeparators[] = {" ", " ", " ", "  ", "\t", "\r\n", ""};
+  static const char* const kQuotes[] = {"\"", "\"", "", "'"};
+  auto pick = [&random](const auto& list) { return std::string(list[random() % std::size(list)]); };
+  std::string out;
+  for (std::size_t t = 0; t < tags; ++t) {
+    out += "<" + pick(kElements);
+    for (std::size_t n = random() % 5; n > 0; --n) {
+      out += pick(kSeparators) + pick(kNames);
+      if (random() % 8 == 0) continue;  // a name without a value
+      const std::string quote = pick(kQuotes);
+      out += "=" + quote + pick(kValues);
+      if (random() % 16 != 0) out += quote;  // now and then left open
+    }
+    out += random() % 4 ? ">" : " >";
+    if (random() % 3 == 0) out += "text \"/q.htm\" more";
+  }
+  return out;
+}
+
 TEST(AnalysisRobustness, RandomPagesThroughEveryHandler) {
   std::mt19937 random(9001);
   project::ProjectSettings settings;
@@ -66,7 +97,7 @@ TEST(AnalysisRobustness, RandomPagesThroughEveryHandler) {
 // The page analysis hands the handler each tag's whole text (attachTo), and on most
 // pages only the tags that hold "=" or ":". That road must give the parameter texts of
 // the parameter lists, and the same offers, e-mail texts and hook calls.
-TEST(AnalysisRobustness, TagTextRoadMatchesTheParameterListRoad) {
+void expectTagTextRoadMatchesTheParameterListRoad(std::string (*randomPage)(std::mt19937&, std::size_t)) {
   std::mt19937 random(31337);
   project::ProjectSettings settings;
   settings.kind = project::kKindSite;
@@ -80,6 +111,7 @@ TEST(AnalysisRobustness, TagTextRoadMatchesTheParameterListRoad) {
   TCDSParser listParser, textParser, tagTextParser;
   std::vector<std::string> listTexts, textTexts;
   std::string scratch;
+  std::size_t offerCount = 0;
   listParser.OnTag = [&](TCDSParser&, std::string_view, std::span<const std::string_view> p) {
     BuildParameterText(p, scratch);
     listTexts.push_back(scratch);
@@ -98,7 +130,7 @@ TEST(AnalysisRobustness, TagTextRoadMatchesTheParameterListRoad) {
     const PageOrigin origin = round % 7 ? PageOrigin::Stream : PageOrigin::StartPage;
     listHandler.beginPage(base, origin);
     textHandler.beginPage(base, origin);
-    const std::string page = randomText(random, random() % 120);
+    const std::string page = randomPage(random, random() % 120);
     listParser.Parse(page);
     textParser.Parse(page);
     tagTextParser.Parse(page);
@@ -107,10 +139,18 @@ TEST(AnalysisRobustness, TagTextRoadMatchesTheParameterListRoad) {
     textTexts.clear();
     listTexts.clear();
     ASSERT_EQ(textOffers.offers, listOffers.offers) << page;
+    offerCount += listOffers.offers.size();
+    textOffers.offers.clear();
+    listOffers.offers.clear();
   }
   EXPECT_EQ(textQueue.emails(), listQueue.emails());
   EXPECT_EQ(textHooks, listHooks);
-  EXPECT_GT(listOffers.offers.size(), 100u);
+  EXPECT_GT(offerCount, 100u);
+}
+
+TEST(AnalysisRobustness, TagTextRoadMatchesTheParameterListRoad) {
+  expectTagTextRoadMatchesTheParameterListRoad(randomText);
+  expectTagTextRoadMatchesTheParameterListRoad(randomTagPage);
 }
 
 // With trigger bytes set, the tags that hold one raise OnTagText as before, the others
