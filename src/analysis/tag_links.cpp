@@ -418,8 +418,17 @@ struct CasedValue {
   }
 };
 
+// Whether the value holds none of the bytes the href and src rules look for but for the
+// "onmouse" word: no "#", ":", "{", "}", ";" or "=" (every other word ends in "=" or holds
+// a ":"). Most values are such plain paths.
+bool isPlainPath(std::string_view value) { return findAnyOf<'#', ':', '{', '}', ';', '='>(value) == npos; }
+
 // What the href rules keep of an attribute's value.
 std::string_view hrefLinkOf(CasedValue value) {
+  if (isPlainPath(value.text)) {
+    value.cutBefore("onmouse");
+    return value.text;
+  }
   const std::size_t hash = findLastByte(value.text, '#');
   if (hash != npos) value.cutAt(hash);
   // Each of the three schemes holds a ":"; most values have none.
@@ -433,6 +442,10 @@ std::string_view hrefLinkOf(CasedValue value) {
 
 // What the src rules keep of an attribute's value.
 std::string_view srcLinkOf(CasedValue value) {
+  if (isPlainPath(value.text)) {
+    value.cutBefore("onmouse");
+    return value.text;
+  }
   const bool hasColon = findByte(value.text, ':') != npos;
   if ((hasColon && value.contains("file:/")) || hasBraceOrSemicolon(value.text) ||
       (hasColon && value.contains("mailto:")))
@@ -481,6 +494,11 @@ inline std::uint32_t unplainMask(std::string_view text, std::size_t at) {
     m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('<')));
     m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('>')));
     return static_cast<std::uint32_t>(_mm_movemask_epi8(m));
+  }
+  if (text.size() >= 16) {
+    // The last 16 bytes of the text, shifted to start at `at`.
+    const std::size_t base = text.size() - 16;
+    return unplainMask(text, base) >> (at - base);
   }
 #endif
   std::uint32_t mask = 0;
