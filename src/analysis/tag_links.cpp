@@ -116,16 +116,8 @@ unsigned needlesEndingAt(std::string_view tagText, std::size_t at) {
   return 0;
 }
 
-// The rule words of a tag's text, and where the first "href" and the first "src" word
-// end (at their "="; npos when none).
-struct TagNeedles {
-  unsigned found = 0;
-  std::size_t firstHref = npos;
-  std::size_t firstSrc = npos;
-};
-
-TagNeedles needlesInTag(std::string_view tagText) {
-  TagNeedles needles;
+TagWords needlesInTag(std::string_view tagText) {
+  TagWords needles;
   for (std::size_t block = 0; block < tagText.size(); block += 16) {
     std::uint32_t mask = anyOfMask<'=', ':'>(tagText, block);
     while (mask != 0) {
@@ -134,6 +126,7 @@ TagNeedles needlesInTag(std::string_view tagText) {
       const unsigned word = needlesEndingAt(tagText, i);
       if (word == kHref && needles.firstHref == npos) needles.firstHref = i;
       if (word == kSrc && needles.firstSrc == npos) needles.firstSrc = i;
+      if (word == kJavascript && needles.firstJavascript == npos) needles.firstJavascript = i;
       needles.found |= word;
     }
   }
@@ -142,14 +135,8 @@ TagNeedles needlesInTag(std::string_view tagText) {
 
 bool isCallSeparator(char c) { return c == ',' || static_cast<unsigned char>(c) == 222; }
 
-// The argument holding the first "." of the first call after "javascript:" (and after an
-// "onclick=" that follows it), or nothing.
-std::optional<std::string_view> scriptCallArgument(std::string_view text, std::string_view lowered) {
-  const std::size_t script = findWord(lowered, "javascript:");
-  if (script == npos) return std::nullopt;
-  std::string_view rest = text.substr(script + 11);
-  const std::size_t onclick = findWord(lowered.substr(script + 11), "onclick=");
-  if (onclick != npos) rest = rest.substr(onclick + 7);  // from the "=" on
+// The argument holding the first "." of the first call in `rest`, or nothing.
+std::optional<std::string_view> callArgument(std::string_view rest) {
   const std::size_t open = rest.find('(');
   const std::size_t close = rest.find(')');
   if (open == npos || close == npos || close <= open + 1) return std::nullopt;
@@ -169,6 +156,17 @@ std::optional<std::string_view> scriptCallArgument(std::string_view text, std::s
       break;
     }
   return inside.substr(begin, end - begin);
+}
+
+// The argument holding the first "." of the first call after "javascript:" (and after an
+// "onclick=" that follows it), or nothing.
+std::optional<std::string_view> scriptCallArgument(std::string_view text, std::string_view lowered) {
+  const std::size_t script = findWord(lowered, "javascript:");
+  if (script == npos) return std::nullopt;
+  std::string_view rest = text.substr(script + 11);
+  const std::size_t onclick = findWord(lowered.substr(script + 11), "onclick=");
+  if (onclick != npos) rest = rest.substr(onclick + 7);  // from the "=" on
+  return callArgument(rest);
 }
 
 // Bytes that end an unquoted attribute value: for href a ",", space, NUL, ">" or double
@@ -579,6 +577,62 @@ std::optional<std::string_view> plainAttributeValue(std::string_view tagText, st
   return tagText.substr(valueStart, end - valueStart);
 }
 
+// What the script call rule gives for a tag, read from its text: `unknown` when only
+// the parameter text can tell.
+struct PlainScriptCall {
+  bool unknown = false;
+  std::optional<std::string_view> argument;
+};
+
+// The script call rule for the "javascript:" whose ":" stands at `colon`, read from the
+// tag's text when the call lies inside that word's parameter: the word stands in the
+// value part (so its case was kept), no "=" follows it anywhere in the tag (so no
+// "onclick=" can), the call's ")" stands in the parameter and a separator outside double
+// quotes ends it (so it is kept). The parameter's text after the word, as the parameter
+// text holds it (quote characters and tabs taken out, back-slashes turned into "/"), is
+// written to `storage`, which the argument views.
+PlainScriptCall plainScriptCall(std::string_view tagText, std::size_t colon, std::string& storage) {
+  PlainScriptCall unknown;
+  unknown.unknown = true;
+  if (colon < 10 || colon >= tagText.size()) return unknown;
+  for (std::size_t i = colon - 10; i < colon; ++i)
+    if (!isAsciiLetter(tagText[i])) return unknown;
+  if (findByte(tagText, '=', colon) != npos) return unknown;
+  // The parameters are cut as the tokenizer cuts them: at separators outside quotes.
+  bool quoted = false, inValue = false;
+  for (std::size_t i = 0; i < colon - 10; ++i) {
+    const char c = tagText[i];
+    if (c == '"')
+      quoted = !quoted;
+    else if (!quoted && (c == ' ' || c == '<' || c == '>'))
+      inValue = false;
+    else if (c == '=')
+      inValue = true;
+  }
+  if (!inValue) return unknown;
+  if (storage.size() < tagText.size()) storage.resize(tagText.size());
+  char* const out = storage.data();
+  std::size_t length = 0;
+  bool kept = false, closed = false;
+  for (std::size_t i = colon + 1; i < tagText.size(); ++i) {
+    const char c = tagText[i];
+    if (c == '"') {
+      quoted = !quoted;
+    } else if (!quoted && (c == ' ' || c == '<' || c == '>')) {
+      kept = true;
+      break;
+    } else if (c != '\'' && c != '\t') {
+      closed = closed || c == ')';
+      out[length++] = c == '\\' ? '/' : c;
+    }
+  }
+  // The parameter text goes on after this parameter, so the first "(" and ")" of what
+  // follows the word are known only when a ")" stands here: with no "(" before it the
+  // call is none, else it lies here.
+  if (!kept || !closed) return unknown;
+  return PlainScriptCall{false, callArgument(std::string_view(out, length))};
+}
+
 }  // namespace
 
 std::string ExtractHref(std::string_view parameterText) {
@@ -632,31 +686,39 @@ void PageLinkHandler::onTag(std::span<const std::string_view> params) {
 }
 
 void PageLinkHandler::onTagText(std::string_view tagText) {
-  const TagNeedles needles = needlesInTag(tagText);
+  const TagWords needles = needlesInTag(tagText);
   if (!mayHoldLink(needles.found)) {
     if (m_origin == PageOrigin::StartPage && m_startPageTagHook) m_startPageTagHook();
     return;
   }
-  if (takePlainLink(tagText, needles.found, needles.firstHref, needles.firstSrc)) return;
+  if (takePlainLink(tagText, needles)) return;
   takeLink(needles.found, buildParameterTexts(tagText, m_text, m_lowered));
 }
 
-bool PageLinkHandler::takePlainLink(std::string_view tagText, unsigned needles, std::size_t firstHref,
-                                    std::size_t firstSrc) {
-  // Script calls, e-mail texts and background images read the whole parameter text.
-  if ((needles & kJavascript) || (m_settings.findEmails && (needles & kMailto)) ||
-      (m_settings.backgroundImages && (needles & kBackground)))
+bool PageLinkHandler::takePlainLink(std::string_view tagText, const TagWords& words) {
+  const unsigned needles = words.found;
+  // E-mail texts and background images read the whole parameter text.
+  if ((m_settings.findEmails && (needles & kMailto)) || (m_settings.backgroundImages && (needles & kBackground)))
     return false;
-  // The first "href=" and "src=" of the parameter text are those of the words found first
-  // in the tag's text: every word of the parameter text stands there too.
+  // The first "javascript:", "href=" and "src=" of the parameter text are those of the
+  // words found first in the tag's text: every word of the parameter text stands there.
   std::string_view link;
-  if (needles & kHref) {
-    const auto value = plainAttributeValue(tagText, firstHref, 4);
+  bool scriptCall = false;
+  if (needles & kJavascript) {
+    const PlainScriptCall call = plainScriptCall(tagText, words.firstJavascript, m_scriptText);
+    if (call.unknown) return false;
+    if (call.argument) {
+      link = *call.argument;
+      scriptCall = true;
+    }
+  }
+  if (!scriptCall && (needles & kHref)) {
+    const auto value = plainAttributeValue(tagText, words.firstHref, 4);
     if (!value) return false;
     link = hrefLinkOf(CasedValue(*value, lowerIntoStorage(*value, m_valueLowered)));
   }
   if (link.empty() && (needles & kSrc)) {
-    const auto value = plainAttributeValue(tagText, firstSrc, 3);
+    const auto value = plainAttributeValue(tagText, words.firstSrc, 3);
     if (!value) return false;
     link = srcLinkOf(CasedValue(*value, lowerIntoStorage(*value, m_valueLowered)));
   }

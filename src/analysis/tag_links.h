@@ -34,6 +34,15 @@ std::string ExtractHref(std::string_view parameterText);
 // The link of a src; empty when none.
 std::string ExtractSrc(std::string_view parameterText);
 
+// Which rule words a tag's text holds (as bits), and where the first "href" and "src"
+// words end (at their "=") and the first "javascript" word (at its ":"); npos for none.
+struct TagWords {
+  unsigned found = 0;
+  std::size_t firstHref = std::string_view::npos;
+  std::size_t firstSrc = std::string_view::npos;
+  std::size_t firstJavascript = std::string_view::npos;
+};
+
 // Who tokenized the page: the start page's handlers differ from the streams' in three
 // small ways (folder decision, rooted links stored unresolved, background links with "#").
 enum class PageOrigin { StartPage, Stream };
@@ -70,10 +79,9 @@ class PageLinkHandler {
   void updateTagTriggers();
   // Whether a tag holding the rule words `needles` may give a link or an e-mail text.
   bool mayHoldLink(unsigned needles) const;
-  // The tag rules for a tag whose link can be read straight from its text (`needles`:
-  // the rule words it holds; where the first href and src words end). False, with
+  // The tag rules for a tag whose link can be read straight from its text. False, with
   // nothing done, when the tag needs its parameter text.
-  bool takePlainLink(std::string_view tagText, unsigned needles, std::size_t firstHref, std::size_t firstSrc);
+  bool takePlainLink(std::string_view tagText, const TagWords& words);
   // The rest of the tag rules, once m_text holds the parameter text (its first `length`
   // bytes) and m_lowered its lower-cased copy.
   void takeLink(unsigned needles, std::size_t length);
@@ -90,6 +98,7 @@ class PageLinkHandler {
   std::string m_text;               // reused parameter text
   std::string m_lowered;            // reused lower-cased parameter text
   std::string m_valueLowered;       // reused lower-cased value read from a tag's text
+  std::string m_scriptText;         // reused script call read from a tag's text
   FoundLinkResolver m_resolver;     // storage of the resolved forms, reused from link to link
 };
 

@@ -46,12 +46,15 @@ std::string randomText(std::mt19937& random, std::size_t pieces) {
 std::string randomTagPage(std::mt19937& random, std::size_t tags) {
   static const char* const kElements[] = {"a", "IMG", "link", "td", "/a", "!--"};
   static const char* const kNames[] = {"href", "HREF", "src", "Src", "data-href", "xsrc", "alt", "class",
-                                       "onmouseover", "target", "background", "hr\"ef", "s'rc", "hr\tef", ""};
+                                       "onmouseover", "target", "background", "hr\"ef", "s'rc", "hr\tef", "",
+                                       "JavaScript:Go(N.htm)"};
   static const char* const kValues[] = {"/a/b.htm", "../up/x.htm", "page.htm#top", "http://www.example.net/p?id=1&amp;x=2",
                                         "", "x.gif", "a b.htm", "a,b.htm", "a\\b.htm", "javascript:go('a.htm')",
                                         "mailto:x@y", "file:/c/x", "a.htm onmouseover=x", "b.htm target=_top",
                                         "c.gif width=3", "{x}", "a;b", "href=/in.htm", "x src=/in.gif", "x'y",
-                                        "x\ty", "www.example.org/w.htm", "#", "\xDE.htm", "a<b", "\"", "a=b"};
+                                        "x\ty", "www.example.org/w.htm", "#", "\xDE.htm", "a<b", "\"", "a=b",
+                                        "JAVASCRIPT:win('A\\b.htm','x')", "javascript:void(0)", "javascript:f(\tp q.htm)",
+                                        "javascript:go(a.htm) onclick=go(b.htm)", "javascript:x(\"y.htm\")"};
   static const char* const kSeparators[] = {" ", " ", " ", "  ", "\t", "\r\n", ""};
   static const char* const kQuotes[] = {"\"", "\"", "", "'"};
   auto pick = [&random](const auto& list) { return std::string(list[random() % std::size(list)]); };
