@@ -365,6 +365,52 @@ void appendFolderOf(std::string& out, std::string_view base, bool baseIsFolder) 
   }
 }
 
+// `text` written at `to` (no more than its own bytes), without a library call.
+inline void copyShortText(char* to, std::string_view text) {
+  const std::size_t size = text.size();
+  const char* from = text.data();
+#if defined(__SSE2__)
+  if (size >= 16) {
+    for (std::size_t at = 0; at + 16 <= size; at += 16)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + size - 16),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + size - 16)));
+    return;
+  }
+  // Two overlapping moves cover 8 to 15 (4 to 7) bytes.
+  if (size >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + size - 8, from + size - 8, 8);
+  } else if (size >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + size - 4, from + size - 4, 4);
+  } else {
+    for (std::size_t i = 0; i < size; ++i) to[i] = from[i];
+  }
+#else
+  std::memcpy(to, from, size);
+#endif
+}
+
+// a == b, without a library call for texts of 16 bytes or more.
+inline bool sameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+#if defined(__SSE2__)
+  const std::size_t size = a.size();
+  if (size >= 16) {
+    const auto blockEqual = [&](std::size_t at) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a.data() + at));
+      const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b.data() + at));
+      return _mm_movemask_epi8(_mm_cmpeq_epi8(x, y)) == 0xFFFF;
+    };
+    for (std::size_t at = 0; at + 16 <= size; at += 16)
+      if (!blockEqual(at)) return false;
+    return blockEqual(size - 16);
+  }
+#endif
+  return a == b;
+}
+
 // Where the bytes that steer the resolution of a short link stand: bit i is link[i].
 struct LinkMarks {
   static constexpr std::size_t kMaxSize = 64;
@@ -408,15 +454,7 @@ LinkMarks marksOf(std::string_view link) {
   } else {
     // Copied into a block of zero bytes (no byte that is marked), never read past the link.
     char padded[16] = {};
-    if (size >= 8) {
-      std::memcpy(padded, data, 8);
-      std::memcpy(padded + size - 8, data + size - 8, 8);
-    } else if (size >= 4) {
-      std::memcpy(padded, data, 4);
-      std::memcpy(padded + size - 4, data + size - 4, 4);
-    } else {
-      for (std::size_t i = 0; i < size; ++i) padded[i] = data[i];
-    }
+    copyShortText(padded, link);
     markBlock(marks, _mm_loadu_si128(reinterpret_cast<const __m128i*>(padded)), 0, 0);
   }
 #else
@@ -467,15 +505,9 @@ std::string_view collapsedAfter(RepeatedPieceScan scan, std::string_view address
 bool FoundLinkResolver::resolve(std::string_view link, std::string_view base, bool baseIsFolder,
                                 bool resolveRootedStored) {
   if (link.empty()) return false;
-  if (link.size() <= LinkMarks::kMaxSize) {
-    const Outcome outcome = resolveShortLink(link, base, baseIsFolder, resolveRootedStored);
-    if (outcome != Outcome::Undecided) return outcome == Outcome::Offered;
-  }
-  return resolveAnyLink(link, base, baseIsFolder, resolveRootedStored);
-}
-
-FoundLinkResolver::Outcome FoundLinkResolver::resolveShortLink(std::string_view link, std::string_view base,
-                                                               bool baseIsFolder, bool resolveRootedStored) {
+  if (link.size() > LinkMarks::kMaxSize) return resolveAnyLink(link, base, baseIsFolder, resolveRootedStored);
+  // The roads of the links most pages hold (clean http addresses, rooted links and links
+  // joined with a clean folder), decided from one marking pass over the link.
   const LinkMarks marks = marksOf(link);
   const std::uint64_t doubleSlashes = marks.slash & (marks.slash >> 1);
   const std::uint64_t slashDots = marks.slash & (marks.dot >> 1);
@@ -485,35 +517,35 @@ FoundLinkResolver::Outcome FoundLinkResolver::resolveShortLink(std::string_view 
     // (a "//" counts only after the scheme): the link is both forms, less a repeated piece.
     if (link.substr(0, kHttpScheme.size()) != kHttpScheme ||
         (marks.blank | slashDots | (doubleSlashes & bitsFrom(kHostStart))) != 0)
-      return Outcome::Undecided;
+      return resolveAnyLink(link, base, baseIsFolder, resolveRootedStored);
     m_testedView = link;
     m_storedView = collapsedAfter(RepeatedPieceScan{}, link, marks.slash & bitsFrom(1), 0, m_stored);
-    return Outcome::Offered;
+    return true;
   }
   // A scheme ends with ":".
-  if (marks.colon != 0 && HasOtherScheme(link)) return Outcome::Refused;
+  if (marks.colon != 0 && HasOtherScheme(link)) return false;
 
   ensureBase(base, baseIsFolder);
   // No space, back-slash, "/." or "//": the link adds no dot segment to a join.
   const bool plainLink = (marks.blank | slashDots | doubleSlashes) == 0;
 
   if (link[0] == '/') {
-    m_tested.assign(m_hostPrefix);
-    m_tested.append(link);
-    m_testedView = m_tested;
+    copyShortText(m_hostJoin.data() + m_hostPrefix.size(), link);
+    m_testedView = std::string_view(m_hostJoin.data(), m_hostPrefix.size() + link.size());
     if (!resolveRootedStored || (m_hostPrefixPlain && plainLink))
       m_storedView = m_testedView;
     else
-      m_storedView = dotSegmentsOf(m_tested, m_stored);
-    return Outcome::Offered;
+      m_storedView = dotSegmentsOf(m_testedView, m_stored);
+    return true;
   }
 
   if (m_folderPrefixPlain && plainLink && link[0] != '.') {
-    m_tested.assign(m_folderPrefix);
-    m_tested.append(link);
-    m_testedView = collapsedAfter(m_prefixPieces[0], m_tested, marks.slash, m_folderPrefix.size(), m_tested);
+    const std::size_t prefix = m_folderPrefix.size();
+    copyShortText(m_folderJoin.data() + prefix, link);
+    m_testedView = collapsedAfter(m_prefixPieces[0], std::string_view(m_folderJoin.data(), prefix + link.size()),
+                                  marks.slash, prefix, m_tested);
     m_storedView = m_testedView;
-    return Outcome::Offered;
+    return true;
   }
 
   if (m_folderPrefixUndotted && link.substr(0, 3) == "../") {
@@ -525,16 +557,20 @@ FoundLinkResolver::Outcome FoundLinkResolver::resolveShortLink(std::string_view 
     const std::uint64_t dotDots = marks.dot & (marks.dot >> 1);
     if (steps <= 4 && (rest.empty() || (rest[0] != '.' && rest[0] != '/')) &&
         ((marks.blank | slashDots | doubleSlashes | dotDots) & bitsFrom(skipped)) == 0) {
-      const std::size_t kept = m_keptByUpSteps[steps];
-      m_tested.assign(m_folderPrefix, 0, kept);
-      m_tested.push_back('/');
-      m_tested.append(rest);
-      m_testedView = collapsedAfter(m_prefixPieces[steps], m_tested, marks.slash >> skipped, kept + 1, m_tested);
+      // The kept prefix and its "/" are the start of the folder prefix.
+      const std::size_t kept = m_keptByUpSteps[steps] + 1;
+      if (m_upJoinSteps != steps) {
+        std::memcpy(m_upJoin.data(), m_folderPrefix.data(), kept);
+        m_upJoinSteps = steps;
+      }
+      copyShortText(m_upJoin.data() + kept, rest);
+      m_testedView = collapsedAfter(m_prefixPieces[steps], std::string_view(m_upJoin.data(), kept + rest.size()),
+                                    marks.slash >> skipped, kept, m_tested);
       m_storedView = m_testedView;
-      return Outcome::Offered;
+      return true;
     }
   }
-  return Outcome::Undecided;
+  return resolveAnyLink(link, base, baseIsFolder, resolveRootedStored);
 }
 
 bool FoundLinkResolver::resolveAnyLink(std::string_view link, std::string_view base, bool baseIsFolder,
@@ -614,6 +650,10 @@ bool FoundLinkResolver::resolveAnyLink(std::string_view link, std::string_view b
   return true;
 }
 
+void FoundLinkResolver::ensureBase(std::string_view base, bool baseIsFolder) {
+  if (!m_baseKnown || baseIsFolder != m_baseIsFolder || !sameText(base, m_base)) learnBase(base, baseIsFolder);
+}
+
 void FoundLinkResolver::learnBase(std::string_view base, bool baseIsFolder) {
   m_base.assign(base);
   m_baseIsFolder = baseIsFolder;
@@ -647,6 +687,13 @@ void FoundLinkResolver::learnBase(std::string_view base, bool baseIsFolder) {
   m_hostPrefix.append(HostOf(base));
   // The host holds no "/": the rooted link's own "/" follows a byte that is no "/".
   m_hostPrefixPlain = m_hostPrefix.size() > kHostStart && hasCleanDotSegments(m_hostPrefix);
+
+  m_folderJoin.assign(m_folderPrefix);
+  m_folderJoin.resize(m_folderPrefix.size() + LinkMarks::kMaxSize);
+  m_hostJoin.assign(m_hostPrefix);
+  m_hostJoin.resize(m_hostPrefix.size() + LinkMarks::kMaxSize);
+  m_upJoin.resize(m_folderPrefix.size() + LinkMarks::kMaxSize);
+  m_upJoinSteps = 0;
 }
 
 std::string_view FoundLinkResolver::dotSegmentsOf(std::string_view address, std::string& out) {

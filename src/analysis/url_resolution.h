@@ -102,16 +102,11 @@ class FoundLinkResolver {
   std::string_view stored() const { return m_storedView; }
 
  private:
-  enum class Outcome { Offered, Refused, Undecided };
-  // The roads of the links most pages hold (short, clean, http or joined with a clean
-  // folder), decided from one pass over the link; Undecided leaves the link to the
-  // general road, resolveAnyLink.
-  Outcome resolveShortLink(std::string_view link, std::string_view base, bool baseIsFolder, bool resolveRootedStored);
+  // The general road: links too long for the marking pass and links with something to
+  // rewrite.
   bool resolveAnyLink(std::string_view link, std::string_view base, bool baseIsFolder, bool resolveRootedStored);
   // The base's joins, learned again when the base differs from the last one.
-  void ensureBase(std::string_view base, bool baseIsFolder) {
-    if (!m_baseKnown || baseIsFolder != m_baseIsFolder || base != m_base) learnBase(base, baseIsFolder);
-  }
+  void ensureBase(std::string_view base, bool baseIsFolder);
 
   // ResolveDotSegments of `address` into `out`, or `address` itself when that changes
   // nothing. `address` must not be held by `out`.
@@ -136,6 +131,11 @@ class FoundLinkResolver {
   RepeatedPieceScan m_prefixPieces[5];
   std::string m_hostPrefix;          // "http://" + HostOf(base)
   bool m_hostPrefixPlain = false;
+  // The prefixes with room for a short link after them: a join only writes the link.
+  std::string m_folderJoin;  // m_folderPrefix, then room
+  std::string m_hostJoin;    // m_hostPrefix, then room
+  std::string m_upJoin;      // the prefix left after m_upJoinSteps "../" with its "/", then room
+  std::size_t m_upJoinSteps = 0;  // 0: none written yet
 
   std::string m_tested;
   std::string m_stored;
