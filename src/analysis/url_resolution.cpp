@@ -431,10 +431,14 @@ inline void markBlock(LinkMarks& marks, __m128i block, unsigned drop, std::size_
     const auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(c))));
     return static_cast<std::uint64_t>(hits >> drop) << at;
   };
+  const auto bitsOfEither = [&](char c, char d) {
+    const __m128i either = _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8(c)), _mm_cmpeq_epi8(block, _mm_set1_epi8(d)));
+    return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(either)) >> drop) << at;
+  };
   marks.slash |= bitsOf('/');
   marks.dot |= bitsOf('.');
   marks.colon |= bitsOf(':');
-  marks.blank |= bitsOf(' ') | bitsOf('\\');
+  marks.blank |= bitsOfEither(' ', '\\');
 }
 #endif
 
@@ -490,7 +494,7 @@ bool isAbsoluteLink(std::string_view link, const LinkMarks& marks) {
 
 // The repeated-piece search carried on from `scan` over the "/"s marked in `slashes` (bit
 // i stands at address[offset + i]), and its removal as collapsedOf makes it.
-std::string_view collapsedAfter(RepeatedPieceScan scan, std::string_view address, std::uint64_t slashes,
+inline std::string_view collapsedAfter(RepeatedPieceScan scan, std::string_view address, std::uint64_t slashes,
                                 std::size_t offset, std::string& owner) {
   for (; slashes != 0; slashes &= slashes - 1)
     endPieceAt(scan, address, offset + static_cast<std::size_t>(__builtin_ctzll(slashes)));
@@ -501,6 +505,10 @@ std::string_view collapsedAfter(RepeatedPieceScan scan, std::string_view address
 }
 
 }  // namespace
+
+inline void FoundLinkResolver::ensureBase(std::string_view base, bool baseIsFolder) {
+  if (!m_baseKnown || baseIsFolder != m_baseIsFolder || !sameText(base, m_base)) learnBase(base, baseIsFolder);
+}
 
 bool FoundLinkResolver::resolve(std::string_view link, std::string_view base, bool baseIsFolder,
                                 bool resolveRootedStored) {
@@ -648,10 +656,6 @@ bool FoundLinkResolver::resolveAnyLink(std::string_view link, std::string_view b
     m_storedView = dotSegmentsOf(m_testedView, m_joined);
   }
   return true;
-}
-
-void FoundLinkResolver::ensureBase(std::string_view base, bool baseIsFolder) {
-  if (!m_baseKnown || baseIsFolder != m_baseIsFolder || !sameText(base, m_base)) learnBase(base, baseIsFolder);
 }
 
 void FoundLinkResolver::learnBase(std::string_view base, bool baseIsFolder) {
