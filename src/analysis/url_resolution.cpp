@@ -3,9 +3,14 @@
 #include "analysis/url_resolution.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "analysis/byte_scan.h"
 #include "common/text.h"
@@ -228,32 +233,42 @@ std::string ResolveDotSegments(std::string_view address) {
 
 namespace {
 
+// The "/" at `slashAt` of `address` ends the piece being read: it is compared with the
+// piece before it.
+inline void endPieceAt(RepeatedPieceScan& scan, std::string_view address, std::size_t slashAt) {
+  const std::size_t length = slashAt - scan.pieceStart;
+  if (scan.previousStart != RepeatedPieceScan::kNone && scan.previousLength == length &&
+      std::char_traits<char>::compare(address.data() + scan.previousStart, address.data() + scan.pieceStart, length) == 0 &&
+      address.substr(scan.previousStart, length) != "..") {
+    scan.winnerStart = scan.previousStart;
+    scan.winnerLength = length;
+  }
+  scan.previousStart = scan.pieceStart;
+  scan.previousLength = length;
+  scan.pieceStart = slashAt + 1;
+}
+
 // The piece CollapseRepeatedSegment removes, with the "/" after it: {start, length of the
 // piece}; length 0 when nothing is removed.
 std::pair<std::size_t, std::size_t> repeatedSegment(std::string_view address) {
   // Pieces end at every "/" from index 1 on; the text after the last "/" is no piece.
-  std::size_t prevStart = std::string_view::npos, prevLength = 0;
-  std::size_t winnerStart = std::string_view::npos, winnerLength = 0;
-  std::size_t pieceStart = 0;
+  RepeatedPieceScan scan;
   for (std::size_t block = 0; block < address.size(); block += 16) {
     std::uint32_t slashes = byteMask(address, block, '/');
     if (block == 0) slashes &= ~1u;
-    for (; slashes != 0; slashes &= slashes - 1) {
-      const std::size_t i = block + static_cast<std::size_t>(__builtin_ctz(slashes));
-      const std::size_t length = i - pieceStart;
-      if (prevStart != std::string_view::npos && prevLength == length &&
-          std::char_traits<char>::compare(address.data() + prevStart, address.data() + pieceStart, length) == 0 &&
-          address.substr(prevStart, prevLength) != "..") {
-        winnerStart = prevStart;
-        winnerLength = prevLength;
-      }
-      prevStart = pieceStart;
-      prevLength = length;
-      pieceStart = i + 1;
-    }
+    for (; slashes != 0; slashes &= slashes - 1)
+      endPieceAt(scan, address, block + static_cast<std::size_t>(__builtin_ctz(slashes)));
   }
-  if (winnerStart == std::string_view::npos) return {0, 0};
-  return {winnerStart, winnerLength};
+  if (scan.winnerStart == RepeatedPieceScan::kNone) return {0, 0};
+  return {scan.winnerStart, scan.winnerLength};
+}
+
+// The search over all of `text` (a "/" at index 0 ends no piece).
+RepeatedPieceScan repeatedPieceScanOf(std::string_view text) {
+  RepeatedPieceScan scan;
+  for (std::size_t i = 1; i < text.size(); ++i)
+    if (text[i] == '/') endPieceAt(scan, text, i);
+  return scan;
 }
 
 // True when ResolveDotSegments would return the address unchanged: it is written with a
@@ -354,11 +369,224 @@ void appendFolderOf(std::string& out, std::string_view base, bool baseIsFolder) 
   }
 }
 
+// `text` written at `to` (no more than its own bytes), without a library call.
+inline void copyShortText(char* to, std::string_view text) {
+  const std::size_t size = text.size();
+  const char* from = text.data();
+#if defined(__SSE2__)
+  if (size >= 16) {
+    for (std::size_t at = 0; at + 16 <= size; at += 16)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + size - 16),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + size - 16)));
+    return;
+  }
+  // Two overlapping moves cover 8 to 15 (4 to 7) bytes.
+  if (size >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + size - 8, from + size - 8, 8);
+  } else if (size >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + size - 4, from + size - 4, 4);
+  } else {
+    for (std::size_t i = 0; i < size; ++i) to[i] = from[i];
+  }
+#else
+  std::memcpy(to, from, size);
+#endif
+}
+
+// a == b, without a library call for texts of 16 bytes or more.
+inline bool sameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+#if defined(__SSE2__)
+  const std::size_t size = a.size();
+  if (size >= 16) {
+    const auto blockEqual = [&](std::size_t at) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a.data() + at));
+      const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b.data() + at));
+      return _mm_movemask_epi8(_mm_cmpeq_epi8(x, y)) == 0xFFFF;
+    };
+    for (std::size_t at = 0; at + 16 <= size; at += 16)
+      if (!blockEqual(at)) return false;
+    return blockEqual(size - 16);
+  }
+#endif
+  return a == b;
+}
+
+// Where the bytes that steer the resolution of a short link stand: bit i is link[i].
+struct LinkMarks {
+  static constexpr std::size_t kMaxSize = 64;
+  std::uint64_t slash = 0;
+  std::uint64_t dot = 0;
+  std::uint64_t colon = 0;
+  std::uint64_t blank = 0;  // a space or a back-slash
+};
+
+// Bits `from` to 63.
+constexpr std::uint64_t bitsFrom(std::size_t from) { return from >= 64 ? 0 : ~std::uint64_t{0} << from; }
+
+#if defined(__SSE2__)
+// The marks of the 16 bytes of `block` that stand at link[at - drop] ...: the first
+// `drop` are left out (they were marked before).
+inline void markBlock(LinkMarks& marks, __m128i block, unsigned drop, std::size_t at) {
+  const auto bitsOf = [&](char c) {
+    const auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(c))));
+    return static_cast<std::uint64_t>(hits >> drop) << at;
+  };
+  const auto bitsOfEither = [&](char c, char d) {
+    const __m128i either = _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8(c)), _mm_cmpeq_epi8(block, _mm_set1_epi8(d)));
+    return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(either)) >> drop) << at;
+  };
+  marks.slash |= bitsOf('/');
+  marks.dot |= bitsOf('.');
+  marks.colon |= bitsOf(':');
+  marks.blank |= bitsOfEither(' ', '\\');
+}
+#endif
+
+// One pass over a link of at most LinkMarks::kMaxSize bytes.
+LinkMarks marksOf(std::string_view link) {
+  LinkMarks marks;
+  const std::size_t size = link.size();
+  const char* data = link.data();
+#if defined(__SSE2__)
+  if (size >= 16) {
+    std::size_t at = 0;
+    for (; at + 16 <= size; at += 16) markBlock(marks, _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at)), 0, at);
+    // The last bytes: the block that ends with the link, less what was marked already.
+    if (at < size)
+      markBlock(marks, _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + size - 16)),
+                static_cast<unsigned>(at - (size - 16)), at);
+  } else {
+    // Copied into a block of zero bytes (no byte that is marked), never read past the link.
+    char padded[16] = {};
+    copyShortText(padded, link);
+    markBlock(marks, _mm_loadu_si128(reinterpret_cast<const __m128i*>(padded)), 0, 0);
+  }
+#else
+  for (std::size_t i = 0; i < size; ++i) {
+    const std::uint64_t bit = std::uint64_t{1} << i;
+    switch (data[i]) {
+      case '/': marks.slash |= bit; break;
+      case '.': marks.dot |= bit; break;
+      case ':': marks.colon |= bit; break;
+      case ' ':
+      case '\\': marks.blank |= bit; break;
+      default: break;
+    }
+  }
+#endif
+  return marks;
+}
+
+// IsAbsoluteLink from the marks: "http" before a "://", or "www" before a ".".
+bool isAbsoluteLink(std::string_view link, const LinkMarks& marks) {
+  const auto lowered = [&](std::size_t at) { return static_cast<char>(link[at] | 0x20); };  // exact for letters
+  for (std::uint64_t colons = marks.colon & (marks.slash >> 1) & (marks.slash >> 2) & bitsFrom(4); colons != 0;
+       colons &= colons - 1) {
+    const auto at = static_cast<std::size_t>(__builtin_ctzll(colons));
+    if (lowered(at - 4) == 'h' && lowered(at - 3) == 't' && lowered(at - 2) == 't' && lowered(at - 1) == 'p') return true;
+  }
+  for (std::uint64_t dots = marks.dot & bitsFrom(3); dots != 0; dots &= dots - 1) {
+    const auto at = static_cast<std::size_t>(__builtin_ctzll(dots));
+    if (lowered(at - 3) == 'w' && lowered(at - 2) == 'w' && lowered(at - 1) == 'w') return true;
+  }
+  return false;
+}
+
+// The repeated-piece search carried on from `scan` over the "/"s marked in `slashes` (bit
+// i stands at address[offset + i]), and its removal as collapsedOf makes it.
+inline std::string_view collapsedAfter(RepeatedPieceScan scan, std::string_view address, std::uint64_t slashes,
+                                std::size_t offset, std::string& owner) {
+  for (; slashes != 0; slashes &= slashes - 1)
+    endPieceAt(scan, address, offset + static_cast<std::size_t>(__builtin_ctzll(slashes)));
+  if (scan.winnerStart == RepeatedPieceScan::kNone || scan.winnerLength == 0) return address;
+  if (address.data() != owner.data()) owner.assign(address);
+  owner.erase(scan.winnerStart, scan.winnerLength + 1);
+  return owner;
+}
+
 }  // namespace
+
+inline void FoundLinkResolver::ensureBase(std::string_view base, bool baseIsFolder) {
+  if (!m_baseKnown || baseIsFolder != m_baseIsFolder || !sameText(base, m_base)) learnBase(base, baseIsFolder);
+}
 
 bool FoundLinkResolver::resolve(std::string_view link, std::string_view base, bool baseIsFolder,
                                 bool resolveRootedStored) {
   if (link.empty()) return false;
+  if (link.size() > LinkMarks::kMaxSize) return resolveAnyLink(link, base, baseIsFolder, resolveRootedStored);
+  // The roads of the links most pages hold (clean http addresses, rooted links and links
+  // joined with a clean folder), decided from one marking pass over the link.
+  const LinkMarks marks = marksOf(link);
+  const std::uint64_t doubleSlashes = marks.slash & (marks.slash >> 1);
+  const std::uint64_t slashDots = marks.slash & (marks.dot >> 1);
+
+  if (isAbsoluteLink(link, marks)) {
+    // Written with a lower-case "http://" and nothing ResolveDotSegments would rewrite
+    // (a "//" counts only after the scheme): the link is both forms, less a repeated piece.
+    if (link.substr(0, kHttpScheme.size()) != kHttpScheme ||
+        (marks.blank | slashDots | (doubleSlashes & bitsFrom(kHostStart))) != 0)
+      return resolveAnyLink(link, base, baseIsFolder, resolveRootedStored);
+    m_testedView = link;
+    m_storedView = collapsedAfter(RepeatedPieceScan{}, link, marks.slash & bitsFrom(1), 0, m_stored);
+    return true;
+  }
+  // A scheme ends with ":".
+  if (marks.colon != 0 && HasOtherScheme(link)) return false;
+
+  ensureBase(base, baseIsFolder);
+  // No space, back-slash, "/." or "//": the link adds no dot segment to a join.
+  const bool plainLink = (marks.blank | slashDots | doubleSlashes) == 0;
+
+  if (link[0] == '/') {
+    copyShortText(m_hostJoin.data() + m_hostPrefix.size(), link);
+    m_testedView = std::string_view(m_hostJoin.data(), m_hostPrefix.size() + link.size());
+    if (!resolveRootedStored || (m_hostPrefixPlain && plainLink))
+      m_storedView = m_testedView;
+    else
+      m_storedView = dotSegmentsOf(m_testedView, m_stored);
+    return true;
+  }
+
+  if (m_folderPrefixPlain && plainLink && link[0] != '.') {
+    const std::size_t prefix = m_folderPrefix.size();
+    copyShortText(m_folderJoin.data() + prefix, link);
+    m_testedView = collapsedAfter(m_prefixPieces[0], std::string_view(m_folderJoin.data(), prefix + link.size()),
+                                  marks.slash, prefix, m_tested);
+    m_storedView = m_testedView;
+    return true;
+  }
+
+  if (m_folderPrefixUndotted && link.substr(0, 3) == "../") {
+    // As in resolveAnyLink: up steps at the start, then a rest with nothing to rewrite.
+    std::size_t steps = 1;
+    while (steps < 5 && link.compare(3 * steps, 3, "../") == 0) ++steps;
+    const std::size_t skipped = 3 * steps;
+    const std::string_view rest = link.substr(skipped);
+    const std::uint64_t dotDots = marks.dot & (marks.dot >> 1);
+    if (steps <= 4 && (rest.empty() || (rest[0] != '.' && rest[0] != '/')) &&
+        ((marks.blank | slashDots | doubleSlashes | dotDots) & bitsFrom(skipped)) == 0) {
+      // The kept prefix and its "/" are the start of the folder prefix.
+      const std::size_t kept = m_keptByUpSteps[steps] + 1;
+      if (m_upJoinSteps != steps) {
+        std::memcpy(m_upJoin.data(), m_folderPrefix.data(), kept);
+        m_upJoinSteps = steps;
+      }
+      copyShortText(m_upJoin.data() + kept, rest);
+      m_testedView = collapsedAfter(m_prefixPieces[steps], std::string_view(m_upJoin.data(), kept + rest.size()),
+                                    marks.slash >> skipped, kept, m_tested);
+      m_storedView = m_testedView;
+      return true;
+    }
+  }
+  return resolveAnyLink(link, base, baseIsFolder, resolveRootedStored);
+}
+
+bool FoundLinkResolver::resolveAnyLink(std::string_view link, std::string_view base, bool baseIsFolder,
+                                       bool resolveRootedStored) {
   if (IsAbsoluteLink(link)) {
     std::string_view absolute = link;
     if (startsWithLowered(link, "www.")) {
@@ -374,7 +602,7 @@ bool FoundLinkResolver::resolve(std::string_view link, std::string_view base, bo
   }
   if (HasOtherScheme(link)) return false;
 
-  if (!m_baseKnown || baseIsFolder != m_baseIsFolder || base != m_base) learnBase(base, baseIsFolder);
+  ensureBase(base, baseIsFolder);
   // A link without spaces, back-slashes, "/." and "//" adds no dot segment to a join.
   const bool plainLink = hasNoDotSegments(link, 0);
 
@@ -458,12 +686,22 @@ void FoundLinkResolver::learnBase(std::string_view base, bool baseIsFolder) {
     for (std::size_t steps = 1; steps <= 4; ++steps) {
       const std::size_t keep = pieces - 1 > steps ? pieces - steps : 1;
       m_keptByUpSteps[steps] = kHostStart + (keep < pieces ? slashes[keep - 1] : before.size());
+      // The kept prefix ends before a "/" of the prefix; the search takes that "/" too.
+      m_prefixPieces[steps] = repeatedPieceScanOf(std::string_view(m_folderPrefix).substr(0, m_keptByUpSteps[steps] + 1));
     }
   }
+  if (m_folderPrefixPlain) m_prefixPieces[0] = repeatedPieceScanOf(m_folderPrefix);
   m_hostPrefix.assign(kHttpScheme);
   m_hostPrefix.append(HostOf(base));
   // The host holds no "/": the rooted link's own "/" follows a byte that is no "/".
   m_hostPrefixPlain = m_hostPrefix.size() > kHostStart && hasCleanDotSegments(m_hostPrefix);
+
+  m_folderJoin.assign(m_folderPrefix);
+  m_folderJoin.resize(m_folderPrefix.size() + LinkMarks::kMaxSize);
+  m_hostJoin.assign(m_hostPrefix);
+  m_hostJoin.resize(m_hostPrefix.size() + LinkMarks::kMaxSize);
+  m_upJoin.resize(m_folderPrefix.size() + LinkMarks::kMaxSize);
+  m_upJoinSteps = 0;
 }
 
 std::string_view FoundLinkResolver::dotSegmentsOf(std::string_view address, std::string& out) {

@@ -76,6 +76,19 @@ struct LinkForms {
 std::optional<LinkForms> FormsOfFoundLink(std::string_view link, std::string_view base,
                                           bool baseIsFolder, bool resolveRootedStored = true);
 
+// The search for the piece CollapseRepeatedSegment removes, carried left to right over
+// an address one "/" at a time. It may stop after any "/" and go on over a longer address
+// that starts with the text already seen, so the state after a page's folder is kept and
+// only the pieces a link adds are looked at.
+struct RepeatedPieceScan {
+  static constexpr std::size_t kNone = std::string_view::npos;
+  std::size_t previousStart = kNone;  // the last complete piece
+  std::size_t previousLength = 0;
+  std::size_t winnerStart = kNone;  // the last piece equal to the one after it
+  std::size_t winnerLength = 0;
+  std::size_t pieceStart = 0;  // where the piece being read starts
+};
+
 // FormsOfFoundLink for the page handlers, which resolve links by the hundred per page:
 // the same forms, built in storage the resolver keeps from link to link, and handed out
 // as views. Most links need no rewriting beyond the join with the page's folder, so a
@@ -89,6 +102,12 @@ class FoundLinkResolver {
   std::string_view stored() const { return m_storedView; }
 
  private:
+  // The general road: links too long for the marking pass and links with something to
+  // rewrite.
+  bool resolveAnyLink(std::string_view link, std::string_view base, bool baseIsFolder, bool resolveRootedStored);
+  // The base's joins, learned again when the base differs from the last one.
+  void ensureBase(std::string_view base, bool baseIsFolder);
+
   // ResolveDotSegments of `address` into `out`, or `address` itself when that changes
   // nothing. `address` must not be held by `out`.
   std::string_view dotSegmentsOf(std::string_view address, std::string& out);
@@ -107,8 +126,16 @@ class FoundLinkResolver {
   bool m_folderPrefixPlain = false;  // "http://" and clean: joins need no rewriting
   bool m_folderPrefixUndotted = false;  // ... and holds no ".." either
   std::size_t m_keptByUpSteps[5] = {};  // length of the prefix left after 1 to 4 "../"
+  // The repeated-piece search over the folder prefix ([0]) and over the prefix left after
+  // 1 to 4 "../" with its "/" ([steps]); set where the prefix is plain (undotted).
+  RepeatedPieceScan m_prefixPieces[5];
   std::string m_hostPrefix;          // "http://" + HostOf(base)
   bool m_hostPrefixPlain = false;
+  // The prefixes with room for a short link after them: a join only writes the link.
+  std::string m_folderJoin;  // m_folderPrefix, then room
+  std::string m_hostJoin;    // m_hostPrefix, then room
+  std::string m_upJoin;      // the prefix left after m_upJoinSteps "../" with its "/", then room
+  std::size_t m_upJoinSteps = 0;  // 0: none written yet
 
   std::string m_tested;
   std::string m_stored;

@@ -244,7 +244,7 @@ TEST(UrlResolution, StartPageStoresRootedLinksUnresolved) {
 TEST(UrlResolution, ResolverGivesTheFormsOfFoundLink) {
   static const char* const kPieces[] = {"http://", "HTTP://", "www.", "WwW.", "/", "//", "../", "./", ".", "..",
                                         "a", "a/", "b/", "dir", " ", "\\", "x.htm", ":", "mailto:", "?", "=",
-                                        "#", "\t", "host"};
+                                        "#", "\t", "host", "a-folder-with-a-rather-long-name/"};
   static const char* const kBases[] = {"http://host/dir/p.htm", "http://host/", "http://host", "http://h/a/a/",
                                        "HTTP://Host//x/../y.htm", "", "garbage", "http://host/dir/./p.htm"};
   std::mt19937 random(4711);
