@@ -341,7 +341,11 @@ std::optional<LinkForms> FormsOfFoundLink(std::string_view link, std::string_vie
   if (IsAbsoluteLink(link)) {
     // Before the scheme test: www.example.org:8080/ reads like a scheme but is a host.
     std::string absolute = AbsoluteForm(link);
-    if (startsWithLowered(skipLeadingBlanks(absolute), kHttpScheme)) {
+    const std::size_t blanks = absolute.size() - skipLeadingBlanks(absolute).size();
+    if (startsWithLowered(std::string_view(absolute).substr(blanks), kHttpScheme)) {
+      // Spaces and control bytes before the scheme belong to no address (browsers drop
+      // them too); kept, they would lead the tested form and garble the stored one.
+      absolute.erase(0, blanks);
       std::string stored = CollapseRepeatedSegment(ResolveDotSegments(absolute));
       return LinkForms{std::move(absolute), std::move(stored)};
     }
@@ -595,6 +599,7 @@ bool FoundLinkResolver::resolveAnyLink(std::string_view link, std::string_view b
       absolute = m_tested;
     }
     if (startsWithLowered(skipLeadingBlanks(absolute), kHttpScheme)) {
+      absolute = skipLeadingBlanks(absolute);  // as FormsOfFoundLink
       m_testedView = absolute;
       m_storedView = collapsedOf(dotSegmentsOf(absolute, m_stored), m_stored);
       return true;

@@ -219,6 +219,8 @@ TEST(UrlResolution, FormsOfFoundLink) {
             "http://host/out?u=www.x.org"},
            {"www.example.org:8080/a.htm", "http://host/", true, "http://www.example.org:8080/a.htm",
             "http://www.example.org:8080/a.htm"},
+           // blanks and control bytes before the scheme are no part of the address
+           {"\x19\t http://x.org/a//b.htm", "http://host/", true, "http://x.org/a//b.htm", "http://x.org/a/b.htm"},
        }) {
     auto forms = FormsOfFoundLink(row.link, row.base, row.baseIsFolder);
     ASSERT_TRUE(forms.has_value()) << row.link;
