@@ -556,13 +556,14 @@ std::optional<std::string_view> plainAttributeValue(std::string_view tagText, st
   if (tagText[nameStart - 1] != ' ') return std::nullopt;
   for (std::size_t i = nameStart; i < equals; ++i)
     if (!isAsciiLetter(tagText[i])) return std::nullopt;
-  std::size_t quotesBefore = 0;
+  std::uint32_t quotesBefore = 0;  // the exclusive or of the quote masks: their parity
   for (std::size_t at = 0; at < nameStart; at += 16) {
     std::uint32_t mask = byteMask(tagText, at, '"');
     if (nameStart - at < 16) mask &= (1u << (nameStart - at)) - 1;
-    quotesBefore += static_cast<std::size_t>(__builtin_popcount(mask));
+    quotesBefore ^= mask;
   }
-  if (quotesBefore % 2 != 0) return std::nullopt;  // the space is inside a quoted value
+  for (int shift = 8; shift > 0; shift /= 2) quotesBefore ^= quotesBefore >> shift;
+  if (quotesBefore & 1) return std::nullopt;  // the space is inside a quoted value
 
   const std::size_t valueStart = equals + 1;
   if (valueStart >= tagText.size()) return std::nullopt;
