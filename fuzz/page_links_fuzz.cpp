@@ -15,9 +15,16 @@
 #include "project/project_settings.h"
 
 namespace {
+// An absolute link keeps the letter case of its scheme in the tested form.
+bool startsWithHttp(std::string_view address) {
+  std::string scheme(address.substr(0, 7));
+  for (char& c : scheme) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+  return scheme == "http://";
+}
+
 struct CheckingOfferer : korvex::analysis::LinkOfferer {
   void OfferLink(std::string_view tested, std::string_view stored) override {
-    if (tested.substr(0, 7) != "http://" || stored.substr(0, 7) != "http://") std::abort();
+    if (!startsWithHttp(tested) || !startsWithHttp(stored)) std::abort();
     offers.push_back(std::string(tested) + " | " + std::string(stored));
   }
   std::vector<std::string> offers;
