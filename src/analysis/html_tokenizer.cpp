@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <span>
+#include <type_traits>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -171,68 +173,145 @@ std::uint32_t parameterMask(const unsigned char* bytes, std::size_t count) {
 
 int lowestBit(std::uint32_t mask) { return __builtin_ctz(mask); }
 
+// A piece the scan found to raise: the buffer [begin, end) of the page, CR and LF still
+// in it. Raising waits until some blocks are scanned, so that the scan itself calls
+// nothing and keeps its masks and positions in registers.
+enum class CutKind : std::uint8_t {
+  Text,
+  Tag,
+  TagIfDeclaration,  // a tag without trigger bytes: raised only as a comment or declaration
+};
+
+struct Cut {
+  std::size_t begin;
+  std::size_t end;
+  CutKind kind;
+  bool hasLineBreak;
+  bool quoteSeen;
+};
+
+// Room for the cuts of a few blocks; raised whenever the next block might not fit.
+constexpr std::size_t kCutCapacity = 4 * kBlock;
+
 // Working storage of one parse, reused from piece to piece so that a page costs a few
 // allocations, not one per tag.
 class PieceCutter {
  public:
   PieceCutter(TCDSParser& parser, std::string_view page) : m_parser(parser), m_page(page) {}
 
+  template <bool kWide>
+  void run() {
+    const bool skipsUntriggered = m_parser.OnTagText && m_parser.hasTagTextTriggers();
+    if (skipsUntriggered)
+      m_parser.quotedTextsOnly() ? scan<kWide, true, true>() : scan<kWide, true, false>();
+    else
+      m_parser.quotedTextsOnly() ? scan<kWide, false, true>() : scan<kWide, false, false>();
+  }
+
+ private:
+  // What the buffer held before the current block.
+  struct Held {
+    bool quote = false;
+    bool lineBreak = false;
+    bool other = false;  // a byte other than CR and LF
+    bool trigger = false;
+  };
+
   // The page is read in 64-byte blocks, one bit mask per byte class, and only "<" and
   // ">" are visited one by one. Everything else about the current buffer (its double
   // quotes, line breaks, trigger bytes) is read off the masks when a cut needs it, and
   // whether a "<" stands inside double quotes comes from the running parity of the quote
-  // mask. The buffer is [start, i) of the page less its CR and LF bytes.
-  template <bool kWide>
-  void run() {
+  // mask. The buffer is [start, i) of the page less its CR and LF bytes. Only the first
+  // cut of a block needs what the buffer held before the block; the later ones see
+  // their whole buffer in the block's masks.
+  template <bool kWide, bool kSkipsUntriggered, bool kQuotedTextsOnly>
+  void scan() {
     const auto* bytes = reinterpret_cast<const unsigned char*>(m_page.data());
     const std::size_t size = m_page.size();
-    const bool skipsUntriggered = m_parser.OnTagText && m_parser.hasTagTextTriggers();
-    const bool quotedTextsOnly = m_parser.quotedTextsOnly();
-    const BlockReader<kWide> reader(skipsUntriggered ? m_parser.tagTextTriggers() : nullptr);
+    const BlockReader<kWide> reader(kSkipsUntriggered ? m_parser.tagTextTriggers() : nullptr);
+    Cut cuts[kCutCapacity];
+    std::size_t count = 0;
     std::size_t start = 0;
-    bool quotedAtBlockStart = false;
-    // What the buffer held before the current block.
-    bool hadQuote = false, hadLineBreak = false, hadOther = false, hadTrigger = false;
+    std::uint64_t quotedAtBlockStart = 0;  // all ones when the block starts inside double quotes
+    Held held;
     for (std::size_t block = 0; block < size; block += kBlock) {
       const BlockMasks m = reader.read(bytes + block, size - block);
-      // Bit i of (parity ^ flip): byte i stands inside double quotes. A ">" ends the
-      // quotes, so flip is taken again there.
+      // Bit i: byte i stands inside double quotes. A ">" ends the quotes, so from there
+      // on the parity is counted afresh.
       const std::uint64_t parity = prefixParity(m.quotes);
-      std::uint64_t flip = quotedAtBlockStart ? ~std::uint64_t{0} : 0;
+      std::uint64_t inQuotes = parity ^ quotedAtBlockStart;
       std::uint64_t from = ~std::uint64_t{0};  // the bits of the block inside the buffer
-      for (std::uint64_t events = m.events; events != 0; events &= events - 1) {
+      std::uint64_t events = m.events;
+      // Visits the lowest event left; true when it cut the buffer.
+      const auto visit = [&](auto firstCut) -> bool {
+        constexpr bool kFirst = decltype(firstCut)::value;
         const int b = __builtin_ctzll(events);
-        const std::uint64_t bit = std::uint64_t{1} << b;
+        const std::uint64_t bit = events & (0 - events);
         const std::uint64_t range = from & (bit - 1);  // the buffer's bytes in this block
         const std::size_t i = block + static_cast<std::size_t>(b);
         if (bytes[i] == '>') {  // always closes, also inside quotes
-          const bool hasLineBreak = hadLineBreak || (m.lineBreaks & range) != 0;
-          if (!skipsUntriggered || hadTrigger || (m.triggers & (range | bit)) != 0 ||
-              isDeclaration(start, i + 1, hasLineBreak))
-            endTag(piece(start, i + 1, hasLineBreak), hadQuote || (m.quotes & range) != 0);
-          flip = (parity >> b) & 1 ? ~std::uint64_t{0} : 0;
-          from = ~((bit - 1) | bit);
+          const bool hasLineBreak = (kFirst && held.lineBreak) || (m.lineBreaks & range) != 0;
+          CutKind kind = CutKind::Tag;
+          bool raised = true;
+          if constexpr (kSkipsUntriggered) {
+            if (!(kFirst && held.trigger) && (m.triggers & (range | bit)) == 0) {
+              if (hasLineBreak)
+                kind = CutKind::TagIfDeclaration;  // rare: decided when raised
+              else
+                raised = start < i && bytes[start + 1] == '!';
+            }
+          }
+          const bool quoteSeen = (kFirst && held.quote) || (m.quotes & range) != 0;
+          if (raised) cuts[count++] = {start, i + 1, kind, hasLineBreak, quoteSeen};
+          inQuotes = parity ^ (0 - ((parity >> b) & 1));
+          from = ~(bit | (bit - 1));
           start = i + 1;
-          hadQuote = hadLineBreak = hadOther = hadTrigger = false;
-        } else if ((((parity ^ flip) >> b) & 1) == 0) {  // a "<" outside quotes
-          if ((!quotedTextsOnly || hadQuote || (m.quotes & range) != 0) &&
-              (hadOther || (~m.lineBreaks & range) != 0))
-            emitText(piece(start, i, hadLineBreak || (m.lineBreaks & range) != 0));
-          from = ~(bit - 1);
-          start = i;
-          hadQuote = hadLineBreak = hadOther = hadTrigger = false;
+          return true;
+        }
+        if ((inQuotes & bit) != 0) return false;  // a "<" inside quotes
+        if (!kQuotedTextsOnly || (kFirst && held.quote) || (m.quotes & range) != 0) {
+          if ((kFirst && held.other) || (~m.lineBreaks & range) != 0)
+            cuts[count++] = {start, i, CutKind::Text, (kFirst && held.lineBreak) || (m.lineBreaks & range) != 0,
+                             false};
+        }
+        from = ~(bit - 1);
+        start = i;
+        return true;
+      };
+      bool cut = false;
+      for (; events != 0; events &= events - 1) {
+        if (visit(std::true_type{})) {
+          cut = true;
+          events &= events - 1;
+          break;
         }
       }
-      hadQuote = hadQuote || (m.quotes & from) != 0;
-      hadLineBreak = hadLineBreak || (m.lineBreaks & from) != 0;
-      hadOther = hadOther || (~m.lineBreaks & from) != 0;  // past the page's end only in the last block
-      hadTrigger = hadTrigger || (m.triggers & from) != 0;
-      quotedAtBlockStart = ((parity ^ flip) >> 63) & 1;
+      for (; events != 0; events &= events - 1) visit(std::false_type{});
+      if (cut) held = Held{};
+      held.quote = held.quote || (m.quotes & from) != 0;
+      held.lineBreak = held.lineBreak || (m.lineBreaks & from) != 0;
+      held.other = held.other || (~m.lineBreaks & from) != 0;  // past the page's end only in the last block
+      held.trigger = held.trigger || (m.triggers & from) != 0;
+      quotedAtBlockStart = 0 - (inQuotes >> 63);
+      if (count > kCutCapacity - kBlock) {
+        raise(cuts, count);
+        count = 0;
+      }
     }
     // Text after the last ">" is never reported.
+    if (count != 0) raise(cuts, count);
   }
 
- private:
+  [[gnu::noinline]] void raise(const Cut* cuts, std::size_t count) {
+    for (const Cut& cut : std::span<const Cut>(cuts, count)) {
+      if (cut.kind == CutKind::Text) {
+        emitText(piece(cut.begin, cut.end, cut.hasLineBreak));
+      } else if (cut.kind == CutKind::Tag || isDeclaration(cut.begin, cut.end, cut.hasLineBreak)) {
+        endTag(piece(cut.begin, cut.end, cut.hasLineBreak), cut.quoteSeen);
+      }
+    }
+  }
+
   // Whether the buffer [begin, end) less its CR and LF bytes has "!" as its second byte:
   // a comment or a declaration, which OnText reports.
   bool isDeclaration(std::size_t begin, std::size_t end, bool hasLineBreak) const {

@@ -115,7 +115,7 @@ TEST(AnalysisRobustness, TagTextRoadMatchesTheParameterListRoad) {
 
 // With trigger bytes set, the tags that hold one raise OnTagText as before, the others
 // nothing; texts, comments and declarations are reported as without them, or only those
-// holding a double quote when asked.
+// holding a double quote when asked (alone or with the triggers, as the crawl asks).
 TEST(AnalysisRobustness, TagTextTriggersOnlyLeaveOutTagsWithoutThem) {
   std::mt19937 random(2718);
   auto events = [](TCDSParser& parser, const std::string& page) {
@@ -127,25 +127,32 @@ TEST(AnalysisRobustness, TagTextTriggersOnlyLeaveOutTagsWithoutThem) {
     parser.Parse(page);
     return out;
   };
-  TCDSParser all, triggered, quotedTexts;
+  TCDSParser all, triggered, quotedTexts, both;
   triggered.setTagTextTriggers('=', ':');
   quotedTexts.setQuotedTextsOnly(true);
+  both.setTagTextTriggers('=', ':');
+  both.setQuotedTextsOnly(true);
   // Both scanning roads: with the processor's widest compares and with 16-byte ones.
   for (const bool wide : {true, false}) {
     all.setWideCompares(wide);
     triggered.setWideCompares(wide);
     quotedTexts.setWideCompares(wide);
+    both.setWideCompares(wide);
     for (int round = 0; round < 3000; ++round) {
       const std::string page = randomText(random, random() % 200);
-      std::vector<std::string> tagsWithTriggers, textsWithQuotes;
+      std::vector<std::string> tagsWithTriggers, textsWithQuotes, bothFilters;
       for (const std::string& event : events(all, page)) {
         const bool tag = event[0] == 'G';
         const std::string_view text = std::string_view(event).substr(tag ? event.find('|') + 1 : 2);
-        if (!tag || text.find_first_of("=:") != std::string_view::npos) tagsWithTriggers.push_back(event);
-        if (tag || text.find('"') != std::string_view::npos) textsWithQuotes.push_back(event);
+        const bool hasTrigger = text.find_first_of("=:") != std::string_view::npos;
+        const bool hasQuote = text.find('"') != std::string_view::npos;
+        if (!tag || hasTrigger) tagsWithTriggers.push_back(event);
+        if (tag || hasQuote) textsWithQuotes.push_back(event);
+        if (tag ? hasTrigger : hasQuote) bothFilters.push_back(event);
       }
       ASSERT_EQ(events(triggered, page), tagsWithTriggers) << page;
       ASSERT_EQ(events(quotedTexts, page), textsWithQuotes) << page;
+      ASSERT_EQ(events(both, page), bothFilters) << page;
     }
   }
 }
