@@ -49,22 +49,44 @@ struct BlockMasks {
 constexpr std::size_t kBlock = 64;
 
 #if defined(KORVEX_BLOCKS_AVX2)
+// The bytes the 32-byte compares look for, made once per page. The optimizer does not see
+// their values, or it would build them afresh for every block instead of keeping them.
+struct WideBytes {
+  __m256i two, close, cr, lf, quote, first, second;
+};
+
+__attribute__((target("avx2"))) inline __m256i hidden(__m256i v) {
+  asm("" : "+x"(v));
+  return v;
+}
+
+__attribute__((target("avx2"))) inline WideBytes makeWideBytes(const char* triggers) {
+  WideBytes w;
+  w.two = hidden(_mm256_set1_epi8(2));
+  w.close = hidden(_mm256_set1_epi8('>'));
+  w.cr = hidden(_mm256_set1_epi8('\r'));
+  w.lf = hidden(_mm256_set1_epi8('\n'));
+  w.quote = hidden(_mm256_set1_epi8('"'));
+  w.first = hidden(_mm256_set1_epi8(triggers != nullptr ? triggers[0] : 0));
+  w.second = hidden(_mm256_set1_epi8(triggers != nullptr ? triggers[1] : 0));
+  return w;
+}
+
 // readWhole below with 32-byte compares, for processors that have them.
-__attribute__((target("avx2"))) inline BlockMasks readWholeAvx2(const unsigned char* bytes, const char* triggers) {
+__attribute__((target("avx2"))) inline BlockMasks readWholeAvx2(const unsigned char* bytes, const WideBytes& w,
+                                                                bool withTriggers) {
   BlockMasks m;
   for (int part = 0; part < 2; ++part) {
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32 * part));
-    const __m256i e = _mm256_cmpeq_epi8(_mm256_or_si256(v, _mm256_set1_epi8(2)), _mm256_set1_epi8('>'));
-    const __m256i n =
-        _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r')), _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n')));
-    const __m256i q = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('"'));
+    const __m256i e = _mm256_cmpeq_epi8(_mm256_or_si256(v, w.two), w.close);
+    const __m256i n = _mm256_or_si256(_mm256_cmpeq_epi8(v, w.cr), _mm256_cmpeq_epi8(v, w.lf));
+    const __m256i q = _mm256_cmpeq_epi8(v, w.quote);
     const int shift = 32 * part;
     m.events |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(e))) << shift;
     m.lineBreaks |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(n))) << shift;
     m.quotes |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(q))) << shift;
-    if (triggers != nullptr) {
-      const __m256i t = _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(triggers[0])),
-                                        _mm256_cmpeq_epi8(v, _mm256_set1_epi8(triggers[1])));
+    if (withTriggers) {
+      const __m256i t = _mm256_or_si256(_mm256_cmpeq_epi8(v, w.first), _mm256_cmpeq_epi8(v, w.second));
       m.triggers |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(t))) << shift;
     }
   }
@@ -77,6 +99,9 @@ template <bool kWide>
 class BlockReader {
  public:
   explicit BlockReader(const char* triggers) : m_triggers(triggers) {
+#if defined(KORVEX_BLOCKS_AVX2)
+    if constexpr (kWide) m_wide = makeWideBytes(triggers);
+#endif
 #if defined(__SSE2__)
     if (triggers != nullptr) {
       m_first = _mm_set1_epi8(triggers[0]);
@@ -104,7 +129,7 @@ class BlockReader {
   BlockMasks readWhole(const unsigned char* bytes) const {
     BlockMasks m;
 #if defined(KORVEX_BLOCKS_AVX2)
-    if constexpr (kWide) return readWholeAvx2(bytes, m_triggers);
+    if constexpr (kWide) return readWholeAvx2(bytes, m_wide, m_triggers != nullptr);
 #endif
 #if defined(__SSE2__)
     for (int part = 0; part < 4; ++part) {
@@ -138,6 +163,9 @@ class BlockReader {
   }
 
   const char* m_triggers;
+#if defined(KORVEX_BLOCKS_AVX2)
+  WideBytes m_wide;
+#endif
 #if defined(__SSE2__)
   __m128i m_first = _mm_setzero_si128();
   __m128i m_second = _mm_setzero_si128();
