@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <span>
 #include <type_traits>
 #include <vector>
 
@@ -211,8 +210,8 @@ enum class CutKind : std::uint8_t {
 };
 
 struct Cut {
-  std::size_t begin;
-  std::size_t end;
+  const unsigned char* begin;
+  const unsigned char* end;
   CutKind kind;
   bool hasLineBreak;
   bool quoteSeen;
@@ -237,33 +236,28 @@ class PieceCutter {
   }
 
  private:
-  // What the buffer held before the current block.
-  struct Held {
-    bool quote = false;
-    bool lineBreak = false;
-    bool other = false;  // a byte other than CR and LF
-    bool trigger = false;
-  };
-
   // The page is read in 64-byte blocks, one bit mask per byte class, and only "<" and
   // ">" are visited one by one. Everything else about the current buffer (its double
   // quotes, line breaks, trigger bytes) is read off the masks when a cut needs it, and
   // whether a "<" stands inside double quotes comes from the running parity of the quote
-  // mask. The buffer is [start, i) of the page less its CR and LF bytes. Only the first
-  // cut of a block needs what the buffer held before the block; the later ones see
-  // their whole buffer in the block's masks.
+  // mask. The buffer is [start, the event) of the page less its CR and LF bytes. Only the
+  // first cut of a block needs what the buffer held before the block; the later ones
+  // find their whole buffer in the block's masks.
   template <bool kWide, bool kSkipsUntriggered, bool kQuotedTextsOnly>
   void scan() {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(m_page.data());
-    const std::size_t size = m_page.size();
+    const auto* const page = reinterpret_cast<const unsigned char*>(m_page.data());
+    const unsigned char* const pageEnd = page + m_page.size();
     const BlockReader<kWide> reader(kSkipsUntriggered ? m_parser.tagTextTriggers() : nullptr);
     Cut cuts[kCutCapacity];
-    std::size_t count = 0;
-    std::size_t start = 0;
+    Cut* next = cuts;
+    const unsigned char* start = page;
     std::uint64_t quotedAtBlockStart = 0;  // all ones when the block starts inside double quotes
-    Held held;
-    for (std::size_t block = 0; block < size; block += kBlock) {
-      const BlockMasks m = reader.read(bytes + block, size - block);
+    // Not zero when the buffer held such bytes before the current block. A text with a
+    // double quote always holds a byte other than CR and LF, so when only those texts
+    // are raised the other bytes are not looked at.
+    std::uint64_t heldQuote = 0, heldLineBreak = 0, heldOther = 0, heldTrigger = 0;
+    for (const unsigned char* block = page; block < pageEnd; block += kBlock) {
+      const BlockMasks m = reader.read(block, static_cast<std::size_t>(pageEnd - block));
       // Bit i: byte i stands inside double quotes. A ">" ends the quotes, so from there
       // on the parity is counted afresh.
       const std::uint64_t parity = prefixParity(m.quotes);
@@ -275,67 +269,68 @@ class PieceCutter {
         constexpr bool kFirst = decltype(firstCut)::value;
         const int b = __builtin_ctzll(events);
         const std::uint64_t bit = events & (0 - events);
-        const std::uint64_t range = from & (bit - 1);  // the buffer's bytes in this block
-        const std::size_t i = block + static_cast<std::size_t>(b);
-        if (bytes[i] == '>') {  // always closes, also inside quotes
-          const bool hasLineBreak = (kFirst && held.lineBreak) || (m.lineBreaks & range) != 0;
+        const std::uint64_t range = (bit - 1) & from;  // the buffer's bytes in this block
+        const unsigned char* const at = block + b;
+        const auto held = [](std::uint64_t carried) { return kFirst ? carried : 0; };
+        if (*at == '>') {  // always closes, also inside quotes
+          const bool hasLineBreak = ((m.lineBreaks & range) | held(heldLineBreak)) != 0;
           CutKind kind = CutKind::Tag;
           bool raised = true;
           if constexpr (kSkipsUntriggered) {
-            if (!(kFirst && held.trigger) && (m.triggers & (range | bit)) == 0) {
+            if (((m.triggers & (range | bit)) | held(heldTrigger)) == 0) {
               if (hasLineBreak)
                 kind = CutKind::TagIfDeclaration;  // rare: decided when raised
               else
-                raised = start < i && bytes[start + 1] == '!';
+                raised = start < at && start[1] == '!';
             }
           }
-          const bool quoteSeen = (kFirst && held.quote) || (m.quotes & range) != 0;
-          if (raised) cuts[count++] = {start, i + 1, kind, hasLineBreak, quoteSeen};
+          if (raised) *next++ = {start, at + 1, kind, hasLineBreak, ((m.quotes & range) | held(heldQuote)) != 0};
           inQuotes = parity ^ (0 - ((parity >> b) & 1));
           from = ~(bit | (bit - 1));
-          start = i + 1;
-          return true;
+          start = at + 1;
+        } else {
+          if ((inQuotes & bit) != 0) return false;  // a "<" inside quotes
+          if (((m.quotes & range) | held(heldQuote)) != 0 || !kQuotedTextsOnly) {
+            if (kQuotedTextsOnly || ((~m.lineBreaks & range) | held(heldOther)) != 0)
+              *next++ = {start, at, CutKind::Text, ((m.lineBreaks & range) | held(heldLineBreak)) != 0, false};
+          }
+          from = 0 - bit;
+          start = at;
         }
-        if ((inQuotes & bit) != 0) return false;  // a "<" inside quotes
-        if (!kQuotedTextsOnly || (kFirst && held.quote) || (m.quotes & range) != 0) {
-          if ((kFirst && held.other) || (~m.lineBreaks & range) != 0)
-            cuts[count++] = {start, i, CutKind::Text, (kFirst && held.lineBreak) || (m.lineBreaks & range) != 0,
-                             false};
-        }
-        from = ~(bit - 1);
-        start = i;
+        if constexpr (kFirst) heldQuote = heldLineBreak = heldOther = heldTrigger = 0;
         return true;
       };
-      bool cut = false;
       for (; events != 0; events &= events - 1) {
         if (visit(std::true_type{})) {
-          cut = true;
           events &= events - 1;
           break;
         }
       }
       for (; events != 0; events &= events - 1) visit(std::false_type{});
-      if (cut) held = Held{};
-      held.quote = held.quote || (m.quotes & from) != 0;
-      held.lineBreak = held.lineBreak || (m.lineBreaks & from) != 0;
-      held.other = held.other || (~m.lineBreaks & from) != 0;  // past the page's end only in the last block
-      held.trigger = held.trigger || (m.triggers & from) != 0;
+      heldQuote |= m.quotes & from;
+      heldLineBreak |= m.lineBreaks & from;
+      // Bits past the page's end count as other bytes, but only in the last block.
+      if constexpr (!kQuotedTextsOnly) heldOther |= ~m.lineBreaks & from;
+      if constexpr (kSkipsUntriggered) heldTrigger |= m.triggers & from;
       quotedAtBlockStart = 0 - (inQuotes >> 63);
-      if (count > kCutCapacity - kBlock) {
-        raise(cuts, count);
-        count = 0;
+      if (next > cuts + (kCutCapacity - kBlock)) {
+        raise(cuts, next);
+        next = cuts;
       }
     }
     // Text after the last ">" is never reported.
-    if (count != 0) raise(cuts, count);
+    if (next != cuts) raise(cuts, next);
   }
 
-  [[gnu::noinline]] void raise(const Cut* cuts, std::size_t count) {
-    for (const Cut& cut : std::span<const Cut>(cuts, count)) {
-      if (cut.kind == CutKind::Text) {
-        emitText(piece(cut.begin, cut.end, cut.hasLineBreak));
-      } else if (cut.kind == CutKind::Tag || isDeclaration(cut.begin, cut.end, cut.hasLineBreak)) {
-        endTag(piece(cut.begin, cut.end, cut.hasLineBreak), cut.quoteSeen);
+  [[gnu::noinline]] void raise(const Cut* cuts, const Cut* end) {
+    const auto* const page = reinterpret_cast<const unsigned char*>(m_page.data());
+    for (const Cut* cut = cuts; cut != end; ++cut) {
+      const auto begin = static_cast<std::size_t>(cut->begin - page);
+      const auto stop = static_cast<std::size_t>(cut->end - page);
+      if (cut->kind == CutKind::Text) {
+        emitText(piece(begin, stop, cut->hasLineBreak));
+      } else if (cut->kind == CutKind::Tag || isDeclaration(begin, stop, cut->hasLineBreak)) {
+        endTag(piece(begin, stop, cut->hasLineBreak), cut->quoteSeen);
       }
     }
   }
