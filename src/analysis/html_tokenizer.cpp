@@ -285,7 +285,7 @@ class PieceCutter {
             }
           }
           if (raised) *next++ = {start, at + 1, kind, hasLineBreak, ((m.quotes & range) | held(heldQuote)) != 0};
-          inQuotes = parity ^ (0 - ((parity >> b) & 1));
+          inQuotes = (parity & bit) != 0 ? ~parity : parity;
           from = ~(bit | (bit - 1));
           start = at + 1;
         } else {
