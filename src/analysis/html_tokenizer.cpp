@@ -228,7 +228,10 @@ class PieceCutter {
 
   template <bool kWide>
   void run() {
-    const bool skipsUntriggered = m_parser.OnTagText && m_parser.hasTagTextTriggers();
+    // A tag's text ends with its ">", so a ">" among the trigger bytes lets every tag through.
+    const char* triggers = m_parser.tagTextTriggers();
+    const bool skipsUntriggered =
+        m_parser.OnTagText && m_parser.hasTagTextTriggers() && triggers[0] != '>' && triggers[1] != '>';
     if (skipsUntriggered)
       m_parser.quotedTextsOnly() ? scan<kWide, true, true>() : scan<kWide, true, false>();
     else
@@ -277,7 +280,7 @@ class PieceCutter {
           CutKind kind = CutKind::Tag;
           bool raised = true;
           if constexpr (kSkipsUntriggered) {
-            if (((m.triggers & (range | bit)) | held(heldTrigger)) == 0) {
+            if (((m.triggers & range) | held(heldTrigger)) == 0) {
               if (hasLineBreak)
                 kind = CutKind::TagIfDeclaration;  // rare: decided when raised
               else
