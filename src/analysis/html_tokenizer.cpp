@@ -251,8 +251,17 @@ class PieceCutter {
     const auto* const page = reinterpret_cast<const unsigned char*>(m_page.data());
     const unsigned char* const pageEnd = page + m_page.size();
     const BlockReader<kWide> reader(kSkipsUntriggered ? m_parser.tagTextTriggers() : nullptr);
-    Cut cuts[kCutCapacity];
+    // Where most pieces are raised, collecting them first gains nothing: the scan raises
+    // them itself.
+    constexpr bool kCollects = kSkipsUntriggered || kQuotedTextsOnly;
+    Cut cuts[kCollects ? kCutCapacity : 1];
     Cut* next = cuts;
+    const auto add = [&](const Cut& cut) {
+      if constexpr (kCollects)
+        *next++ = cut;
+      else
+        raise(cut);
+    };
     const unsigned char* start = page;
     std::uint64_t quotedAtBlockStart = 0;  // all ones when the block starts inside double quotes
     // Not zero when the buffer held such bytes before the current block. A text with a
@@ -287,7 +296,7 @@ class PieceCutter {
                 raised = start < at && start[1] == '!';
             }
           }
-          if (raised) *next++ = {start, at + 1, kind, hasLineBreak, ((m.quotes & range) | held(heldQuote)) != 0};
+          if (raised) add({start, at + 1, kind, hasLineBreak, ((m.quotes & range) | held(heldQuote)) != 0});
           inQuotes = (parity & bit) != 0 ? ~parity : parity;
           from = ~(bit | (bit - 1));
           start = at + 1;
@@ -295,7 +304,7 @@ class PieceCutter {
           if ((inQuotes & bit) != 0) return false;  // a "<" inside quotes
           if (((m.quotes & range) | held(heldQuote)) != 0 || !kQuotedTextsOnly) {
             if (kQuotedTextsOnly || ((~m.lineBreaks & range) | held(heldOther)) != 0)
-              *next++ = {start, at, CutKind::Text, ((m.lineBreaks & range) | held(heldLineBreak)) != 0, false};
+              add({start, at, CutKind::Text, ((m.lineBreaks & range) | held(heldLineBreak)) != 0, false});
           }
           from = 0 - bit;
           start = at;
@@ -316,26 +325,31 @@ class PieceCutter {
       if constexpr (!kQuotedTextsOnly) heldOther |= ~m.lineBreaks & from;
       if constexpr (kSkipsUntriggered) heldTrigger |= m.triggers & from;
       quotedAtBlockStart = 0 - (inQuotes >> 63);
-      if (next > cuts + (kCutCapacity - kBlock)) {
-        raise(cuts, next);
-        next = cuts;
+      if constexpr (kCollects) {
+        if (next > cuts + (kCutCapacity - kBlock)) {
+          raise(cuts, next);
+          next = cuts;
+        }
       }
     }
     // Text after the last ">" is never reported.
-    if (next != cuts) raise(cuts, next);
+    if constexpr (kCollects) {
+      if (next != cuts) raise(cuts, next);
+    }
   }
 
   [[gnu::noinline]] void raise(const Cut* cuts, const Cut* end) {
+    for (const Cut* cut = cuts; cut != end; ++cut) raise(*cut);
+  }
+
+  void raise(const Cut& cut) {
     const auto* const page = reinterpret_cast<const unsigned char*>(m_page.data());
-    for (const Cut* cut = cuts; cut != end; ++cut) {
-      const auto begin = static_cast<std::size_t>(cut->begin - page);
-      const auto stop = static_cast<std::size_t>(cut->end - page);
-      if (cut->kind == CutKind::Text) {
-        emitText(piece(begin, stop, cut->hasLineBreak));
-      } else if (cut->kind == CutKind::Tag || isDeclaration(begin, stop, cut->hasLineBreak)) {
-        endTag(piece(begin, stop, cut->hasLineBreak), cut->quoteSeen);
-      }
-    }
+    const auto begin = static_cast<std::size_t>(cut.begin - page);
+    const auto end = static_cast<std::size_t>(cut.end - page);
+    if (cut.kind == CutKind::Text)
+      emitText(piece(begin, end, cut.hasLineBreak));
+    else if (cut.kind == CutKind::Tag || isDeclaration(begin, end, cut.hasLineBreak))
+      endTag(piece(begin, end, cut.hasLineBreak), cut.quoteSeen);
   }
 
   // Whether the buffer [begin, end) less its CR and LF bytes has "!" as its second byte:

@@ -144,7 +144,8 @@ TEST(AnalysisRobustness, TagTextTriggersOnlyLeaveOutTagsWithoutThem) {
       const char* const triggers = round % 5 == 0 ? triggerPairs[round / 5 % 3] : triggerPairs[0];
       triggered.setTagTextTriggers(triggers[0], triggers[1]);
       both.setTagTextTriggers(triggers[0], triggers[1]);
-      const std::string page = randomText(random, random() % 200);
+      // Some pages hold more pieces than the tokenizer collects before raising them.
+      const std::string page = randomText(random, round % 100 == 0 ? 8000 : random() % 200);
       std::vector<Event> tagsWithTriggers, textsWithQuotes, bothFilters;
       for (const Event& event : events(all, page)) {
         const auto& [tag, name, text] = event;

@@ -93,13 +93,12 @@ TEST(TCDSParser, ParseFileReportsAnUnreadableFile) {
 }
 
 // Random pages drawn from the bytes that matter agree event for event with the plain
-// reading; this runs in every test run and under the sanitizers. Some pages are long
-// enough to hold more events than the scanner collects before raising them.
+// reading; this runs in every test run and under the sanitizers.
 TEST(TCDSParser, RandomPagesMatchTheByteAtATimeReading) {
   std::mt19937 random(20261215);
   const std::string alphabet = std::string("<<>>\"\"'  \r\n\t=aAbZ/!-") + '\0' + "\xC0\xFF";
   for (int round = 0; round < 4000; ++round) {
-    const std::size_t length = random() % (round % 40 == 0 ? 4000 : 300);
+    const std::size_t length = random() % 300;
     std::string page;
     for (std::size_t i = 0; i < length; ++i) {
       if (random() % 8 == 0)
