@@ -251,9 +251,9 @@ class PieceCutter {
     const auto* const page = reinterpret_cast<const unsigned char*>(m_page.data());
     const unsigned char* const pageEnd = page + m_page.size();
     const BlockReader<kWide> reader(kSkipsUntriggered ? m_parser.tagTextTriggers() : nullptr);
-    // Where most pieces are raised, collecting them first gains nothing: the scan raises
-    // them itself.
-    constexpr bool kCollects = kSkipsUntriggered || kQuotedTextsOnly;
+    // Where every tag is raised, collecting the pieces first gains nothing: the scan
+    // raises them itself.
+    constexpr bool kCollects = kSkipsUntriggered;
     Cut cuts[kCollects ? kCutCapacity : 1];
     Cut* next = cuts;
     const auto add = [&](const Cut& cut) {
