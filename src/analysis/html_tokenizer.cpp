@@ -109,9 +109,9 @@ class BlockReader {
 #endif
   }
 
-  BlockMasks read(const unsigned char* bytes, std::size_t count) const {
-    if (count >= kBlock) return readWhole(bytes);
-    // The page's last bytes, padded with bytes of no class; the masks are cut to the page.
+  // The page's last bytes (fewer than a block), padded with bytes of no class; the masks
+  // are cut to the page.
+  BlockMasks readPart(const unsigned char* bytes, std::size_t count) const {
     alignas(16) unsigned char padded[kBlock];
     std::memset(padded, 'a', kBlock);
     std::memcpy(padded, bytes, count);
@@ -124,7 +124,6 @@ class BlockReader {
     return m;
   }
 
- private:
   BlockMasks readWhole(const unsigned char* bytes) const {
     BlockMasks m;
 #if defined(KORVEX_BLOCKS_AVX2)
@@ -161,6 +160,7 @@ class BlockReader {
     return m;
   }
 
+ private:
   const char* m_triggers;
 #if defined(KORVEX_BLOCKS_AVX2)
   WideBytes m_wide;
@@ -268,8 +268,7 @@ class PieceCutter {
     // double quote always holds a byte other than CR and LF, so when only those texts
     // are raised the other bytes are not looked at.
     std::uint64_t heldQuote = 0, heldLineBreak = 0, heldOther = 0, heldTrigger = 0;
-    for (const unsigned char* block = page; block < pageEnd; block += kBlock) {
-      const BlockMasks m = reader.read(block, static_cast<std::size_t>(pageEnd - block));
+    const auto scanBlock = [&](const unsigned char* block, const BlockMasks& m) {
       // Bit i: byte i stands inside double quotes. A ">" ends the quotes, so from there
       // on the parity is counted afresh.
       const std::uint64_t parity = prefixParity(m.quotes);
@@ -331,7 +330,12 @@ class PieceCutter {
           next = cuts;
         }
       }
-    }
+    };
+    // The whole blocks, then the page's last bytes.
+    const unsigned char* block = page;
+    for (; pageEnd - block >= static_cast<std::ptrdiff_t>(kBlock); block += kBlock)
+      scanBlock(block, reader.readWhole(block));
+    if (block != pageEnd) scanBlock(block, reader.readPart(block, static_cast<std::size_t>(pageEnd - block)));
     // Text after the last ">" is never reported.
     if constexpr (kCollects) {
       if (next != cuts) raise(cuts, next);
