@@ -201,8 +201,8 @@ std::uint32_t parameterMask(const unsigned char* bytes, std::size_t count) {
 int lowestBit(std::uint32_t mask) { return __builtin_ctz(mask); }
 
 // A piece the scan found to raise: the buffer [begin, end) of the page, CR and LF still
-// in it. Raising waits until some blocks are scanned, so that the scan itself calls
-// nothing and keeps its masks and positions in registers.
+// in it. Where most tags are left out, raising waits until some blocks are scanned, so
+// that the scan itself calls nothing and keeps its masks and positions in registers.
 enum class CutKind : std::uint8_t {
   Text,
   Tag,
@@ -264,9 +264,7 @@ class PieceCutter {
     };
     const unsigned char* start = page;
     std::uint64_t quotedAtBlockStart = 0;  // all ones when the block starts inside double quotes
-    // Not zero when the buffer held such bytes before the current block. A text with a
-    // double quote always holds a byte other than CR and LF, so when only those texts
-    // are raised the other bytes are not looked at.
+    // Not zero when the buffer held such bytes before the current block.
     std::uint64_t heldQuote = 0, heldLineBreak = 0, heldOther = 0, heldTrigger = 0;
     const auto scanBlock = [&](const unsigned char* block, const BlockMasks& m) {
       // Bit i: byte i stands inside double quotes. A ">" ends the quotes, so from there
@@ -291,7 +289,7 @@ class PieceCutter {
             if (((m.triggers & range) | held(heldTrigger)) == 0) {
               if (hasLineBreak)
                 kind = CutKind::TagIfDeclaration;  // rare: decided when raised
-              else
+              else  // a comment or declaration: "!" as the buffer's second byte
                 raised = start < at && start[1] == '!';
             }
           }
@@ -301,10 +299,11 @@ class PieceCutter {
           start = at + 1;
         } else {
           if ((inQuotes & bit) != 0) return false;  // a "<" inside quotes
-          if (((m.quotes & range) | held(heldQuote)) != 0 || !kQuotedTextsOnly) {
-            if (kQuotedTextsOnly || ((~m.lineBreaks & range) | held(heldOther)) != 0)
-              add({start, at, CutKind::Text, ((m.lineBreaks & range) | held(heldLineBreak)) != 0, false});
-          }
+          const bool quoted = ((m.quotes & range) | held(heldQuote)) != 0;
+          // A text with a double quote holds a byte other than CR and LF.
+          const bool hasOther = kQuotedTextsOnly || ((~m.lineBreaks & range) | held(heldOther)) != 0;
+          if ((quoted || !kQuotedTextsOnly) && hasOther)
+            add({start, at, CutKind::Text, ((m.lineBreaks & range) | held(heldLineBreak)) != 0, false});
           from = 0 - bit;
           start = at;
         }
