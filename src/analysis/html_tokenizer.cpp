@@ -490,6 +490,9 @@ bool hasWideCompares() {
 }
 #endif
 
+// The same with the 16-byte compares every x86-64 processor has.
+[[gnu::flatten]] void runNarrow(PieceCutter& cutter) { cutter.run<false>(); }
+
 }  // namespace
 
 void TCDSParser::Parse(std::string_view page) {
@@ -501,7 +504,7 @@ void TCDSParser::Parse(std::string_view page) {
     return;
   }
 #endif
-  cutter.run<false>();
+  runNarrow(cutter);
 }
 
 Status TCDSParser::ParseFile(const std::string& path) {
