@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -47,22 +48,44 @@ struct BlockMasks {
 constexpr std::size_t kBlock = 64;
 
 #if defined(KORVEX_BLOCKS_AVX2)
+// The bytes the 32-byte compares look for, made once per page. The optimizer does not see
+// their values, or it would build them afresh for every block instead of keeping them.
+struct WideBytes {
+  __m256i two, close, cr, lf, quote, first, second;
+};
+
+__attribute__((target("avx2"))) inline __m256i hidden(__m256i v) {
+  asm("" : "+x"(v));
+  return v;
+}
+
+__attribute__((target("avx2"))) inline WideBytes makeWideBytes(const char* triggers) {
+  WideBytes w;
+  w.two = hidden(_mm256_set1_epi8(2));
+  w.close = hidden(_mm256_set1_epi8('>'));
+  w.cr = hidden(_mm256_set1_epi8('\r'));
+  w.lf = hidden(_mm256_set1_epi8('\n'));
+  w.quote = hidden(_mm256_set1_epi8('"'));
+  w.first = hidden(_mm256_set1_epi8(triggers != nullptr ? triggers[0] : 0));
+  w.second = hidden(_mm256_set1_epi8(triggers != nullptr ? triggers[1] : 0));
+  return w;
+}
+
 // readWhole below with 32-byte compares, for processors that have them.
-__attribute__((target("avx2"))) inline BlockMasks readWholeAvx2(const unsigned char* bytes, const char* triggers) {
+__attribute__((target("avx2"))) inline BlockMasks readWholeAvx2(const unsigned char* bytes, const WideBytes& w,
+                                                                bool withTriggers) {
   BlockMasks m;
   for (int part = 0; part < 2; ++part) {
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32 * part));
-    const __m256i e = _mm256_cmpeq_epi8(_mm256_or_si256(v, _mm256_set1_epi8(2)), _mm256_set1_epi8('>'));
-    const __m256i n =
-        _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r')), _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n')));
-    const __m256i q = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('"'));
+    const __m256i e = _mm256_cmpeq_epi8(_mm256_or_si256(v, w.two), w.close);
+    const __m256i n = _mm256_or_si256(_mm256_cmpeq_epi8(v, w.cr), _mm256_cmpeq_epi8(v, w.lf));
+    const __m256i q = _mm256_cmpeq_epi8(v, w.quote);
     const int shift = 32 * part;
     m.events |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(e))) << shift;
     m.lineBreaks |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(n))) << shift;
     m.quotes |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(q))) << shift;
-    if (triggers != nullptr) {
-      const __m256i t = _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(triggers[0])),
-                                        _mm256_cmpeq_epi8(v, _mm256_set1_epi8(triggers[1])));
+    if (withTriggers) {
+      const __m256i t = _mm256_or_si256(_mm256_cmpeq_epi8(v, w.first), _mm256_cmpeq_epi8(v, w.second));
       m.triggers |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(t))) << shift;
     }
   }
@@ -75,6 +98,9 @@ template <bool kWide>
 class BlockReader {
  public:
   explicit BlockReader(const char* triggers) : m_triggers(triggers) {
+#if defined(KORVEX_BLOCKS_AVX2)
+    if constexpr (kWide) m_wide = makeWideBytes(triggers);
+#endif
 #if defined(__SSE2__)
     if (triggers != nullptr) {
       m_first = _mm_set1_epi8(triggers[0]);
@@ -83,9 +109,9 @@ class BlockReader {
 #endif
   }
 
-  BlockMasks read(const unsigned char* bytes, std::size_t count) const {
-    if (count >= kBlock) return readWhole(bytes);
-    // The page's last bytes, padded with bytes of no class; the masks are cut to the page.
+  // The page's last bytes (fewer than a block), padded with bytes of no class; the masks
+  // are cut to the page.
+  BlockMasks readPart(const unsigned char* bytes, std::size_t count) const {
     alignas(16) unsigned char padded[kBlock];
     std::memset(padded, 'a', kBlock);
     std::memcpy(padded, bytes, count);
@@ -98,11 +124,10 @@ class BlockReader {
     return m;
   }
 
- private:
   BlockMasks readWhole(const unsigned char* bytes) const {
     BlockMasks m;
 #if defined(KORVEX_BLOCKS_AVX2)
-    if constexpr (kWide) return readWholeAvx2(bytes, m_triggers);
+    if constexpr (kWide) return readWholeAvx2(bytes, m_wide, m_triggers != nullptr);
 #endif
 #if defined(__SSE2__)
     for (int part = 0; part < 4; ++part) {
@@ -135,7 +160,11 @@ class BlockReader {
     return m;
   }
 
+ private:
   const char* m_triggers;
+#if defined(KORVEX_BLOCKS_AVX2)
+  WideBytes m_wide;
+#endif
 #if defined(__SSE2__)
   __m128i m_first = _mm_setzero_si128();
   __m128i m_second = _mm_setzero_si128();
@@ -171,68 +200,161 @@ std::uint32_t parameterMask(const unsigned char* bytes, std::size_t count) {
 
 int lowestBit(std::uint32_t mask) { return __builtin_ctz(mask); }
 
+// A piece the scan found to raise: the buffer [begin, end) of the page, CR and LF still
+// in it. Where most tags are left out, raising waits until some blocks are scanned, so
+// that the scan itself calls nothing and keeps its masks and positions in registers.
+enum class CutKind : std::uint8_t {
+  Text,
+  Tag,
+  TagIfDeclaration,  // a tag without trigger bytes: raised only as a comment or declaration
+};
+
+struct Cut {
+  const unsigned char* begin;
+  const unsigned char* end;
+  CutKind kind;
+  bool hasLineBreak;
+  bool quoteSeen;
+};
+
+// Room for the cuts of a few blocks; raised whenever the next block might not fit.
+constexpr std::size_t kCutCapacity = 4 * kBlock;
+
 // Working storage of one parse, reused from piece to piece so that a page costs a few
 // allocations, not one per tag.
 class PieceCutter {
  public:
   PieceCutter(TCDSParser& parser, std::string_view page) : m_parser(parser), m_page(page) {}
 
+  template <bool kWide>
+  void run() {
+    // A tag's text ends with its ">", so a ">" among the trigger bytes lets every tag through.
+    const char* triggers = m_parser.tagTextTriggers();
+    const bool skipsUntriggered =
+        m_parser.OnTagText && m_parser.hasTagTextTriggers() && triggers[0] != '>' && triggers[1] != '>';
+    if (skipsUntriggered)
+      m_parser.quotedTextsOnly() ? scan<kWide, true, true>() : scan<kWide, true, false>();
+    else
+      m_parser.quotedTextsOnly() ? scan<kWide, false, true>() : scan<kWide, false, false>();
+  }
+
+ private:
   // The page is read in 64-byte blocks, one bit mask per byte class, and only "<" and
   // ">" are visited one by one. Everything else about the current buffer (its double
   // quotes, line breaks, trigger bytes) is read off the masks when a cut needs it, and
   // whether a "<" stands inside double quotes comes from the running parity of the quote
-  // mask. The buffer is [start, i) of the page less its CR and LF bytes.
-  template <bool kWide>
-  void run() {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(m_page.data());
-    const std::size_t size = m_page.size();
-    const bool skipsUntriggered = m_parser.OnTagText && m_parser.hasTagTextTriggers();
-    const bool quotedTextsOnly = m_parser.quotedTextsOnly();
-    const BlockReader<kWide> reader(skipsUntriggered ? m_parser.tagTextTriggers() : nullptr);
-    std::size_t start = 0;
-    bool quotedAtBlockStart = false;
-    // What the buffer held before the current block.
-    bool hadQuote = false, hadLineBreak = false, hadOther = false, hadTrigger = false;
-    for (std::size_t block = 0; block < size; block += kBlock) {
-      const BlockMasks m = reader.read(bytes + block, size - block);
-      // Bit i of (parity ^ flip): byte i stands inside double quotes. A ">" ends the
-      // quotes, so flip is taken again there.
+  // mask. The buffer is [start, the event) of the page less its CR and LF bytes. Only the
+  // first cut of a block needs what the buffer held before the block; the later ones
+  // find their whole buffer in the block's masks.
+  template <bool kWide, bool kSkipsUntriggered, bool kQuotedTextsOnly>
+  void scan() {
+    const auto* const page = reinterpret_cast<const unsigned char*>(m_page.data());
+    const unsigned char* const pageEnd = page + m_page.size();
+    const BlockReader<kWide> reader(kSkipsUntriggered ? m_parser.tagTextTriggers() : nullptr);
+    // Where every tag is raised, collecting the pieces first gains nothing: the scan
+    // raises them itself.
+    constexpr bool kCollects = kSkipsUntriggered;
+    Cut cuts[kCollects ? kCutCapacity : 1];
+    Cut* next = cuts;
+    const auto add = [&](const Cut& cut) {
+      if constexpr (kCollects)
+        *next++ = cut;
+      else
+        raise(cut);
+    };
+    const unsigned char* start = page;
+    std::uint64_t quotedAtBlockStart = 0;  // all ones when the block starts inside double quotes
+    // Not zero when the buffer held such bytes before the current block.
+    std::uint64_t heldQuote = 0, heldLineBreak = 0, heldOther = 0, heldTrigger = 0;
+    const auto scanBlock = [&](const unsigned char* block, const BlockMasks& m) {
+      // Bit i: byte i stands inside double quotes. A ">" ends the quotes, so from there
+      // on the parity is counted afresh.
       const std::uint64_t parity = prefixParity(m.quotes);
-      std::uint64_t flip = quotedAtBlockStart ? ~std::uint64_t{0} : 0;
+      std::uint64_t inQuotes = parity ^ quotedAtBlockStart;
       std::uint64_t from = ~std::uint64_t{0};  // the bits of the block inside the buffer
-      for (std::uint64_t events = m.events; events != 0; events &= events - 1) {
+      std::uint64_t events = m.events;
+      // Visits the lowest event left; true when it cut the buffer.
+      const auto visit = [&](auto firstCut) -> bool {
+        constexpr bool kFirst = decltype(firstCut)::value;
         const int b = __builtin_ctzll(events);
-        const std::uint64_t bit = std::uint64_t{1} << b;
-        const std::uint64_t range = from & (bit - 1);  // the buffer's bytes in this block
-        const std::size_t i = block + static_cast<std::size_t>(b);
-        if (bytes[i] == '>') {  // always closes, also inside quotes
-          const bool hasLineBreak = hadLineBreak || (m.lineBreaks & range) != 0;
-          if (!skipsUntriggered || hadTrigger || (m.triggers & (range | bit)) != 0 ||
-              isDeclaration(start, i + 1, hasLineBreak))
-            endTag(piece(start, i + 1, hasLineBreak), hadQuote || (m.quotes & range) != 0);
-          flip = (parity >> b) & 1 ? ~std::uint64_t{0} : 0;
-          from = ~((bit - 1) | bit);
-          start = i + 1;
-          hadQuote = hadLineBreak = hadOther = hadTrigger = false;
-        } else if ((((parity ^ flip) >> b) & 1) == 0) {  // a "<" outside quotes
-          if ((!quotedTextsOnly || hadQuote || (m.quotes & range) != 0) &&
-              (hadOther || (~m.lineBreaks & range) != 0))
-            emitText(piece(start, i, hadLineBreak || (m.lineBreaks & range) != 0));
-          from = ~(bit - 1);
-          start = i;
-          hadQuote = hadLineBreak = hadOther = hadTrigger = false;
+        const std::uint64_t bit = events & (0 - events);
+        const std::uint64_t range = (bit - 1) & from;  // the buffer's bytes in this block
+        const unsigned char* const at = block + b;
+        const auto held = [](std::uint64_t carried) { return kFirst ? carried : 0; };
+        if (*at == '>') {  // always closes, also inside quotes
+          const bool hasLineBreak = ((m.lineBreaks & range) | held(heldLineBreak)) != 0;
+          CutKind kind = CutKind::Tag;
+          bool raised = true;
+          if constexpr (kSkipsUntriggered) {
+            if (((m.triggers & range) | held(heldTrigger)) == 0) {
+              if (hasLineBreak)
+                kind = CutKind::TagIfDeclaration;  // rare: decided when raised
+              else  // a comment or declaration: "!" as the buffer's second byte
+                raised = start < at && start[1] == '!';
+            }
+          }
+          if (raised) add({start, at + 1, kind, hasLineBreak, ((m.quotes & range) | held(heldQuote)) != 0});
+          inQuotes = (parity & bit) != 0 ? ~parity : parity;
+          from = ~(bit | (bit - 1));
+          start = at + 1;
+        } else {
+          if ((inQuotes & bit) != 0) return false;  // a "<" inside quotes
+          const bool quoted = ((m.quotes & range) | held(heldQuote)) != 0;
+          // A text with a double quote holds a byte other than CR and LF.
+          const bool hasOther = kQuotedTextsOnly || ((~m.lineBreaks & range) | held(heldOther)) != 0;
+          if ((quoted || !kQuotedTextsOnly) && hasOther)
+            add({start, at, CutKind::Text, ((m.lineBreaks & range) | held(heldLineBreak)) != 0, false});
+          from = 0 - bit;
+          start = at;
+        }
+        if constexpr (kFirst) heldQuote = heldLineBreak = heldOther = heldTrigger = 0;
+        return true;
+      };
+      for (; events != 0; events &= events - 1) {
+        if (visit(std::true_type{})) {
+          events &= events - 1;
+          break;
         }
       }
-      hadQuote = hadQuote || (m.quotes & from) != 0;
-      hadLineBreak = hadLineBreak || (m.lineBreaks & from) != 0;
-      hadOther = hadOther || (~m.lineBreaks & from) != 0;  // past the page's end only in the last block
-      hadTrigger = hadTrigger || (m.triggers & from) != 0;
-      quotedAtBlockStart = ((parity ^ flip) >> 63) & 1;
-    }
+      for (; events != 0; events &= events - 1) visit(std::false_type{});
+      heldQuote |= m.quotes & from;
+      heldLineBreak |= m.lineBreaks & from;
+      // Bits past the page's end count as other bytes, but only in the last block.
+      if constexpr (!kQuotedTextsOnly) heldOther |= ~m.lineBreaks & from;
+      if constexpr (kSkipsUntriggered) heldTrigger |= m.triggers & from;
+      quotedAtBlockStart = 0 - (inQuotes >> 63);
+      if constexpr (kCollects) {
+        if (next > cuts + (kCutCapacity - kBlock)) {
+          raise(cuts, next);
+          next = cuts;
+        }
+      }
+    };
+    // The whole blocks, then the page's last bytes.
+    const unsigned char* block = page;
+    for (; pageEnd - block >= static_cast<std::ptrdiff_t>(kBlock); block += kBlock)
+      scanBlock(block, reader.readWhole(block));
+    if (block != pageEnd) scanBlock(block, reader.readPart(block, static_cast<std::size_t>(pageEnd - block)));
     // Text after the last ">" is never reported.
+    if constexpr (kCollects) {
+      if (next != cuts) raise(cuts, next);
+    }
   }
 
- private:
+  [[gnu::noinline]] void raise(const Cut* cuts, const Cut* end) {
+    for (const Cut* cut = cuts; cut != end; ++cut) raise(*cut);
+  }
+
+  void raise(const Cut& cut) {
+    const auto* const page = reinterpret_cast<const unsigned char*>(m_page.data());
+    const auto begin = static_cast<std::size_t>(cut.begin - page);
+    const auto end = static_cast<std::size_t>(cut.end - page);
+    if (cut.kind == CutKind::Text)
+      emitText(piece(begin, end, cut.hasLineBreak));
+    else if (cut.kind == CutKind::Tag || isDeclaration(begin, end, cut.hasLineBreak))
+      endTag(piece(begin, end, cut.hasLineBreak), cut.quoteSeen);
+  }
+
   // Whether the buffer [begin, end) less its CR and LF bytes has "!" as its second byte:
   // a comment or a declaration, which OnText reports.
   bool isDeclaration(std::size_t begin, std::size_t end, bool hasLineBreak) const {
@@ -368,6 +490,9 @@ bool hasWideCompares() {
 }
 #endif
 
+// The same with the 16-byte compares every x86-64 processor has.
+[[gnu::flatten]] void runNarrow(PieceCutter& cutter) { cutter.run<false>(); }
+
 }  // namespace
 
 void TCDSParser::Parse(std::string_view page) {
@@ -379,7 +504,7 @@ void TCDSParser::Parse(std::string_view page) {
     return;
   }
 #endif
-  cutter.run<false>();
+  runNarrow(cutter);
 }
 
 Status TCDSParser::ParseFile(const std::string& path) {

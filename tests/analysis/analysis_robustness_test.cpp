@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <tuple>
 
 #include "analysis/html_tokenizer.h"
 #include "analysis/tag_links.h"
@@ -159,37 +160,48 @@ TEST(AnalysisRobustness, TagTextRoadMatchesTheParameterListRoad) {
 
 // With trigger bytes set, the tags that hold one raise OnTagText as before, the others
 // nothing; texts, comments and declarations are reported as without them, or only those
-// holding a double quote when asked.
+// holding a double quote when asked (alone or with the triggers, as the crawl asks).
+// Trigger bytes may be any bytes, "<" and ">" too.
 TEST(AnalysisRobustness, TagTextTriggersOnlyLeaveOutTagsWithoutThem) {
+  using Event = std::tuple<bool, std::string, std::string>;  // tag?, tag name, text
   std::mt19937 random(2718);
   auto events = [](TCDSParser& parser, const std::string& page) {
-    std::vector<std::string> out;
+    std::vector<Event> out;
     parser.OnTagText = [&](TCDSParser&, std::string_view tag, std::string_view text) {
-      out.push_back("G[" + std::string(tag) + "|" + std::string(text) + "]");
+      out.emplace_back(true, tag, text);
     };
-    parser.OnText = [&](TCDSParser&, std::string_view text) { out.push_back("T[" + std::string(text) + "]"); };
+    parser.OnText = [&](TCDSParser&, std::string_view text) { out.emplace_back(false, "", text); };
     parser.Parse(page);
     return out;
   };
-  TCDSParser all, triggered, quotedTexts;
-  triggered.setTagTextTriggers('=', ':');
+  const char* const triggerPairs[] = {"=:", "<!", "x>"};
+  TCDSParser all, triggered, quotedTexts, both;
   quotedTexts.setQuotedTextsOnly(true);
+  both.setQuotedTextsOnly(true);
   // Both scanning roads: with the processor's widest compares and with 16-byte ones.
   for (const bool wide : {true, false}) {
     all.setWideCompares(wide);
     triggered.setWideCompares(wide);
     quotedTexts.setWideCompares(wide);
+    both.setWideCompares(wide);
     for (int round = 0; round < 3000; ++round) {
-      const std::string page = randomText(random, random() % 200);
-      std::vector<std::string> tagsWithTriggers, textsWithQuotes;
-      for (const std::string& event : events(all, page)) {
-        const bool tag = event[0] == 'G';
-        const std::string_view text = std::string_view(event).substr(tag ? event.find('|') + 1 : 2);
-        if (!tag || text.find_first_of("=:") != std::string_view::npos) tagsWithTriggers.push_back(event);
-        if (tag || text.find('"') != std::string_view::npos) textsWithQuotes.push_back(event);
+      const char* const triggers = round % 5 == 0 ? triggerPairs[round / 5 % 3] : triggerPairs[0];
+      triggered.setTagTextTriggers(triggers[0], triggers[1]);
+      both.setTagTextTriggers(triggers[0], triggers[1]);
+      // Some pages hold more pieces than the tokenizer collects before raising them.
+      const std::string page = randomText(random, round % 100 == 0 ? 8000 : random() % 200);
+      std::vector<Event> tagsWithTriggers, textsWithQuotes, bothFilters;
+      for (const Event& event : events(all, page)) {
+        const auto& [tag, name, text] = event;
+        const bool hasTrigger = text.find_first_of(triggers) != std::string::npos;
+        const bool hasQuote = text.find('"') != std::string::npos;
+        if (!tag || hasTrigger) tagsWithTriggers.push_back(event);
+        if (tag || hasQuote) textsWithQuotes.push_back(event);
+        if (tag ? hasTrigger : hasQuote) bothFilters.push_back(event);
       }
-      ASSERT_EQ(events(triggered, page), tagsWithTriggers) << page;
+      ASSERT_EQ(events(triggered, page), tagsWithTriggers) << triggers << "\n" << page;
       ASSERT_EQ(events(quotedTexts, page), textsWithQuotes) << page;
+      ASSERT_EQ(events(both, page), bothFilters) << triggers << "\n" << page;
     }
   }
 }
