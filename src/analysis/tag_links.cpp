@@ -23,6 +23,8 @@ namespace korvex::analysis {
 namespace {
 
 constexpr auto npos = std::string_view::npos;
+// What the lower-cased copies the rules search hold in storage after their text.
+constexpr std::size_t kPadding = 16;
 
 // Inlined here: the tag rules lower-case every byte of every tag they look at.
 inline char lowerByte(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
@@ -46,7 +48,6 @@ std::string slashed(std::string_view text) {
   return out;
 }
 
-bool hasBraceOrSemicolon(std::string_view value) { return findAnyOf<'{', '}', ';'>(value) != npos; }
 
 // The words the tag rules look for. Each ends in "=" or ":", so a parameter list can be
 // searched for them item by item: the commas and quotes of the parameter text can never
@@ -306,7 +307,7 @@ void writeRun(const PlainRun& run, bool inName, char* text, char* lowered, std::
 // strings are left longer, so that they need not be cleared again for the next tag.
 std::size_t buildParameterTexts(std::string_view tagText, std::string& text, std::string& lowered) {
   // An item is at most its parameter plus two quotes and a comma, and a run may write 16
-  // bytes past its end.
+  // bytes past its end (which also leaves the rules their kPadding bytes).
   const std::size_t bound = 3 * tagText.size() + 3 + 16;
   if (text.size() < bound) text.resize(bound);
   if (lowered.size() < bound) lowered.resize(bound);
@@ -395,8 +396,75 @@ void BuildParameterTextOfTag(std::string_view tagText, std::string& out) {
 
 namespace {
 
+// Searches in a lower-cased text whose storage goes on for at least kPadding bytes after
+// it, so that 16-byte loads from inside the text never leave the storage; the bytes after
+// the text are never taken for its own.
+
+#if defined(__SSE2__)
+inline std::uint32_t paddedBytes(std::string_view text, std::size_t at, __m128i c) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+  return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, c)));
+}
+#endif
+
+// The positions from `at` on that lie in the text, as bits.
+inline std::uint32_t inText(std::string_view text, std::size_t at) {
+  return text.size() - at >= 16 ? 0xFFFFu : (1u << (text.size() - at)) - 1;
+}
+
+// text.find(word) for a word of two bytes or more.
+std::size_t paddedFindWord(std::string_view text, std::string_view word) {
+#if defined(__SSE2__)
+  if (word.size() > text.size()) return npos;
+  const std::size_t last = text.size() - word.size();
+  const __m128i first = _mm_set1_epi8(word[0]);
+  const __m128i second = _mm_set1_epi8(word[1]);
+  for (std::size_t at = 0; at <= last; at += 16) {
+    std::uint32_t mask = paddedBytes(text, at, first) & paddedBytes(text, at + 1, second);
+    if (last - at < 15) mask &= (2u << (last - at)) - 1;  // a match must start at or before `last`
+    while (mask != 0) {
+      const std::size_t i = at + static_cast<std::size_t>(__builtin_ctz(mask));
+      mask &= mask - 1;
+      std::size_t k = 2;
+      while (k < word.size() && text[i + k] == word[k]) ++k;
+      if (k == word.size()) return i;
+    }
+  }
+  return npos;
+#else
+  return findWord(text, word);
+#endif
+}
+
+// Whether the text holds one of the bytes Cs.
+template <char... Cs>
+bool paddedHasAnyOf(std::string_view text) {
+#if defined(__SSE2__)
+  for (std::size_t at = 0; at < text.size(); at += 16)
+    if (((paddedBytes(text, at, _mm_set1_epi8(Cs)) | ...) & inText(text, at)) != 0) return true;
+  return false;
+#else
+  return findAnyOf<Cs...>(text) != npos;
+#endif
+}
+
+// text.rfind(c).
+std::size_t paddedFindLast(std::string_view text, char c) {
+#if defined(__SSE2__)
+  std::size_t found = npos;
+  for (std::size_t at = 0; at < text.size(); at += 16) {
+    const std::uint32_t mask = paddedBytes(text, at, _mm_set1_epi8(c)) & inText(text, at);
+    if (mask != 0) found = at + static_cast<std::size_t>(31 - __builtin_clz(mask));
+  }
+  return found;
+#else
+  return findLastByte(text, c);
+#endif
+}
+
 // A value of the parameter text and the same stretch of its lower-cased copy, searched
-// in the copy and cut together. The link is a view of `text`: every rule below only
+// in the copy (whose storage goes on for kPadding bytes) and cut together. Bytes other
+// than letters stand in both alike. The link is a view of `text`: every rule below only
 // shortens the value.
 struct CasedValue {
   std::string_view text;
@@ -405,58 +473,62 @@ struct CasedValue {
   CasedValue(std::string_view value, std::string_view valueLowered) : text(value), lowered(valueLowered) {}
   CasedValue(std::string_view value, std::string_view whole, std::string_view wholeLowered)
       : text(value), lowered(wholeLowered.substr(static_cast<std::size_t>(value.data() - whole.data()), value.size())) {}
-  bool contains(std::string_view loweredWord) const { return findWord(lowered, loweredWord) != npos; }
+  bool contains(std::string_view loweredWord) const { return paddedFindWord(lowered, loweredWord) != npos; }
+  template <char... Cs>
+  bool hasAnyOf() const {
+    return paddedHasAnyOf<Cs...>(lowered);
+  }
   void cutAt(std::size_t at) {
     text = text.substr(0, at);
     lowered = lowered.substr(0, at);
   }
   void cutBefore(std::string_view loweredWord) {
-    const std::size_t at = findWord(lowered, loweredWord);
+    const std::size_t at = paddedFindWord(lowered, loweredWord);
+    if (at != npos) cutAt(at);
+  }
+  void cutAtLast(char c) {
+    const std::size_t at = paddedFindLast(lowered, c);
     if (at != npos) cutAt(at);
   }
 };
 
-// Whether the value holds none of the bytes the href and src rules look for but for the
-// "onmouse" word: no "#", ":", "{", "}", ";" or "=" (every other word ends in "=" or holds
-// a ":"). Most values are such plain paths.
-bool isPlainPath(std::string_view value) { return findAnyOf<'#', ':', '{', '}', ';', '='>(value) == npos; }
-
 // What the href rules keep of an attribute's value.
 std::string_view hrefLinkOf(CasedValue value) {
-  if (isPlainPath(value.text)) {
+  // Every word the rules look for but "onmouse" ends in "=" or holds a ":"; most values
+  // hold none of those bytes, nor "#", braces or ";".
+  if (!value.hasAnyOf<'#', ':', '{', '}', ';', '='>()) {
     value.cutBefore("onmouse");
     return value.text;
   }
-  const std::size_t hash = findLastByte(value.text, '#');
-  if (hash != npos) value.cutAt(hash);
+  value.cutAtLast('#');
   // Each of the three schemes holds a ":"; most values have none.
-  const bool hasColon = findByte(value.text, ':') != npos;
-  if (hasColon && (value.contains("file:/") || value.contains("javascript:") || value.contains("mailto:"))) return {};
+  if (value.hasAnyOf<':'>() && (value.contains("file:/") || value.contains("javascript:") || value.contains("mailto:")))
+    return {};
   value.cutBefore("onmouse");
-  if (hasBraceOrSemicolon(value.text)) return {};
+  if (value.hasAnyOf<'{', '}', ';'>()) return {};
   value.cutBefore("target=");
   return value.text;
 }
 
 // What the src rules keep of an attribute's value.
 std::string_view srcLinkOf(CasedValue value) {
-  if (isPlainPath(value.text)) {
+  if (!value.hasAnyOf<'#', ':', '{', '}', ';', '='>()) {
     value.cutBefore("onmouse");
     return value.text;
   }
-  const bool hasColon = findByte(value.text, ':') != npos;
-  if ((hasColon && value.contains("file:/")) || hasBraceOrSemicolon(value.text) ||
+  const bool hasColon = value.hasAnyOf<':'>();
+  if ((hasColon && value.contains("file:/")) || value.hasAnyOf<'{', '}', ';'>() ||
       (hasColon && value.contains("mailto:")))
     return {};
   value.cutBefore("onmouse");
-  if (findByte(value.text, '=') != npos)  // the other glued attributes all end in "="
+  if (value.hasAnyOf<'='>())  // the other glued attributes all end in "="
     for (std::string_view glued : {"width=", "height=", "alt="}) value.cutBefore(glued);
   return value.text;
 }
 
 // hrefOf and srcOf read the parameter text: `text` has its back-slashes turned into "/"
-// already, `lowered` is its lower-cased copy, and `needles` says which of the rule words
-// occur (all of them when unknown).
+// already, `lowered` is its lower-cased copy (its storage kPadding bytes longer), and
+// `needles` says which of the rule words occur (all of them when unknown).
 std::string_view hrefOf(std::string_view text, std::string_view lowered, unsigned needles = kAllNeedles) {
   if (needles & kJavascript)
     if (auto argument = scriptCallArgument(text, lowered)) return *argument;
@@ -525,9 +597,10 @@ inline void lower16(const char* from, char* to) {
 }
 #endif
 
-// `text` lower-cased into `storage` (grown as needed, never shrunk), 16 bytes at a time.
+// `text` lower-cased into `storage` (grown as needed, never shrunk; kPadding bytes or more
+// stay after the text), 16 bytes at a time.
 std::string_view lowerIntoStorage(std::string_view text, std::string& storage) {
-  if (storage.size() < text.size()) storage.resize(text.size());
+  if (storage.size() < text.size() + kPadding) storage.resize(text.size() + kPadding);
   char* out = storage.data();
   std::size_t i = 0;
 #if defined(__SSE2__)
@@ -638,13 +711,15 @@ PlainScriptCall plainScriptCall(std::string_view tagText, std::size_t colon, std
 
 std::string ExtractHref(std::string_view parameterText) {
   const std::string text = slashed(parameterText);
-  return std::string(hrefOf(text, toLowerAscii(text)));
+  const std::string lowered = toLowerAscii(text) + std::string(kPadding, '\0');
+  return std::string(hrefOf(text, std::string_view(lowered).substr(0, text.size())));
 }
 
 std::string ExtractSrc(std::string_view parameterText) {
   std::string text = slashed(parameterText);
   text.erase(std::remove(text.begin(), text.end(), '\t'), text.end());
-  return std::string(srcOf(text, toLowerAscii(text)));
+  const std::string lowered = toLowerAscii(text) + std::string(kPadding, '\0');
+  return std::string(srcOf(text, std::string_view(lowered).substr(0, text.size())));
 }
 
 PageLinkHandler::PageLinkHandler(const project::ProjectSettings& settings, crawl::UrlQueue& queue,
@@ -683,6 +758,7 @@ void PageLinkHandler::onTag(std::span<const std::string_view> params) {
   }
   BuildParameterText(params, m_text);
   lowerInto(m_text, m_lowered);
+  m_lowered.append(kPadding, '\0');
   takeLink(needles, m_text.size());
 }
 
