@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #if defined(__SSE2__)
@@ -140,6 +141,106 @@ inline std::size_t findLastByte(std::string_view text, char c) {
     end = at;
   }
   return std::string_view::npos;
+}
+
+
+// --- Texts with room after them ---------------------------------------------------------
+// A lower-cased copy made by lowerIntoStorage is followed in its storage by kPadding
+// more bytes, so the searches below load 16 bytes at a time from anywhere inside it.
+
+// What such copies hold in storage after their text.
+constexpr std::size_t kPadding = 16;
+
+#if defined(__SSE2__)
+inline void lower16(const char* from, char* to) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+  const __m128i upper = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('A' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8('Z' + 1)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_add_epi8(v, _mm_and_si128(upper, _mm_set1_epi8(0x20))));
+}
+#endif
+
+// `text` lower-cased into `storage` (grown as needed, never shrunk; kPadding bytes or more
+// stay after the text), 16 bytes at a time.
+inline std::string_view lowerIntoStorage(std::string_view text, std::string& storage) {
+  if (storage.size() < text.size() + kPadding) storage.resize(text.size() + kPadding);
+  char* out = storage.data();
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  if (text.size() >= 16) {
+    for (; i + 16 <= text.size(); i += 16) lower16(text.data() + i, out + i);
+    if (i < text.size()) lower16(text.data() + text.size() - 16, out + text.size() - 16);  // the last, overlapping
+    i = text.size();
+  }
+#endif
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    out[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
+  }
+  return std::string_view(out, text.size());
+}
+
+// The searches never take the bytes after the text for its own.
+
+#if defined(__SSE2__)
+inline std::uint32_t paddedBytes(std::string_view text, std::size_t at, __m128i c) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+  return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, c)));
+}
+#endif
+
+// The positions from `at` on that lie in the text, as bits.
+inline std::uint32_t inText(std::string_view text, std::size_t at) {
+  return text.size() - at >= 16 ? 0xFFFFu : (1u << (text.size() - at)) - 1;
+}
+
+// text.find(word) for a word of two bytes or more.
+inline std::size_t paddedFindWord(std::string_view text, std::string_view word) {
+#if defined(__SSE2__)
+  if (word.size() > text.size()) return std::string_view::npos;
+  const std::size_t last = text.size() - word.size();
+  const __m128i first = _mm_set1_epi8(word[0]);
+  const __m128i second = _mm_set1_epi8(word[1]);
+  for (std::size_t at = 0; at <= last; at += 16) {
+    std::uint32_t mask = paddedBytes(text, at, first) & paddedBytes(text, at + 1, second);
+    if (last - at < 15) mask &= (2u << (last - at)) - 1;  // a match must start at or before `last`
+    while (mask != 0) {
+      const std::size_t i = at + static_cast<std::size_t>(__builtin_ctz(mask));
+      mask &= mask - 1;
+      std::size_t k = 2;
+      while (k < word.size() && text[i + k] == word[k]) ++k;
+      if (k == word.size()) return i;
+    }
+  }
+  return std::string_view::npos;
+#else
+  return findWord(text, word);
+#endif
+}
+
+// Whether the text holds one of the bytes Cs.
+template <char... Cs>
+inline bool paddedHasAnyOf(std::string_view text) {
+#if defined(__SSE2__)
+  for (std::size_t at = 0; at < text.size(); at += 16)
+    if (((paddedBytes(text, at, _mm_set1_epi8(Cs)) | ...) & inText(text, at)) != 0) return true;
+  return false;
+#else
+  return findAnyOf<Cs...>(text) != std::string_view::npos;
+#endif
+}
+
+// text.rfind(c).
+inline std::size_t paddedFindLast(std::string_view text, char c) {
+#if defined(__SSE2__)
+  std::size_t found = std::string_view::npos;
+  for (std::size_t at = 0; at < text.size(); at += 16) {
+    const std::uint32_t mask = paddedBytes(text, at, _mm_set1_epi8(c)) & inText(text, at);
+    if (mask != 0) found = at + static_cast<std::size_t>(31 - __builtin_clz(mask));
+  }
+  return found;
+#else
+  return findLastByte(text, c);
+#endif
 }
 
 }  // namespace korvex::analysis

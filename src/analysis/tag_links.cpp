@@ -13,6 +13,7 @@
 
 #include "analysis/byte_scan.h"
 #include "analysis/html_tokenizer.h"
+#include "analysis/tag_text_values.h"
 #include "analysis/text_links.h"
 #include "analysis/url_resolution.h"
 #include "common/text.h"
@@ -23,8 +24,6 @@ namespace korvex::analysis {
 namespace {
 
 constexpr auto npos = std::string_view::npos;
-// What the lower-cased copies the rules search hold in storage after their text.
-constexpr std::size_t kPadding = 16;
 
 // Inlined here: the tag rules lower-case every byte of every tag they look at.
 inline char lowerByte(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
@@ -132,31 +131,6 @@ TagWords needlesInTag(std::string_view tagText) {
     }
   }
   return needles;
-}
-
-bool isCallSeparator(char c) { return c == ',' || static_cast<unsigned char>(c) == 222; }
-
-// The argument holding the first "." of the first call in `rest`, or nothing.
-std::optional<std::string_view> callArgument(std::string_view rest) {
-  const std::size_t open = rest.find('(');
-  const std::size_t close = rest.find(')');
-  if (open == npos || close == npos || close <= open + 1) return std::nullopt;
-  std::string_view inside = rest.substr(open + 1, close - open - 1);
-  const std::size_t dot = inside.find('.');
-  if (dot == npos) return std::nullopt;
-  std::size_t end = inside.size();
-  for (std::size_t i = dot + 1; i < inside.size(); ++i)
-    if (isCallSeparator(inside[i])) {
-      end = i;
-      break;
-    }
-  std::size_t begin = 0;
-  for (std::size_t i = dot; i-- > 0;)
-    if (isCallSeparator(inside[i])) {
-      begin = i + 1;
-      break;
-    }
-  return inside.substr(begin, end - begin);
 }
 
 // The argument holding the first "." of the first call after "javascript:" (and after an
@@ -396,72 +370,6 @@ void BuildParameterTextOfTag(std::string_view tagText, std::string& out) {
 
 namespace {
 
-// Searches in a lower-cased text whose storage goes on for at least kPadding bytes after
-// it, so that 16-byte loads from inside the text never leave the storage; the bytes after
-// the text are never taken for its own.
-
-#if defined(__SSE2__)
-inline std::uint32_t paddedBytes(std::string_view text, std::size_t at, __m128i c) {
-  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
-  return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, c)));
-}
-#endif
-
-// The positions from `at` on that lie in the text, as bits.
-inline std::uint32_t inText(std::string_view text, std::size_t at) {
-  return text.size() - at >= 16 ? 0xFFFFu : (1u << (text.size() - at)) - 1;
-}
-
-// text.find(word) for a word of two bytes or more.
-std::size_t paddedFindWord(std::string_view text, std::string_view word) {
-#if defined(__SSE2__)
-  if (word.size() > text.size()) return npos;
-  const std::size_t last = text.size() - word.size();
-  const __m128i first = _mm_set1_epi8(word[0]);
-  const __m128i second = _mm_set1_epi8(word[1]);
-  for (std::size_t at = 0; at <= last; at += 16) {
-    std::uint32_t mask = paddedBytes(text, at, first) & paddedBytes(text, at + 1, second);
-    if (last - at < 15) mask &= (2u << (last - at)) - 1;  // a match must start at or before `last`
-    while (mask != 0) {
-      const std::size_t i = at + static_cast<std::size_t>(__builtin_ctz(mask));
-      mask &= mask - 1;
-      std::size_t k = 2;
-      while (k < word.size() && text[i + k] == word[k]) ++k;
-      if (k == word.size()) return i;
-    }
-  }
-  return npos;
-#else
-  return findWord(text, word);
-#endif
-}
-
-// Whether the text holds one of the bytes Cs.
-template <char... Cs>
-bool paddedHasAnyOf(std::string_view text) {
-#if defined(__SSE2__)
-  for (std::size_t at = 0; at < text.size(); at += 16)
-    if (((paddedBytes(text, at, _mm_set1_epi8(Cs)) | ...) & inText(text, at)) != 0) return true;
-  return false;
-#else
-  return findAnyOf<Cs...>(text) != npos;
-#endif
-}
-
-// text.rfind(c).
-std::size_t paddedFindLast(std::string_view text, char c) {
-#if defined(__SSE2__)
-  std::size_t found = npos;
-  for (std::size_t at = 0; at < text.size(); at += 16) {
-    const std::uint32_t mask = paddedBytes(text, at, _mm_set1_epi8(c)) & inText(text, at);
-    if (mask != 0) found = at + static_cast<std::size_t>(31 - __builtin_clz(mask));
-  }
-  return found;
-#else
-  return findLastByte(text, c);
-#endif
-}
-
 // A value of the parameter text and the same stretch of its lower-cased copy, searched
 // in the copy (whose storage goes on for kPadding bytes) and cut together. Bytes other
 // than letters stand in both alike. The link is a view of `text`: every rule below only
@@ -544,167 +452,6 @@ std::string_view srcOf(std::string_view text, std::string_view lowered, unsigned
   auto found = attributeValue(text, lowered, "src=", srcStop);
   if (!found) return {};
   return srcLinkOf(CasedValue(*found, text, lowered));
-}
-
-// Most tags that hold a link write it plainly: ` href="/a/b.htm"` or ` src=x.gif`. The
-// parameter text then holds the value as the same bytes of the tag's text, so the rules
-// can read it there without the parameter text being built.
-
-// Bit i set when text[at + i] is a byte the parameter text may rewrite, quote or stop a
-// value at: a separator, control byte, quote character, comma or back-slash.
-inline std::uint32_t unplainMask(std::string_view text, std::size_t at) {
-#if defined(__SSE2__)
-  if (text.size() - at >= 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
-    __m128i m = _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(0x20)), _mm_set1_epi8(0x20));
-    m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('"')));
-    m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('\'')));
-    m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8(',')));
-    m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('\\')));
-    m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('<')));
-    m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('>')));
-    return static_cast<std::uint32_t>(_mm_movemask_epi8(m));
-  }
-  if (text.size() >= 16) {
-    // The last 16 bytes of the text, shifted to start at `at`.
-    const std::size_t base = text.size() - 16;
-    return unplainMask(text, base) >> (at - base);
-  }
-#endif
-  std::uint32_t mask = 0;
-  for (std::size_t i = 0; i < 16 && at + i < text.size(); ++i) {
-    const char c = text[at + i];
-    if (static_cast<unsigned char>(c) <= 0x20 || c == '"' || c == '\'' || c == ',' || c == '\\' || c == '<' ||
-        c == '>')
-      mask |= 1u << i;
-  }
-  return mask;
-}
-
-std::size_t findUnplain(std::string_view text, std::size_t from) {
-  for (std::size_t at = from; at < text.size(); at += 16) {
-    const std::uint32_t mask = unplainMask(text, at);
-    if (mask != 0) return at + static_cast<std::size_t>(__builtin_ctz(mask));
-  }
-  return npos;
-}
-
-#if defined(__SSE2__)
-inline void lower16(const char* from, char* to) {
-  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-  const __m128i upper = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('A' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8('Z' + 1)));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_add_epi8(v, _mm_and_si128(upper, _mm_set1_epi8(0x20))));
-}
-#endif
-
-// `text` lower-cased into `storage` (grown as needed, never shrunk; kPadding bytes or more
-// stay after the text), 16 bytes at a time.
-std::string_view lowerIntoStorage(std::string_view text, std::string& storage) {
-  if (storage.size() < text.size() + kPadding) storage.resize(text.size() + kPadding);
-  char* out = storage.data();
-  std::size_t i = 0;
-#if defined(__SSE2__)
-  if (text.size() >= 16) {
-    for (; i + 16 <= text.size(); i += 16) lower16(text.data() + i, out + i);
-    if (i < text.size()) lower16(text.data() + text.size() - 16, out + text.size() - 16);  // the last, overlapping
-    i = text.size();
-  }
-#endif
-  for (; i < text.size(); ++i) out[i] = lowerByte(text[i]);
-  return std::string_view(out, text.size());
-}
-
-bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-// The value of the attribute whose name of `nameLength` letters ends at the "=" at
-// `equals`, read from the tag's text, when the parameter text holds it as those bytes:
-// the name stands outside double quotes right after a space (so it starts its parameter
-// and nothing was taken out of it), and the value, bare or in double quotes, holds no
-// byte the parameter text would rewrite or stop at and is followed by a separator (so
-// its parameter is kept and not quoted). Nothing otherwise.
-std::optional<std::string_view> plainAttributeValue(std::string_view tagText, std::size_t equals,
-                                                    std::size_t nameLength) {
-  if (equals < nameLength + 1) return std::nullopt;
-  const std::size_t nameStart = equals - nameLength;
-  if (tagText[nameStart - 1] != ' ') return std::nullopt;
-  for (std::size_t i = nameStart; i < equals; ++i)
-    if (!isAsciiLetter(tagText[i])) return std::nullopt;
-  std::uint32_t quotesBefore = 0;  // the exclusive or of the quote masks: their parity
-  for (std::size_t at = 0; at < nameStart; at += 16) {
-    std::uint32_t mask = byteMask(tagText, at, '"');
-    if (nameStart - at < 16) mask &= (1u << (nameStart - at)) - 1;
-    quotesBefore ^= mask;
-  }
-  for (int shift = 8; shift > 0; shift /= 2) quotesBefore ^= quotesBefore >> shift;
-  if (quotesBefore & 1) return std::nullopt;  // the space is inside a quoted value
-
-  const std::size_t valueStart = equals + 1;
-  if (valueStart >= tagText.size()) return std::nullopt;
-  if (tagText[valueStart] == '"') {
-    const std::size_t close = findUnplain(tagText, valueStart + 1);
-    if (close == npos || tagText[close] != '"' || close + 1 >= tagText.size()) return std::nullopt;
-    if (tagText[close + 1] != ' ' && tagText[close + 1] != '>') return std::nullopt;
-    return tagText.substr(valueStart + 1, close - valueStart - 1);
-  }
-  const std::size_t end = findUnplain(tagText, valueStart);
-  if (end == npos || (tagText[end] != ' ' && tagText[end] != '>')) return std::nullopt;
-  return tagText.substr(valueStart, end - valueStart);
-}
-
-// What the script call rule gives for a tag, read from its text: `unknown` when only
-// the parameter text can tell.
-struct PlainScriptCall {
-  bool unknown = false;
-  std::optional<std::string_view> argument;
-};
-
-// The script call rule for the "javascript:" whose ":" stands at `colon`, read from the
-// tag's text when the call lies inside that word's parameter: the word stands in the
-// value part (so its case was kept), no "=" follows it anywhere in the tag (so no
-// "onclick=" can), the call's ")" stands in the parameter and a separator outside double
-// quotes ends it (so it is kept). The parameter's text after the word, as the parameter
-// text holds it (quote characters and tabs taken out, back-slashes turned into "/"), is
-// written to `storage`, which the argument views.
-PlainScriptCall plainScriptCall(std::string_view tagText, std::size_t colon, std::string& storage) {
-  PlainScriptCall unknown;
-  unknown.unknown = true;
-  if (colon < 10 || colon >= tagText.size()) return unknown;
-  for (std::size_t i = colon - 10; i < colon; ++i)
-    if (!isAsciiLetter(tagText[i])) return unknown;
-  if (findByte(tagText, '=', colon) != npos) return unknown;
-  // The parameters are cut as the tokenizer cuts them: at separators outside quotes.
-  bool quoted = false, inValue = false;
-  for (std::size_t i = 0; i < colon - 10; ++i) {
-    const char c = tagText[i];
-    if (c == '"')
-      quoted = !quoted;
-    else if (!quoted && (c == ' ' || c == '<' || c == '>'))
-      inValue = false;
-    else if (c == '=')
-      inValue = true;
-  }
-  if (!inValue) return unknown;
-  if (storage.size() < tagText.size()) storage.resize(tagText.size());
-  char* const out = storage.data();
-  std::size_t length = 0;
-  bool kept = false, closed = false;
-  for (std::size_t i = colon + 1; i < tagText.size(); ++i) {
-    const char c = tagText[i];
-    if (c == '"') {
-      quoted = !quoted;
-    } else if (!quoted && (c == ' ' || c == '<' || c == '>')) {
-      kept = true;
-      break;
-    } else if (c != '\'' && c != '\t') {
-      closed = closed || c == ')';
-      out[length++] = c == '\\' ? '/' : c;
-    }
-  }
-  // The parameter text goes on after this parameter, so the first "(" and ")" of what
-  // follows the word are known only when a ")" stands here: with no "(" before it the
-  // call is none, else it lies here.
-  if (!kept || !closed) return unknown;
-  return PlainScriptCall{false, callArgument(std::string_view(out, length))};
 }
 
 }  // namespace
