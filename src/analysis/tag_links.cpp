@@ -1,5 +1,6 @@
 // Link extraction from tags. Searches for attribute names run on a lower-cased copy of
-// the parameter text; positions found there are used on the original text.
+// the parameter text; positions found there are used on the original text. A tag whose
+// link is written plainly is read straight from its text instead (tag_text_values.h).
 #include "analysis/tag_links.h"
 
 #include <algorithm>
