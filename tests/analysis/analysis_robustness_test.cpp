@@ -56,7 +56,8 @@ std::string randomTagPage(std::mt19937& random, std::size_t tags) {
                                         "x\ty", "www.example.org/w.htm", "#", "\xDE.htm", "a<b", "\"", "a=b",
                                         "JAVASCRIPT:win('A\\b.htm','x')", "javascript:void(0)", "javascript:f(\tp q.htm)",
                                         "javascript:go(a.htm) onclick=go(b.htm)", "javascript:x(\"y.htm\")",
-                                        "/abcdefghijklm/onmouse.htm", "longer/path/to/OnMouse/x.htm"};
+                                        "/abcdefghijklm/onmouse.htm", "longer/path/to/OnMouse/x.htm",
+                                        "c.htmonmouseover=go()target=_top", "d#xtarget=_top"};
   static const char* const kSeparators[] = {" ", " ", " ", "  ", "\t", "\r\n", ""};
   static const char* const kQuotes[] = {"\"", "\"", "", "'"};
   auto pick = [&random](const auto& list) { return std::string(list[random() % std::size(list)]); };

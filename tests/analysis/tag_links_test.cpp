@@ -49,6 +49,12 @@ TEST(TagLinks, ExtractHref) {
       {"a,href=javascript:void(0)", ""},
       {"a,href=x.htmonmouseover=f", "x.htm"},
       {"a,href=x.htmtarget=_blank", "x.htm"},
+      {"a,href=x.htmonmouseover=f()target=_top", "x.htm"},  // each cut leaves the later words out
+      {"a,href=x.htm#target=_top", "x.htm"},
+      {"a,href=x.htm#y;z", "x.htm"},
+      {"a,href=x.htmonmouseover=f;g", "x.htm"},  // the cut comes before the ";" test
+      {"a,href=/a-long-path/to/a/page/that/runs/past/sixty-four/bytes.htm#part", "/a-long-path/to/a/page/that/runs/past/sixty-four/bytes.htm"},
+      {"a,href=/a-long-path/to/a/page/that/runs/past/sixty-four/bytes/mailto:x", ""},
       {"a,href=x{y}.htm", ""},
       {"a,href=x;y.htm", ""},
       {"a,href=javascript:void(0),\"onclick=window.open(page.htm,win,width=100)\"", "page.htm"},
