@@ -118,20 +118,20 @@ unsigned needlesEndingAt(std::string_view tagText, std::size_t at) {
 }
 
 TagWords needlesInTag(std::string_view tagText) {
-  TagWords needles;
+  TagWords words;
   for (std::size_t block = 0; block < tagText.size(); block += 16) {
     std::uint32_t mask = anyOfMask<'=', ':'>(tagText, block);
     while (mask != 0) {
       const std::size_t i = block + static_cast<std::size_t>(__builtin_ctz(mask));
       mask &= mask - 1;
       const unsigned word = needlesEndingAt(tagText, i);
-      if (word == kHref && needles.firstHref == npos) needles.firstHref = i;
-      if (word == kSrc && needles.firstSrc == npos) needles.firstSrc = i;
-      if (word == kJavascript && needles.firstJavascript == npos) needles.firstJavascript = i;
-      needles.found |= word;
+      if (word == kHref && words.firstHref == npos) words.firstHref = i;
+      if (word == kSrc && words.firstSrc == npos) words.firstSrc = i;
+      if (word == kJavascript && words.firstJavascript == npos) words.firstJavascript = i;
+      words.found |= word;
     }
   }
-  return needles;
+  return words;
 }
 
 // The argument holding the first "." of the first call after "javascript:" (and after an
@@ -511,13 +511,13 @@ void PageLinkHandler::onTag(std::span<const std::string_view> params) {
 }
 
 void PageLinkHandler::onTagText(std::string_view tagText) {
-  const TagWords needles = needlesInTag(tagText);
-  if (!mayHoldLink(needles.found)) {
+  const TagWords words = needlesInTag(tagText);
+  if (!mayHoldLink(words.found)) {
     if (m_origin == PageOrigin::StartPage && m_startPageTagHook) m_startPageTagHook();
     return;
   }
-  if (takePlainLink(tagText, needles)) return;
-  takeLink(needles.found, buildParameterTexts(tagText, m_text, m_lowered));
+  if (takePlainLink(tagText, words)) return;
+  takeLink(words.found, buildParameterTexts(tagText, m_text, m_lowered));
 }
 
 bool PageLinkHandler::takePlainLink(std::string_view tagText, const TagWords& words) {
