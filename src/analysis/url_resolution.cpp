@@ -547,11 +547,8 @@ bool FoundLinkResolver::resolve(std::string_view link, std::string_view base, bo
 
   if (link[0] == '/') {
     copyShortText(m_hostJoin.data() + m_hostPrefix.size(), link);
-    m_testedView = std::string_view(m_hostJoin.data(), m_hostPrefix.size() + link.size());
-    if (!resolveRootedStored || (m_hostPrefixPlain && plainLink))
-      m_storedView = m_testedView;
-    else
-      m_storedView = dotSegmentsOf(m_testedView, m_stored);
+    setRootedForms(std::string_view(m_hostJoin.data(), m_hostPrefix.size() + link.size()), resolveRootedStored,
+                   plainLink);
     return true;
   }
 
@@ -598,53 +595,21 @@ bool FoundLinkResolver::resolveAnyLink(std::string_view link, std::string_view b
       m_tested.append(link);
       absolute = m_tested;
     }
-    if (startsWithLowered(skipLeadingBlanks(absolute), kHttpScheme)) {
-      absolute = skipLeadingBlanks(absolute);  // as FormsOfFoundLink
-      m_testedView = absolute;
-      m_storedView = collapsedOf(dotSegmentsOf(absolute, m_stored), m_stored);
+    const std::string_view trimmed = skipLeadingBlanks(absolute);  // as FormsOfFoundLink
+    if (startsWithLowered(trimmed, kHttpScheme)) {
+      m_testedView = trimmed;
+      m_storedView = collapsedOf(dotSegmentsOf(trimmed, m_stored), m_stored);
       return true;
     }
   }
   if (HasOtherScheme(link)) return false;
 
   ensureBase(base, baseIsFolder);
-  // A link without spaces, back-slashes, "/." and "//" adds no dot segment to a join.
-  const bool plainLink = hasNoDotSegments(link, 0);
-
   if (link[0] == '/') {
     m_tested.assign(m_hostPrefix);
     m_tested.append(link);
-    m_testedView = m_tested;
-    if (!resolveRootedStored || (m_hostPrefixPlain && plainLink))
-      m_storedView = m_testedView;
-    else
-      m_storedView = dotSegmentsOf(m_tested, m_stored);
+    setRootedForms(m_tested, resolveRootedStored, hasNoDotSegments(link, 0));
     return true;
-  }
-
-  if (m_folderPrefixPlain && plainLink && link[0] != '.') {
-    m_tested.assign(m_folderPrefix);
-    m_tested.append(link);
-    m_testedView = collapsedOf(m_tested, m_tested);
-    m_storedView = m_testedView;
-    return true;
-  }
-
-  if (m_folderPrefixUndotted && link.substr(0, 3) == "../") {
-    // Up steps at the start of a link and nothing else to rewrite: ResolveDotSegments
-    // would drop as many pieces of the folder (never the host) and join the rest.
-    std::size_t steps = 1;
-    while (steps < 5 && link.compare(3 * steps, 3, "../") == 0) ++steps;
-    const std::string_view rest = link.substr(3 * steps);
-    if (steps <= 4 && (rest.empty() || (rest[0] != '.' && rest[0] != '/')) && hasNoDotSegments(rest, 0) &&
-        findPair(rest, '.', '.') == std::string_view::npos) {
-      m_tested.assign(m_folderPrefix, 0, m_keptByUpSteps[steps]);
-      m_tested.push_back('/');
-      m_tested.append(rest);
-      m_testedView = collapsedOf(m_tested, m_tested);
-      m_storedView = m_testedView;
-      return true;
-    }
   }
 
   // ResolveRelativeLink: the page's folder and the link joined, "//" collapsed, then the
@@ -707,6 +672,14 @@ void FoundLinkResolver::learnBase(std::string_view base, bool baseIsFolder) {
   m_hostJoin.resize(m_hostPrefix.size() + LinkMarks::kMaxSize);
   m_upJoin.resize(m_folderPrefix.size() + LinkMarks::kMaxSize);
   m_upJoinSteps = 0;
+}
+
+void FoundLinkResolver::setRootedForms(std::string_view tested, bool resolveRootedStored, bool plainLink) {
+  m_testedView = tested;
+  if (!resolveRootedStored || (m_hostPrefixPlain && plainLink))
+    m_storedView = tested;
+  else
+    m_storedView = dotSegmentsOf(tested, m_stored);
 }
 
 std::string_view FoundLinkResolver::dotSegmentsOf(std::string_view address, std::string& out) {

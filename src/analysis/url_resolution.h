@@ -103,10 +103,14 @@ class FoundLinkResolver {
 
  private:
   // The general road: links too long for the marking pass and links with something to
-  // rewrite.
+  // rewrite; only rooted links keep a join of their own here.
   bool resolveAnyLink(std::string_view link, std::string_view base, bool baseIsFolder, bool resolveRootedStored);
   // The base's joins, learned again when the base differs from the last one.
   void ensureBase(std::string_view base, bool baseIsFolder);
+  // The forms of a rooted link joined with the host (`tested`): stored as it stands on
+  // the start page and when neither the host nor the link (`plainLink`) brings a dot
+  // segment, else with its dot segments resolved.
+  void setRootedForms(std::string_view tested, bool resolveRootedStored, bool plainLink);
 
   // ResolveDotSegments of `address` into `out`, or `address` itself when that changes
   // nothing. `address` must not be held by `out`.
