@@ -83,6 +83,52 @@ inline std::uint32_t anyOfMask(std::string_view text, std::size_t at) {
   return mask;
 }
 
+// Whether c is a control byte or a space (0 to 32) or one of the bytes Cs.
+template <char... Cs>
+inline bool isBlankOrAnyOf(char c) {
+  return static_cast<unsigned char>(c) <= 0x20 || ((c == Cs) || ...);
+}
+
+#if defined(__SSE2__)
+// Bit i set when byte i of `v` is a control byte or a space or one of the bytes Cs.
+template <char... Cs>
+inline std::uint32_t blankOrAnyOfMask(__m128i v) {
+  __m128i m = _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(0x20)), _mm_set1_epi8(0x20));
+  ((m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8(Cs)))), ...);
+  return static_cast<std::uint32_t>(_mm_movemask_epi8(m));
+}
+#endif
+
+// Bit i set when text[at + i] is a control byte or a space or one of the bytes Cs, for
+// the 16 positions from `at` (none past the end).
+template <char... Cs>
+inline std::uint32_t blankOrAnyOfMask(std::string_view text, std::size_t at) {
+  const std::size_t available = text.size() - at;
+#if defined(__SSE2__)
+  if (available >= 16)
+    return blankOrAnyOfMask<Cs...>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at)));
+  if (text.size() >= 16) {
+    const std::size_t base = text.size() - 16;
+    return blankOrAnyOfMask<Cs...>(text, base) >> (at - base);
+  }
+#endif
+  std::uint32_t mask = 0;
+  for (std::size_t i = 0; i < 16 && i < available; ++i)
+    if (isBlankOrAnyOf<Cs...>(text[at + i])) mask |= 1u << i;
+  return mask;
+}
+
+// Where the first control byte, space or byte of Cs stands at or after `from`; npos if
+// nowhere.
+template <char... Cs>
+inline std::size_t findBlankOrAnyOf(std::string_view text, std::size_t from = 0) {
+  for (std::size_t at = from; at < text.size(); at += 16) {
+    const std::uint32_t mask = blankOrAnyOfMask<Cs...>(text, at);
+    if (mask != 0) return at + static_cast<std::size_t>(__builtin_ctz(mask));
+  }
+  return std::string_view::npos;
+}
+
 // Where the first of the bytes Cs stands at or after `from`; npos if nowhere.
 template <char... Cs>
 inline std::size_t findAnyOf(std::string_view text, std::size_t from = 0) {

@@ -201,8 +201,8 @@ struct PlainRun {
 #endif
 };
 
-bool isStopByte(unsigned char c, bool inName) {
-  return c <= 0x20 || c == '"' || c == '\'' || c == '<' || c == '>' || c == ',' || (inName && c == '=');
+bool isStopByte(char c, bool inName) {
+  return inName ? isBlankOrAnyOf<'"', '\'', '<', '>', ',', '='>(c) : isBlankOrAnyOf<'"', '\'', '<', '>', ','>(c);
 }
 
 #if defined(__SSE2__)
@@ -210,14 +210,7 @@ bool isStopByte(unsigned char c, bool inName) {
 inline PlainRun loadRun(const char* source, bool inName) {
   PlainRun run;
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source));
-  __m128i m = _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(0x20)), _mm_set1_epi8(0x20));
-  m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('"')));
-  m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('\'')));
-  m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('<')));
-  m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('>')));
-  m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8(',')));
-  if (inName) m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('=')));
-  run.stops = static_cast<std::uint32_t>(_mm_movemask_epi8(m));
+  run.stops = inName ? blankOrAnyOfMask<'"', '\'', '<', '>', ',', '='>(v) : blankOrAnyOfMask<'"', '\'', '<', '>', ','>(v);
   run.bytes = v;
   return run;
 }
@@ -244,14 +237,14 @@ inline PlainRun plainRunAt(std::string_view tagText, std::size_t at, bool inName
   run.stops = 0xFFFFu << available;
   for (std::size_t i = 0; i < available; ++i) {
     padded[i] = source[i];
-    if (isStopByte(static_cast<unsigned char>(source[i]), inName)) run.stops |= 1u << i;
+    if (isStopByte(source[i], inName)) run.stops |= 1u << i;
   }
   run.bytes = _mm_load_si128(reinterpret_cast<const __m128i*>(padded));
 #else
   run.stops = available < 16 ? 0xFFFFu << available : 0;
   for (std::size_t i = 0; i < 16; ++i) {
     run.bytes[i] = i < available ? source[i] : '\0';
-    if (i < available && isStopByte(static_cast<unsigned char>(source[i]), inName)) run.stops |= 1u << i;
+    if (i < available && isStopByte(source[i], inName)) run.stops |= 1u << i;
   }
 #endif
   return run;

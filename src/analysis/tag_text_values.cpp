@@ -3,10 +3,6 @@
 
 #include <cstdint>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "analysis/byte_scan.h"
 
 namespace korvex::analysis {
@@ -16,43 +12,10 @@ constexpr auto npos = std::string_view::npos;
 
 bool isCallSeparator(char c) { return c == ',' || static_cast<unsigned char>(c) == 222; }
 
-// Bit i set when text[at + i] is a byte the parameter text may rewrite, quote or stop a
-// value at: a separator, control byte, quote character, comma or back-slash.
-inline std::uint32_t unplainMask(std::string_view text, std::size_t at) {
-#if defined(__SSE2__)
-  if (text.size() - at >= 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
-    __m128i m = _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(0x20)), _mm_set1_epi8(0x20));
-    m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('"')));
-    m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('\'')));
-    m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8(',')));
-    m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('\\')));
-    m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('<')));
-    m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('>')));
-    return static_cast<std::uint32_t>(_mm_movemask_epi8(m));
-  }
-  if (text.size() >= 16) {
-    // The last 16 bytes of the text, shifted to start at `at`.
-    const std::size_t base = text.size() - 16;
-    return unplainMask(text, base) >> (at - base);
-  }
-#endif
-  std::uint32_t mask = 0;
-  for (std::size_t i = 0; i < 16 && at + i < text.size(); ++i) {
-    const char c = text[at + i];
-    if (static_cast<unsigned char>(c) <= 0x20 || c == '"' || c == '\'' || c == ',' || c == '\\' || c == '<' ||
-        c == '>')
-      mask |= 1u << i;
-  }
-  return mask;
-}
-
+// Where the first byte from `from` on stands that the parameter text may rewrite, quote
+// or stop a value at: a separator, control byte, quote character, comma or back-slash.
 std::size_t findUnplain(std::string_view text, std::size_t from) {
-  for (std::size_t at = from; at < text.size(); at += 16) {
-    const std::uint32_t mask = unplainMask(text, at);
-    if (mask != 0) return at + static_cast<std::size_t>(__builtin_ctz(mask));
-  }
-  return npos;
+  return findBlankOrAnyOf<'"', '\'', ',', '\\', '<', '>'>(text, from);
 }
 
 bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }

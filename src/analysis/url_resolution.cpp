@@ -518,6 +518,14 @@ inline void FoundLinkResolver::ensureBase(std::string_view base, bool baseIsFold
   if (!m_baseKnown || baseIsFolder != m_baseIsFolder || !sameText(base, m_base)) learnBase(base, baseIsFolder);
 }
 
+inline void FoundLinkResolver::setRootedForms(std::string_view tested, bool resolveRootedStored, bool plainLink) {
+  m_testedView = tested;
+  if (!resolveRootedStored || (m_hostPrefixPlain && plainLink))
+    m_storedView = tested;
+  else
+    m_storedView = dotSegmentsOf(tested, m_stored);
+}
+
 bool FoundLinkResolver::resolve(std::string_view link, std::string_view base, bool baseIsFolder,
                                 bool resolveRootedStored) {
   if (link.empty()) return false;
@@ -672,14 +680,6 @@ void FoundLinkResolver::learnBase(std::string_view base, bool baseIsFolder) {
   m_hostJoin.resize(m_hostPrefix.size() + LinkMarks::kMaxSize);
   m_upJoin.resize(m_folderPrefix.size() + LinkMarks::kMaxSize);
   m_upJoinSteps = 0;
-}
-
-void FoundLinkResolver::setRootedForms(std::string_view tested, bool resolveRootedStored, bool plainLink) {
-  m_testedView = tested;
-  if (!resolveRootedStored || (m_hostPrefixPlain && plainLink))
-    m_storedView = tested;
-  else
-    m_storedView = dotSegmentsOf(tested, m_stored);
 }
 
 std::string_view FoundLinkResolver::dotSegmentsOf(std::string_view address, std::string& out) {
