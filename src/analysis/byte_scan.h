@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/text.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -218,10 +220,7 @@ inline std::string_view lowerIntoStorage(std::string_view text, std::string& sto
     i = text.size();
   }
 #endif
-  for (; i < text.size(); ++i) {
-    const char c = text[i];
-    out[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
-  }
+  for (; i < text.size(); ++i) out[i] = asciiLower(text[i]);
   return std::string_view(out, text.size());
 }
 

@@ -26,20 +26,12 @@ namespace {
 
 constexpr auto npos = std::string_view::npos;
 
-// Inlined here: the tag rules lower-case every byte of every tag they look at.
-inline char lowerByte(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
-
 bool needsQuotes(std::string_view item) {
   for (char c : item) {
     const auto b = static_cast<unsigned char>(c);
     if (b <= 0x20 || c == '"' || c == ',') return true;
   }
   return false;
-}
-
-void lowerInto(std::string_view text, std::string& out) {
-  out.resize(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) out[i] = lowerByte(text[i]);
 }
 
 std::string slashed(std::string_view text) {
@@ -58,7 +50,7 @@ enum Needle : unsigned { kHref = 1, kSrc = 2, kBackground = 4, kMailto = 8, kJav
 bool endsWithLowered(std::string_view text, std::size_t end, std::string_view loweredWord) {
   if (end < loweredWord.size()) return false;
   for (std::size_t i = 0; i < loweredWord.size(); ++i)
-    if (lowerByte(text[end - loweredWord.size() + i]) != loweredWord[i]) return false;
+    if (asciiLower(text[end - loweredWord.size() + i]) != loweredWord[i]) return false;
   return true;
 }
 
@@ -93,7 +85,7 @@ bool endsWithLoweredSkipping(std::string_view text, std::size_t end, std::string
     if (end == 0) return false;
     const char c = text[--end];
     if (c == '"' || c == '\'' || c == '\t') continue;
-    if (lowerByte(c) != loweredWord[--k]) return false;
+    if (asciiLower(c) != loweredWord[--k]) return false;
   }
   return true;
 }
@@ -105,7 +97,7 @@ unsigned needlesEndingAt(std::string_view tagText, std::size_t at) {
   std::size_t last = at;
   while (last > 0 && (tagText[last - 1] == '"' || tagText[last - 1] == '\'' || tagText[last - 1] == '\t')) --last;
   if (last == 0) return 0;
-  const char letter = lowerByte(tagText[last - 1]);
+  const char letter = asciiLower(tagText[last - 1]);
   if (tagText[at] == '=') {
     if (letter == 'f') return endsWithLoweredSkipping(tagText, at, "href") ? kHref : 0u;
     if (letter == 'c') return endsWithLoweredSkipping(tagText, at, "src") ? kSrc : 0u;
@@ -262,7 +254,7 @@ void writeRun(const PlainRun& run, bool inName, char* text, char* lowered, std::
   _mm_storeu_si128(reinterpret_cast<__m128i*>(lowered), low);
 #else
   for (std::size_t i = 0; i < count; ++i) {
-    lowered[i] = lowerByte(run.bytes[i]);
+    lowered[i] = asciiLower(run.bytes[i]);
     text[i] = inName ? lowered[i] : run.bytes[i];
   }
 #endif
@@ -498,8 +490,7 @@ void PageLinkHandler::onTag(std::span<const std::string_view> params) {
     return;
   }
   BuildParameterText(params, m_text);
-  lowerInto(m_text, m_lowered);
-  m_lowered.append(kPadding, '\0');
+  lowerIntoStorage(m_text, m_lowered);
   takeLink(needles, m_text.size());
 }
 
