@@ -89,25 +89,18 @@ LocalizeStep stepFor(const std::string& address, const std::string& projectFolde
 // Has the step's file read, localised and written aside in the background.
 void stageInBackground(LocalizeStep& step, const std::string& address, const SiteHosts& hosts, WorkPool& pool) {
   std::string relative = ToLocalPath(analysis::ToFileAddress(address), false);
-  const std::string& path = step.path;
-  if (step.isPage) {
-    // The page's host folder, as stored: the path less the relative path's tail.
-    std::string hostFolder =
-        path.substr(0, path.size() - relative.size()) + relative.substr(0, relative.find(kPathSeparator));
-    step.file = pool.submit([&hosts, path, hostFolder = std::move(hostFolder)]() -> Result<StagedFile> {
-      if (!fileExists(path)) return StagedFile{};
-      auto staged = StageLocalizedPage(hosts, path, hostFolder);
-      if (!staged) return staged.error();
-      return StagedFile{true, std::move(*staged)};
-    });
-  } else {
-    step.file = pool.submit([&hosts, path, relative = std::move(relative)]() -> Result<StagedFile> {
-      if (!fileExists(path)) return StagedFile{};
-      auto staged = StageLocalizedStyleSheet(hosts, path, relative);
-      if (!staged) return staged.error();
-      return StagedFile{true, std::move(*staged)};
-    });
-  }
+  // A page's links are made relative to its host folder, as stored: the path less the
+  // relative path's tail; a style sheet's to its own relative path.
+  std::string base = step.isPage ? step.path.substr(0, step.path.size() - relative.size()) +
+                                       relative.substr(0, relative.find(kPathSeparator))
+                                 : std::move(relative);
+  step.file = pool.submit([&hosts, path = step.path, isPage = step.isPage,
+                           base = std::move(base)]() -> Result<StagedFile> {
+    if (!fileExists(path)) return StagedFile{};
+    auto staged = isPage ? StageLocalizedPage(hosts, path, base) : StageLocalizedStyleSheet(hosts, path, base);
+    if (!staged) return staged.error();
+    return StagedFile{true, std::move(*staged)};
+  });
 }
 
 }  // namespace
