@@ -20,21 +20,6 @@ namespace {
 
 constexpr std::size_t kHostStart = 7;  // index of the first character after "http://"
 
-bool containsLowered(std::string_view text, std::string_view loweredNeedle) {
-  if (loweredNeedle.size() > text.size()) return false;
-  for (std::size_t i = 0; i + loweredNeedle.size() <= text.size(); ++i) {
-    std::size_t j = 0;
-    while (j < loweredNeedle.size() && asciiLower(text[i + j]) == loweredNeedle[j]) ++j;
-    if (j == loweredNeedle.size()) return true;
-  }
-  return false;
-}
-
-bool startsWithLowered(std::string_view text, std::string_view loweredPrefix) {
-  return text.size() >= loweredPrefix.size() &&
-         equalsIgnoreCaseAscii(text.substr(0, loweredPrefix.size()), loweredPrefix);
-}
-
 // Every "//" replaced by "/", scanning left to right without re-reading a replacement
 // ("///" gives "//").
 void appendCollapsingDoubleSlashes(std::string& out, std::string_view text) {
@@ -86,17 +71,17 @@ bool IsAbsoluteLink(std::string_view link) {
        at = findAnyOf<':', '.'>(link, at + 1)) {
     if (link[at] == ':') {
       if (at >= 4 && at + 2 < size && link[at + 1] == '/' && link[at + 2] == '/' &&
-          startsWithLowered(link.substr(at - 4), "http"))
+          startsWithIgnoreCaseAscii(link.substr(at - 4), "http"))
         return true;
     } else if (link[at] == '.') {
-      if (startsWithLowered(link.substr(at - 3), "www")) return true;
+      if (startsWithIgnoreCaseAscii(link.substr(at - 3), "www")) return true;
     }
   }
   return false;
 }
 
 std::string AbsoluteForm(std::string_view link) {
-  if (startsWithLowered(link, "www.")) {
+  if (startsWithIgnoreCaseAscii(link, "www.")) {
     std::string out(kHttpScheme);
     out.append(link);
     return out;
@@ -303,7 +288,7 @@ std::string CollapseRepeatedSegment(std::string_view address) {
 std::string ToFileAddress(std::string_view address) {
   std::string text;
   text.reserve(address.size() + kHttpScheme.size() + kFolderFileName.size() + 1);
-  if (!containsLowered(address, "http://")) text.append(kHttpScheme);
+  if (findIgnoreCaseAscii(address, "http://") == std::string_view::npos) text.append(kHttpScheme);
   text.append(address);
 
   // The last segment loses its spaces, in place.
@@ -342,7 +327,7 @@ std::optional<LinkForms> FormsOfFoundLink(std::string_view link, std::string_vie
     // Before the scheme test: www.example.org:8080/ reads like a scheme but is a host.
     std::string absolute = AbsoluteForm(link);
     const std::size_t blanks = absolute.size() - skipLeadingBlanks(absolute).size();
-    if (startsWithLowered(std::string_view(absolute).substr(blanks), kHttpScheme)) {
+    if (startsWithIgnoreCaseAscii(std::string_view(absolute).substr(blanks), kHttpScheme)) {
       // Spaces and control bytes before the scheme belong to no address (browsers drop
       // them too); kept, they would lead the tested form and garble the stored one.
       absolute.erase(0, blanks);
@@ -598,13 +583,13 @@ bool FoundLinkResolver::resolveAnyLink(std::string_view link, std::string_view b
                                        bool resolveRootedStored) {
   if (IsAbsoluteLink(link)) {
     std::string_view absolute = link;
-    if (startsWithLowered(link, "www.")) {
+    if (startsWithIgnoreCaseAscii(link, "www.")) {
       m_tested.assign(kHttpScheme);
       m_tested.append(link);
       absolute = m_tested;
     }
     const std::string_view trimmed = skipLeadingBlanks(absolute);  // as FormsOfFoundLink
-    if (startsWithLowered(trimmed, kHttpScheme)) {
+    if (startsWithIgnoreCaseAscii(trimmed, kHttpScheme)) {
       m_testedView = trimmed;
       m_storedView = collapsedOf(dotSegmentsOf(trimmed, m_stored), m_stored);
       return true;

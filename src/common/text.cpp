@@ -1,5 +1,6 @@
 #include "common/text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 
@@ -16,6 +17,31 @@ bool equalsIgnoreCaseAscii(std::string_view a, std::string_view b) {
   for (std::size_t i = 0; i < a.size(); ++i)
     if (asciiLower(a[i]) != asciiLower(b[i])) return false;
   return true;
+}
+
+bool startsWithIgnoreCaseAscii(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && equalsIgnoreCaseAscii(text.substr(0, prefix.size()), prefix);
+}
+
+// The first letter is looked for with memchr in both cases: most texts searched hold
+// the word seldom or never.
+std::size_t findIgnoreCaseAscii(std::string_view text, std::string_view loweredWord, std::size_t from) {
+  constexpr std::size_t npos = std::string_view::npos;
+  if (loweredWord.empty() || text.size() < loweredWord.size()) return npos;
+  const std::size_t lastStart = text.size() - loweredWord.size();
+  const char lower = loweredWord[0];
+  const char upper = lower >= 'a' && lower <= 'z' ? static_cast<char>(lower - ('a' - 'A')) : lower;
+  std::size_t nextLower = text.find(lower, from);
+  std::size_t nextUpper = text.find(upper, from);
+  for (;;) {
+    const std::size_t i = std::min(nextLower, nextUpper);
+    if (i == npos || i > lastStart) return npos;
+    if (equalsIgnoreCaseAscii(text.substr(i, loweredWord.size()), loweredWord)) return i;
+    if (i == nextLower)
+      nextLower = text.find(lower, i + 1);
+    else
+      nextUpper = text.find(upper, i + 1);
+  }
 }
 
 std::string removeSpaces(std::string_view text) {

@@ -13,6 +13,11 @@ namespace korvex {
 inline char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
 std::string toLowerAscii(std::string_view text);
 bool equalsIgnoreCaseAscii(std::string_view a, std::string_view b);
+// Whether `text` begins with `prefix`, letters compared in either case.
+bool startsWithIgnoreCaseAscii(std::string_view text, std::string_view prefix);
+// Where `loweredWord` (written in lower case) first stands in `text` at or after `from`,
+// letters compared in either case; npos if nowhere.
+std::size_t findIgnoreCaseAscii(std::string_view text, std::string_view loweredWord, std::size_t from = 0);
 
 // Removes every space character (0x20).
 std::string removeSpaces(std::string_view text);

@@ -17,46 +17,13 @@ namespace {
 constexpr std::string_view kFolderFile = "autoname.htm";
 constexpr std::string_view kFileScheme = "file://";
 
-bool startsWithIgnoreCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && equalsIgnoreCaseAscii(text.substr(0, prefix.size()), prefix);
-}
-
-bool containsIgnoreCase(std::string_view text, std::string_view word) {
-  if (word.size() > text.size()) return false;
-  for (std::size_t i = 0; i + word.size() <= text.size(); ++i)
-    if (equalsIgnoreCaseAscii(text.substr(i, word.size()), word)) return true;
-  return false;
-}
-
-// The first place from `from` where `word` (in lower case) stands
-// in `text` in any letter case. Lines are searched several times each, and most hold
-// no link: the first letter is looked for with memchr in both cases.
-std::size_t findIgnoreCase(std::string_view text, std::string_view word, std::size_t from = 0) {
-  constexpr std::size_t npos = std::string_view::npos;
-  if (word.empty() || text.size() < word.size()) return npos;
-  const std::size_t lastStart = text.size() - word.size();
-  const char lower = word[0];
-  const char upper = lower >= 'a' && lower <= 'z' ? static_cast<char>(lower - ('a' - 'A')) : lower;
-  std::size_t nextLower = text.find(lower, from);
-  std::size_t nextUpper = text.find(upper, from);
-  for (;;) {
-    const std::size_t i = std::min(nextLower, nextUpper);
-    if (i == npos || i > lastStart) return npos;
-    if (equalsIgnoreCaseAscii(text.substr(i, word.size()), word)) return i;
-    if (i == nextLower)
-      nextLower = text.find(lower, i + 1);
-    else
-      nextUpper = text.find(upper, i + 1);
-  }
-}
-
 // Positions of the attribute word, case-insensitive, at every start from the first
 // character up to the line's length less five (so at least one character follows).
 std::vector<std::size_t> findAttributeWord(std::string_view line, std::string_view word) {
   std::vector<std::size_t> positions;
   if (line.size() < 5) return positions;
-  for (std::size_t i = findIgnoreCase(line, word); i != std::string_view::npos && i + 5 <= line.size();
-       i = findIgnoreCase(line, word, i + 1))
+  for (std::size_t i = findIgnoreCaseAscii(line, word); i != std::string_view::npos && i + 5 <= line.size();
+       i = findIgnoreCaseAscii(line, word, i + 1))
     positions.push_back(i);
   return positions;
 }
@@ -168,14 +135,14 @@ bool isHostCharacter(char c) {
 void replaceSiteAddress(std::string& line, std::string_view address, std::string_view replacement) {
   if (address.empty()) return;
   const std::string word = toLowerAscii(address);
-  std::size_t i = findIgnoreCase(line, word);
+  std::size_t i = findIgnoreCaseAscii(line, word);
   while (i != std::string::npos) {
     std::size_t after = i + word.size();
     if (after >= line.size() || !isHostCharacter(line[after])) {
       line.replace(i, word.size(), replacement);
-      i = findIgnoreCase(line, word, i + replacement.size());
+      i = findIgnoreCaseAscii(line, word, i + replacement.size());
     } else {
-      i = findIgnoreCase(line, word, i + 1);
+      i = findIgnoreCaseAscii(line, word, i + 1);
     }
   }
 }
@@ -208,9 +175,9 @@ bool LeadsIntoMirror(std::string_view link, const SiteHosts& hosts) {
   std::string_view text = link.substr(first);
   if (text.size() >= 2 && (text[0] == '/' || text[0] == '\\') && (text[1] == '/' || text[1] == '\\')) return false;
   std::string_view hostAndPath;
-  if (startsWithIgnoreCase(text, "http://"))
+  if (startsWithIgnoreCaseAscii(text, "http://"))
     hostAndPath = text.substr(7);
-  else if (startsWithIgnoreCase(text, "www."))
+  else if (startsWithIgnoreCaseAscii(text, "www."))
     hostAndPath = text;
   else
     return !analysis::HasOtherScheme(text);
@@ -238,7 +205,8 @@ std::string LocalizeLine(std::string_view line, const SiteHosts& hosts, std::str
 
   // Pass 1: folder links. A fragment or a script call ends the pass for the whole line.
   rewriteValues(result, "href", false, [&](std::string_view value, bool* keepGoing) -> std::optional<std::string> {
-    if (value.find('#') != std::string_view::npos || containsIgnoreCase(value, "javascript")) {
+    if (value.find('#') != std::string_view::npos ||
+        findIgnoreCaseAscii(value, "javascript") != std::string_view::npos) {
       *keepGoing = false;
       return std::nullopt;
     }
