@@ -241,9 +241,7 @@ Result<std::optional<StagedPage>> StageLocalizedPage(const SiteHosts& hosts, con
 }
 
 Status LocalizePage(const SiteHosts& hosts, const std::string& pagePath, std::string_view hostFolder) {
-  auto staged = StageLocalizedPage(hosts, pagePath, hostFolder);
-  if (!staged) return staged.error();
-  return *staged ? putStagedPage(**staged) : Status::success();
+  return putStagedIfAny(StageLocalizedPage(hosts, pagePath, hostFolder));
 }
 
 }  // namespace korvex::mirror

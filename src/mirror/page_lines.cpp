@@ -72,6 +72,11 @@ Result<std::optional<StagedPage>> stagePageLinesIfChanged(const std::string& pat
 
 Status putStagedPage(const StagedPage& staged) { return putTemporaryFileInPlace(staged.path, staged.temporaryPath); }
 
+Status putStagedIfAny(const Result<std::optional<StagedPage>>& staged) {
+  if (!staged) return staged.error();
+  return *staged ? putStagedPage(**staged) : Status::success();
+}
+
 void discardStagedPage(const StagedPage& staged) { ::unlink(staged.temporaryPath.c_str()); }
 
 Status flushPages(const std::string& folder) {

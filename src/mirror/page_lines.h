@@ -39,6 +39,9 @@ Result<std::optional<StagedPage>> stagePageTextIfChanged(const std::string& path
                                                         std::string_view original);
 // Renames the staged text over its page; on failure the page is left as it was.
 Status putStagedPage(const StagedPage& staged);
+// A staging's outcome put in place at once: its error, nothing when the text was
+// unchanged, else putStagedPage.
+Status putStagedIfAny(const Result<std::optional<StagedPage>>& staged);
 // Drops a staged text that is not to go in place.
 void discardStagedPage(const StagedPage& staged);
 

@@ -81,9 +81,7 @@ Result<std::optional<StagedPage>> StageLocalizedStyleSheet(const SiteHosts& host
 }
 
 Status LocalizeStyleSheet(const SiteHosts& hosts, const std::string& sheetPath, std::string_view sheetRelativePath) {
-  auto staged = StageLocalizedStyleSheet(hosts, sheetPath, sheetRelativePath);
-  if (!staged) return staged.error();
-  return *staged ? putStagedPage(**staged) : Status::success();
+  return putStagedIfAny(StageLocalizedStyleSheet(hosts, sheetPath, sheetRelativePath));
 }
 
 }  // namespace korvex::mirror
