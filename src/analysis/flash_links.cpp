@@ -25,13 +25,14 @@ bool carriesActions(std::uint16_t code) {
 
 void OfferFlashLinks(const SwfMovie& movie, std::string_view base, LinkOfferer& offerer) {
   const bool baseIsFolder = IsFolderAddress(base);
+  FoundLinkResolver resolver;
   for (const SwfTag& tag : movie.tags) {
     if (!carriesActions(tag.code)) continue;
     for (const SwfActionList& list : tag.actionLists)
       for (const SwfAction& action : list) {
         if (action.code != kSwfActionGetUrl || !action.url) continue;
         try {
-          offerFoundLink(offerer, *action.url, base, baseIsFolder);
+          offerFoundLink(offerer, resolver, *action.url, base, baseIsFolder);
         } catch (const std::exception&) {
           // One record's trouble does not end the movie: the next record is visited.
         }

@@ -5,12 +5,6 @@
 
 namespace korvex::analysis {
 
-void offerFoundLink(LinkOfferer& offerer, std::string_view link, std::string_view base, bool baseIsFolder,
-                    bool resolveRootedStored) {
-  auto forms = FormsOfFoundLink(link, base, baseIsFolder, resolveRootedStored);
-  if (forms) offerer.OfferLink(forms->tested, forms->stored);
-}
-
 void offerFoundLink(LinkOfferer& offerer, FoundLinkResolver& resolver, std::string_view link, std::string_view base,
                     bool baseIsFolder, bool resolveRootedStored) {
   if (resolver.resolve(link, base, baseIsFolder, resolveRootedStored)) offerer.OfferLink(resolver.tested(), resolver.stored());

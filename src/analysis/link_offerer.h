@@ -21,10 +21,8 @@ class LinkOfferer {
 // their absolute form, rooted links on the base's host, others against the base's folder
 // (`baseIsFolder` decides whether the base names a folder). A rooted link is stored
 // unresolved when `resolveRootedStored` is false (the start page's tags). Empty links and
-// links of another scheme are not offered.
-void offerFoundLink(LinkOfferer& offerer, std::string_view link, std::string_view base, bool baseIsFolder,
-                    bool resolveRootedStored = true);
-// The same, resolving in the storage of `resolver` (the road of the page handlers).
+// links of another scheme are not offered. The forms are worked out in the storage of
+// `resolver`, reused from link to link.
 void offerFoundLink(LinkOfferer& offerer, FoundLinkResolver& resolver, std::string_view link, std::string_view base,
                     bool baseIsFolder, bool resolveRootedStored = true);
 
