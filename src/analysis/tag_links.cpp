@@ -386,36 +386,59 @@ struct CasedValue {
   }
 };
 
+// A value read straight from a tag's text (tag_text_values.h). It holds no control byte
+// or space, so the rules' words are found in it in place, ignoring the letters' case,
+// without a lower-cased copy (findFoldedWord). No byte the rules look for is a letter.
+struct FoldedValue {
+  std::string_view text;
+
+  bool contains(std::string_view loweredWord) const { return findFoldedWord(text, loweredWord) != npos; }
+  template <char... Cs>
+  bool hasAnyOf() const {
+    return findAnyOf<Cs...>(text) != npos;
+  }
+  void cutBefore(std::string_view loweredWord) {
+    const std::size_t at = findFoldedWord(text, loweredWord);
+    if (at != npos) text = text.substr(0, at);
+  }
+  void cutAtLast(char c) {
+    const std::size_t at = findLastByte(text, c);
+    if (at != npos) text = text.substr(0, at);
+  }
+};
+
 // What the href rules keep of an attribute's value.
-std::string_view hrefLinkOf(CasedValue value) {
+template <class Value>
+std::string_view hrefLinkOf(Value value) {
   // Every word the rules look for but "onmouse" ends in "=" or holds a ":"; most values
   // hold none of those bytes, nor "#", braces or ";".
-  if (!value.hasAnyOf<'#', ':', '{', '}', ';', '='>()) {
+  if (!value.template hasAnyOf<'#', ':', '{', '}', ';', '='>()) {
     value.cutBefore("onmouse");
     return value.text;
   }
   value.cutAtLast('#');
   // Each of the three schemes holds a ":"; most values have none.
-  if (value.hasAnyOf<':'>() && (value.contains("file:/") || value.contains("javascript:") || value.contains("mailto:")))
+  if (value.template hasAnyOf<':'>() && (value.contains("file:/") || value.contains("javascript:") || value.contains("mailto:")))
     return {};
   value.cutBefore("onmouse");
-  if (value.hasAnyOf<'{', '}', ';'>()) return {};
+  if (value.template hasAnyOf<'{', '}', ';'>()) return {};
   value.cutBefore("target=");
   return value.text;
 }
 
 // What the src rules keep of an attribute's value.
-std::string_view srcLinkOf(CasedValue value) {
-  if (!value.hasAnyOf<'#', ':', '{', '}', ';', '='>()) {
+template <class Value>
+std::string_view srcLinkOf(Value value) {
+  if (!value.template hasAnyOf<'#', ':', '{', '}', ';', '='>()) {
     value.cutBefore("onmouse");
     return value.text;
   }
-  const bool hasColon = value.hasAnyOf<':'>();
-  if ((hasColon && value.contains("file:/")) || value.hasAnyOf<'{', '}', ';'>() ||
+  const bool hasColon = value.template hasAnyOf<':'>();
+  if ((hasColon && value.contains("file:/")) || value.template hasAnyOf<'{', '}', ';'>() ||
       (hasColon && value.contains("mailto:")))
     return {};
   value.cutBefore("onmouse");
-  if (value.hasAnyOf<'='>())  // the other glued attributes all end in "="
+  if (value.template hasAnyOf<'='>())  // the other glued attributes all end in "="
     for (std::string_view glued : {"width=", "height=", "alt="}) value.cutBefore(glued);
   return value.text;
 }
@@ -524,12 +547,12 @@ bool PageLinkHandler::takePlainLink(std::string_view tagText, const TagWords& wo
   if (!scriptCall && (needles & kHref)) {
     const auto value = plainAttributeValue(tagText, words.firstHref, 4);
     if (!value) return false;
-    link = hrefLinkOf(CasedValue(*value, lowerIntoStorage(*value, m_valueLowered)));
+    link = hrefLinkOf(FoldedValue{*value});
   }
   if (link.empty() && (needles & kSrc)) {
     const auto value = plainAttributeValue(tagText, words.firstSrc, 3);
     if (!value) return false;
-    link = srcLinkOf(CasedValue(*value, lowerIntoStorage(*value, m_valueLowered)));
+    link = srcLinkOf(FoldedValue{*value});
   }
   const bool startPage = m_origin == PageOrigin::StartPage;
   if (startPage && m_startPageTagHook) m_startPageTagHook();

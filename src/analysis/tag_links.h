@@ -97,7 +97,6 @@ class PageLinkHandler {
   bool m_textBaseIsFolder = false;  // relative links of text runs
   std::string m_text;               // reused parameter text
   std::string m_lowered;            // reused lower-cased parameter text
-  std::string m_valueLowered;       // reused lower-cased value read from a tag's text
   std::string m_scriptText;         // reused script call read from a tag's text
   FoundLinkResolver m_resolver;     // storage of the resolved forms, reused from link to link
 };

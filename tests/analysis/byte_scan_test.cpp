@@ -27,5 +27,25 @@ TEST(ByteScan, FindLastByteMatchesRfindAtEveryPlace) {
   }
 }
 
+// Every place of the word and of a near miss, in texts of every length around the steps,
+// seen as views into longer strings whose further bytes would match. The texts hold no
+// control bytes or spaces, as the values searched so never do.
+TEST(ByteScan, FindFoldedWordIgnoresTheLettersCaseOnly) {
+  for (std::size_t length = 0; length <= 40; ++length) {
+    for (std::size_t at = 0; at <= length; ++at) {
+      for (const std::string_view word : {"onmouse", "ONMouse", "onmousf", "file:/", "FILE:/", "file:\\"}) {
+        std::string text(length, 'x');
+        text.replace(at, std::min(word.size(), length - at), word.substr(0, length - at));
+        const std::string longer = text + "onmouse file:/";
+        const std::string_view view = std::string_view(longer).substr(0, length);
+        std::string lowered = text;
+        for (char& c : lowered) c = asciiLower(c);
+        for (const std::string_view sought : {"onmouse", "file:/"})
+          ASSERT_EQ(findFoldedWord(view, sought), std::string_view(lowered).find(sought)) << text << " " << sought;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace korvex::analysis
