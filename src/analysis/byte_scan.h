@@ -167,6 +167,19 @@ class TextBlock {
 #endif
   }
 
+  // Bit i: byte i is a control byte, a space or one of Cs.
+  template <char... Cs>
+  std::uint32_t blankOrAnyOf() const {
+#if defined(__SSE2__)
+    return (blankOrAnyOfMask<Cs...>(m_bytes) >> m_shift) & inText;
+#else
+    std::uint32_t mask = 0;
+    for (std::size_t i = 0; i < 16; ++i)
+      if (isBlankOrAnyOf<Cs...>(m_bytes[i])) mask |= 1u << i;
+    return mask & inText;
+#endif
+  }
+
   // Bit i: byte i with bit 5 set is `c` (for a lower-case letter: the letter in either case).
   std::uint32_t folded(char c) const {
 #if defined(__SSE2__)

@@ -12,12 +12,6 @@ constexpr auto npos = std::string_view::npos;
 
 bool isCallSeparator(char c) { return c == ',' || static_cast<unsigned char>(c) == 222; }
 
-// Where the first byte from `from` on stands that the parameter text may rewrite, quote
-// or stop a value at: a separator, control byte, quote character, comma or back-slash.
-std::size_t findUnplain(std::string_view text, std::size_t from) {
-  return findBlankOrAnyOf<'"', '\'', ',', '\\', '<', '>'>(text, from);
-}
-
 bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 }  // namespace
@@ -60,24 +54,35 @@ std::optional<std::string_view> plainAttributeValue(std::string_view tagText, st
     if (!isAsciiLetter(tagText[i])) return std::nullopt;
   std::uint32_t quotesBefore = 0;  // the exclusive or of the quote masks: their parity
   for (std::size_t at = 0; at < nameStart; at += 16) {
-    std::uint32_t mask = byteMask(tagText, at, '"');
+    std::uint32_t mask = TextBlock(tagText, at).anyOf<'"'>();
     if (nameStart - at < 16) mask &= (1u << (nameStart - at)) - 1;
     quotesBefore ^= mask;
   }
-  for (int shift = 8; shift > 0; shift /= 2) quotesBefore ^= quotesBefore >> shift;
-  if (quotesBefore & 1) return std::nullopt;  // the space is inside a quoted value
+  if (__builtin_parity(quotesBefore)) return std::nullopt;  // the space is inside a quoted value
 
   const std::size_t valueStart = equals + 1;
   if (valueStart >= tagText.size()) return std::nullopt;
-  if (tagText[valueStart] == '"') {
-    const std::size_t close = findUnplain(tagText, valueStart + 1);
-    if (close == npos || tagText[close] != '"' || close + 1 >= tagText.size()) return std::nullopt;
-    if (tagText[close + 1] != ' ' && tagText[close + 1] != '>') return std::nullopt;
-    return tagText.substr(valueStart + 1, close - valueStart - 1);
+  const bool quoted = tagText[valueStart] == '"';
+  const std::size_t from = quoted ? valueStart + 1 : valueStart;
+  // Where the first byte from `from` on stands that the parameter text may rewrite,
+  // quote or stop a value at: a separator, control byte, quote character, comma or
+  // back-slash; the tag's end at the latest.
+  std::size_t end = from;
+  for (;; end += 16) {
+    const TextBlock bytes(tagText, end);
+    const std::uint32_t stops = bytes.blankOrAnyOf<'"', '\'', ',', '\\', '<', '>'>() | (bytes.inText ^ 0xFFFFu);
+    if (stops != 0) {
+      end += static_cast<std::size_t>(__builtin_ctz(stops));
+      break;
+    }
   }
-  const std::size_t end = findUnplain(tagText, valueStart);
-  if (end == npos || (tagText[end] != ' ' && tagText[end] != '>')) return std::nullopt;
-  return tagText.substr(valueStart, end - valueStart);
+  std::size_t after = end;  // must be a separator
+  if (quoted) {
+    if (end >= tagText.size() || tagText[end] != '"') return std::nullopt;
+    ++after;
+  }
+  if (after >= tagText.size() || (tagText[after] != ' ' && tagText[after] != '>')) return std::nullopt;
+  return tagText.substr(from, end - from);
 }
 
 // The script call rule for the "javascript:" whose ":" stands at `colon`, read from the
