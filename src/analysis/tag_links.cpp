@@ -80,6 +80,14 @@ unsigned needlesIn(std::span<const std::string_view> params) {
 // or nothing between its letters, so the words are matched backwards from each "=" and
 // ":" skipping those bytes. Finds at least every word of the parameter text.
 bool endsWithLoweredSkipping(std::string_view text, std::size_t end, std::string_view loweredWord) {
+  // Mostly the letters stand side by side. Setting bit 5 of a byte gives a lower-case
+  // letter only when it is that letter in either case.
+  if (end >= loweredWord.size()) {
+    const char* letters = text.data() + end - loweredWord.size();
+    std::size_t i = 0;
+    while (i < loweredWord.size() && (letters[i] | 0x20) == loweredWord[i]) ++i;
+    if (i == loweredWord.size()) return true;
+  }
   std::size_t k = loweredWord.size();
   while (k > 0) {
     if (end == 0) return false;
