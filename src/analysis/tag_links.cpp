@@ -375,7 +375,6 @@ struct CasedValue {
   CasedValue(std::string_view value, std::string_view valueLowered) : text(value), lowered(valueLowered) {}
   CasedValue(std::string_view value, std::string_view whole, std::string_view wholeLowered)
       : text(value), lowered(wholeLowered.substr(static_cast<std::size_t>(value.data() - whole.data()), value.size())) {}
-  bool contains(std::string_view loweredWord) const { return paddedFindWord(lowered, loweredWord) != npos; }
   template <char... Cs>
   bool hasAnyOf() const {
     return paddedHasAnyOf<Cs...>(lowered);
@@ -392,6 +391,11 @@ struct CasedValue {
     const std::size_t at = paddedFindLast(lowered, c);
     if (at != npos) cutAt(at);
   }
+  std::size_t findColon(std::size_t from) const { return findByte(lowered, ':', from); }
+  // Whether `loweredWord` stands at `at` (which leaves room for it).
+  bool wordAt(std::size_t at, std::string_view loweredWord) const {
+    return lowered.substr(at, loweredWord.size()) == loweredWord;
+  }
 };
 
 // A value read straight from a tag's text (tag_text_values.h). It holds no control byte
@@ -400,7 +404,6 @@ struct CasedValue {
 struct FoldedValue {
   std::string_view text;
 
-  bool contains(std::string_view loweredWord) const { return findFoldedWord(text, loweredWord) != npos; }
   template <char... Cs>
   bool hasAnyOf() const {
     return findAnyOf<Cs...>(text) != npos;
@@ -413,7 +416,27 @@ struct FoldedValue {
     const std::size_t at = findLastByte(text, c);
     if (at != npos) text = text.substr(0, at);
   }
+  std::size_t findColon(std::size_t from) const { return findByte(text, ':', from); }
+  bool wordAt(std::size_t at, std::string_view loweredWord) const {
+    for (std::size_t i = 0; i < loweredWord.size(); ++i)
+      if ((text[at + i] | 0x20) != loweredWord[i]) return false;
+    return true;
+  }
 };
+
+// Whether the value holds "file:/" or "mailto:", or "javascript:" too when asked. Each
+// holds a ":", and most values hold one ":" or none, so the words are looked for around
+// each ":" instead of along the whole value once for each word.
+template <class Value>
+bool holdsScheme(const Value& value, bool javascriptToo) {
+  const std::size_t size = value.text.size();
+  for (std::size_t colon = value.findColon(0); colon != npos; colon = value.findColon(colon + 1)) {
+    if (colon >= 4 && colon + 1 < size && value.wordAt(colon - 4, "file:/")) return true;
+    if (colon >= 6 && value.wordAt(colon - 6, "mailto")) return true;
+    if (javascriptToo && colon >= 10 && value.wordAt(colon - 10, "javascript")) return true;
+  }
+  return false;
+}
 
 // What the href rules keep of an attribute's value.
 template <class Value>
@@ -425,9 +448,7 @@ std::string_view hrefLinkOf(Value value) {
     return value.text;
   }
   value.cutAtLast('#');
-  // Each of the three schemes holds a ":"; most values have none.
-  if (value.template hasAnyOf<':'>() && (value.contains("file:/") || value.contains("javascript:") || value.contains("mailto:")))
-    return {};
+  if (holdsScheme(value, /*javascriptToo=*/true)) return {};
   value.cutBefore("onmouse");
   if (value.template hasAnyOf<'{', '}', ';'>()) return {};
   value.cutBefore("target=");
@@ -441,10 +462,7 @@ std::string_view srcLinkOf(Value value) {
     value.cutBefore("onmouse");
     return value.text;
   }
-  const bool hasColon = value.template hasAnyOf<':'>();
-  if ((hasColon && value.contains("file:/")) || value.template hasAnyOf<'{', '}', ';'>() ||
-      (hasColon && value.contains("mailto:")))
-    return {};
+  if (holdsScheme(value, /*javascriptToo=*/false) || value.template hasAnyOf<'{', '}', ';'>()) return {};
   value.cutBefore("onmouse");
   if (value.template hasAnyOf<'='>())  // the other glued attributes all end in "="
     for (std::string_view glued : {"width=", "height=", "alt="}) value.cutBefore(glued);

@@ -46,6 +46,9 @@ TEST(TagLinks, ExtractHref) {
       {"a,href=x.htm\"y", "x.htm"},
       {"a,href=mailto:x@y.org", ""},
       {"a,href=file:///c:/x.htm", ""},
+      {"a,href=x/file:/", ""},      // a scheme word at the very end of the value
+      {"a,href=x/file:", "x/file:"},
+      {"a,href=a:b/MailTo:x", ""},  // the second ":" holds it
       {"a,href=javascript:void(0)", ""},
       {"a,href=x.htmonmouseover=f", "x.htm"},
       {"a,href=x.htmtarget=_blank", "x.htm"},
