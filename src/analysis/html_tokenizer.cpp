@@ -231,7 +231,7 @@ class PieceCutter {
     // A tag's text ends with its ">", so a ">" among the trigger bytes lets every tag through.
     const char* triggers = m_parser.tagTextTriggers();
     const bool skipsUntriggered =
-        m_parser.OnTagText && m_parser.hasTagTextTriggers() && triggers[0] != '>' && triggers[1] != '>';
+        m_parser.wantsTagTexts() && m_parser.hasTagTextTriggers() && triggers[0] != '>' && triggers[1] != '>';
     if (skipsUntriggered)
       m_parser.quotedTextsOnly() ? scan<kWide, true, true>() : scan<kWide, true, false>();
     else
@@ -393,6 +393,16 @@ class PieceCutter {
 
   // `buffer` ends with the ">" that closed it; `quoteSeen`: it holds a double quote.
   [[gnu::noinline]] void endTag(std::string_view buffer, bool quoteSeen) {
+    if (TagTextReceiver* receiver = m_parser.tagTextReceiver()) {
+      // The name (up to the first space) starts with "!" exactly when the buffer's second
+      // byte is "!" and its first no space: a comment or declaration.
+      if (buffer.size() >= 2 && buffer[1] == '!' && buffer[0] != ' ') {
+        if (quoteSeen || !m_parser.quotedTextsOnly()) emitText(buffer);
+        return;
+      }
+      receiver->onTagText(buffer);
+      return;
+    }
     std::size_t nameEnd = findByte(buffer, ' ');
     if (nameEnd == std::string_view::npos) nameEnd = buffer.size() - 1;
     std::string_view name = nameEnd >= 1 ? buffer.substr(1, nameEnd - 1) : std::string_view{};

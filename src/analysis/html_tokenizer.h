@@ -25,6 +25,16 @@ using TOnTextEvent = std::function<void(TCDSParser& sender, std::string_view tex
 // receivers that need the parameter list of few tags; the view lives only during the call.
 using TOnTagTextEvent = std::function<void(TCDSParser& sender, std::string_view tag, std::string_view tagText)>;
 
+// A receiver of tags' whole texts that the tokenizer calls straight, without a tag name:
+// the page analysis's own tag handler, on the hottest path of a crawl.
+class TagTextReceiver {
+ public:
+  virtual void onTagText(std::string_view tagText) = 0;
+
+ protected:
+  ~TagTextReceiver() = default;
+};
+
 class TCDSParser {
  public:
   // Unset events are skipped.
@@ -33,7 +43,13 @@ class TCDSParser {
   // When set, raised for every tag instead of OnTag, and no parameter list is built.
   TOnTagTextEvent OnTagText;
 
-  // Restricts OnTagText to the tags whose text holds one of the two bytes, for a receiver
+  // When set, takes the place of OnTagText: it gets the same tags' texts. Null unsets it.
+  void setTagTextReceiver(TagTextReceiver* receiver) { m_tagTextReceiver = receiver; }
+  TagTextReceiver* tagTextReceiver() const { return m_tagTextReceiver; }
+  // Whether whole tag texts are asked for, by OnTagText or a receiver.
+  bool wantsTagTexts() const { return m_tagTextReceiver != nullptr || OnTagText != nullptr; }
+
+  // Restricts OnTagText (or the receiver) to the tags whose text holds one of the two bytes, for a receiver
   // that has nothing to do with other tags (comments and declarations still go to OnText).
   void setTagTextTriggers(char first, char second) {
     m_triggers[0] = first;
@@ -64,6 +80,7 @@ class TCDSParser {
   Status ParseFile(const std::string& path);
 
  private:
+  TagTextReceiver* m_tagTextReceiver = nullptr;
   char m_triggers[2] = {};
   bool m_hasTriggers = false;
   bool m_quotedTextsOnly = false;

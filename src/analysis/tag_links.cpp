@@ -626,7 +626,8 @@ void PageLinkHandler::onText(std::string_view text) {
 
 void PageLinkHandler::attachTo(TCDSParser& parser) {
   parser.OnTag = nullptr;
-  parser.OnTagText = [this](TCDSParser&, std::string_view, std::string_view tagText) { onTagText(tagText); };
+  parser.OnTagText = nullptr;
+  parser.setTagTextReceiver(this);
   // ScanTextForLinks finds nothing in a text without a pair of double quotes.
   parser.setQuotedTextsOnly(true);
   m_parser = &parser;

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "analysis/html_tokenizer.h"
 #include "analysis/link_offerer.h"
 #include "analysis/url_resolution.h"
 
@@ -19,7 +20,6 @@ struct ProjectSettings;
 
 namespace korvex::analysis {
 
-class TCDSParser;
 
 // The parameter list joined as comma text: items separated by ","; an item holding a
 // space, a control byte (0-31), a double quote or a comma is enclosed in double quotes
@@ -49,7 +49,7 @@ enum class PageOrigin { StartPage, Stream };
 
 // The tag and text handlers of one tokenizer. Runs on the interface thread, inside
 // TCDSParser::Parse; keeps nothing between tags but the page it was told about.
-class PageLinkHandler {
+class PageLinkHandler : public TagTextReceiver {
  public:
   // All three must outlive the handler. E-mail texts go to the queue's e-mail list.
   PageLinkHandler(const project::ProjectSettings& settings, crawl::UrlQueue& queue, LinkOfferer& offerer);
@@ -65,11 +65,11 @@ class PageLinkHandler {
   void onTag(std::span<const std::string_view> params);
   // The same for the tag's whole text (OnTagText): the parameter text is built only for
   // tags that may hold a link.
-  void onTagText(std::string_view tagText);
+  void onTagText(std::string_view tagText) override;
   // The OnText handler: ScanTextForLinks against the page.
   void onText(std::string_view text);
 
-  // Makes this handler the receiver of the tokenizer's events (OnTagText and OnText). On
+  // Makes this handler the receiver of the tokenizer's events (tag texts and OnText). On
   // pages other than the start page the tokenizer is told to pass over tags without "="
   // and ":", which hold none of the words the rules look for.
   void attachTo(TCDSParser& parser);

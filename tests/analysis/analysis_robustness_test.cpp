@@ -175,8 +175,31 @@ TEST(AnalysisRobustness, TagTextTriggersOnlyLeaveOutTagsWithoutThem) {
     parser.Parse(page);
     return out;
   };
+  // A receiver of tag texts gets the texts OnTagText gets, without the tag names.
+  struct Receiver : TagTextReceiver {
+    std::vector<Event>* out = nullptr;
+    void onTagText(std::string_view text) override { out->emplace_back(true, "", text); }
+  };
+  auto received = [](TCDSParser& parser, const std::string& page) {
+    std::vector<Event> out;
+    Receiver receiver;
+    receiver.out = &out;
+    parser.setTagTextReceiver(&receiver);
+    parser.OnText = [&](TCDSParser&, std::string_view text) { out.emplace_back(false, "", text); };
+    parser.Parse(page);
+    parser.setTagTextReceiver(nullptr);
+    return out;
+  };
+  auto withoutNames = [](std::vector<Event> events) {
+    for (Event& event : events) std::get<1>(event).clear();
+    return events;
+  };
   const char* const triggerPairs[] = {"=:", "<!", "x>"};
   TCDSParser all, triggered, quotedTexts, both;
+  // A piece whose name starts with "!" is a comment or declaration, one that starts with
+  // a space has no name.
+  for (const std::string page : {"x> !y>", " !>", "<!x>", "> !-- \"q\" -->", "a>!b>", "<! >", "<>!>"})
+    ASSERT_EQ(received(all, page), withoutNames(events(all, page))) << page;
   quotedTexts.setQuotedTextsOnly(true);
   both.setQuotedTextsOnly(true);
   // Both scanning roads: with the processor's widest compares and with 16-byte ones.
@@ -203,6 +226,8 @@ TEST(AnalysisRobustness, TagTextTriggersOnlyLeaveOutTagsWithoutThem) {
       ASSERT_EQ(events(triggered, page), tagsWithTriggers) << triggers << "\n" << page;
       ASSERT_EQ(events(quotedTexts, page), textsWithQuotes) << page;
       ASSERT_EQ(events(both, page), bothFilters) << triggers << "\n" << page;
+      ASSERT_EQ(received(all, page), withoutNames(events(all, page))) << page;
+      ASSERT_EQ(received(both, page), withoutNames(bothFilters)) << triggers << "\n" << page;
     }
   }
 }
