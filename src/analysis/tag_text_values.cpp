@@ -142,9 +142,9 @@ std::optional<std::string_view> plainAttributeValue(std::string_view tagText, st
 // tag's text when the call lies inside that word's parameter: the word stands in the
 // value part (so its case was kept), no "=" follows it anywhere in the tag (so no
 // "onclick=" can), the call's ")" stands in the parameter and a separator outside double
-// quotes ends it (so it is kept). The parameter's text after the word, as the parameter
-// text holds it (quote characters and tabs taken out, back-slashes turned into "/"), is
-// written to `storage`, which the argument views.
+// quotes ends it (so it is kept). The call argument is that of the parameter's text
+// after the word as the parameter text holds it (quote characters and tabs taken out,
+// back-slashes turned into "/"); it is written to `storage`, which the argument views.
 PlainScriptCall plainScriptCall(std::string_view tagText, std::size_t colon, std::string& storage) {
   PlainScriptCall unknown;
   unknown.unknown = true;
@@ -153,12 +153,16 @@ PlainScriptCall plainScriptCall(std::string_view tagText, std::size_t colon, std
   if (tagText.size() <= kMarkedSize) {
     // The rules below on marks from one pass over the tag. A byte that is no quote stands
     // inside quotes when an odd number of quotes comes before it.
-    std::uint64_t quotes = 0, separators = 0, equals = 0, closes = 0, dropped = 0, backSlashes = 0;
+    std::uint64_t quotes = 0, separators = 0, equals = 0, opens = 0, closes = 0, dots = 0, callSeparators = 0,
+                  dropped = 0, backSlashes = 0;
     markBlocks(tagText, [&](__m128i block, unsigned drop, std::size_t at) {
       quotes |= blockBits<'"'>(block, drop, at);
       separators |= blockBits<' ', '<', '>'>(block, drop, at);
       equals |= blockBits<'='>(block, drop, at);
+      opens |= blockBits<'('>(block, drop, at);
       closes |= blockBits<')'>(block, drop, at);
+      dots |= blockBits<'.'>(block, drop, at);
+      callSeparators |= blockBits<',', static_cast<char>(222)>(block, drop, at);
       dropped |= blockBits<'\'', '\t'>(block, drop, at);
       backSlashes |= blockBits<'\\'>(block, drop, at);
     });
@@ -173,25 +177,39 @@ PlainScriptCall plainScriptCall(std::string_view tagText, std::size_t colon, std
     if (ends == 0) return unknown;
     const std::uint64_t parameter = bitsFrom(colon + 1) & bitsBelow(static_cast<std::size_t>(__builtin_ctzll(ends)));
     if ((closes & parameter) == 0) return unknown;
+
+    // callArgument of the parameter's text, worked out on the tag's bytes that text holds.
+    const std::uint64_t copied = parameter & ~(quotes | dropped);
+    if ((opens & copied) == 0) return PlainScriptCall{};
+    const auto open = static_cast<std::size_t>(__builtin_ctzll(opens & copied));
+    const auto close = static_cast<std::size_t>(__builtin_ctzll(closes & copied));
+    const std::uint64_t inside = copied & bitsFrom(open + 1) & bitsBelow(close);  // none when close < open
+    if ((dots & inside) == 0) return PlainScriptCall{};
+    const auto dot = static_cast<std::size_t>(__builtin_ctzll(dots & inside));
+    const std::uint64_t after = callSeparators & inside & bitsFrom(dot + 1);
+    const std::uint64_t before = callSeparators & inside & bitsBelow(dot);
+    const std::size_t begin = before != 0 ? static_cast<std::size_t>(64 - __builtin_clzll(before)) : open + 1;
+    const std::size_t end = after != 0 ? static_cast<std::size_t>(__builtin_ctzll(after)) : close;
+    std::uint64_t argument = inside & bitsFrom(begin) & bitsBelow(end);
+
     if (storage.size() < tagText.size()) storage.resize(tagText.size());
     char* const out = storage.data();
     std::size_t length = 0;
-    std::uint64_t copied = parameter & ~(quotes | dropped);
-    if ((backSlashes & copied) != 0) {
-      for (; copied != 0; copied &= copied - 1) {
-        const char c = tagText[static_cast<std::size_t>(__builtin_ctzll(copied))];
+    if ((backSlashes & argument) != 0) {
+      for (; argument != 0; argument &= argument - 1) {
+        const char c = tagText[static_cast<std::size_t>(__builtin_ctzll(argument))];
         out[length++] = c == '\\' ? '/' : c;
       }
     }
-    // Runs of kept bytes (the first stands after the colon: the shifted marks end with 0).
-    while (copied != 0) {
-      const auto first = static_cast<std::size_t>(__builtin_ctzll(copied));
-      const auto run = static_cast<std::size_t>(__builtin_ctzll(~(copied >> first)));
+    // Runs of argument bytes (all after the colon: the shifted marks end with 0 bits).
+    while (argument != 0) {
+      const auto first = static_cast<std::size_t>(__builtin_ctzll(argument));
+      const auto run = static_cast<std::size_t>(__builtin_ctzll(~(argument >> first)));
       copyShortText(out + length, tagText.substr(first, run));
       length += run;
-      copied &= bitsFrom(first + run);
+      argument &= bitsFrom(first + run);
     }
-    return PlainScriptCall{false, callArgument(std::string_view(out, length))};
+    return PlainScriptCall{false, std::string_view(out, length)};
   }
 #endif
   if (!tenLettersBefore(tagText, colon)) return unknown;
