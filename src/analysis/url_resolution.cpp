@@ -364,14 +364,14 @@ inline bool sameText(std::string_view a, std::string_view b) {
 #if defined(__SSE2__)
   const std::size_t size = a.size();
   if (size >= 16) {
-    const auto blockEqual = [&](std::size_t at) {
-      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a.data() + at));
-      const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b.data() + at));
-      return _mm_movemask_epi8(_mm_cmpeq_epi8(x, y)) == 0xFFFF;
+    // The blocks' agreements are gathered and looked at once: one branch per block less.
+    const auto blockAgreement = [&](std::size_t at) {
+      return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a.data() + at)),
+                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(b.data() + at)));
     };
-    for (std::size_t at = 0; at + 16 <= size; at += 16)
-      if (!blockEqual(at)) return false;
-    return blockEqual(size - 16);
+    __m128i agreement = blockAgreement(size - 16);
+    for (std::size_t at = 0; at + 16 < size; at += 16) agreement = _mm_and_si128(agreement, blockAgreement(at));
+    return _mm_movemask_epi8(agreement) == 0xFFFF;
   }
 #endif
   return a == b;
