@@ -437,8 +437,9 @@ bool isAbsoluteLink(std::string_view link, const LinkMarks& marks) {
 }
 
 // The repeated-piece search carried on from `scan` over the "/"s marked in `slashes` (bit
-// i stands at address[offset + i]), and its removal as collapsedOf makes it.
-inline std::string_view collapsedAfter(RepeatedPieceScan scan, std::string_view address, std::uint64_t slashes,
+// i stands at address[offset + i]), and its removal as collapsedOf makes it. Kept inside
+// the resolver's quick roads (a call costs more than the search for a link's few "/").
+[[gnu::always_inline]] inline std::string_view collapsedAfter(RepeatedPieceScan scan, std::string_view address, std::uint64_t slashes,
                                 std::size_t offset, std::string& owner) {
   for (; slashes != 0; slashes &= slashes - 1)
     endPieceAt(scan, address, offset + static_cast<std::size_t>(__builtin_ctzll(slashes)));
