@@ -151,8 +151,9 @@ PlainScriptCall plainScriptCall(std::string_view tagText, std::size_t colon, std
   if (colon < 10 || colon >= tagText.size()) return unknown;
 #if defined(__SSE2__)
   if (tagText.size() <= kMarkedSize) {
-    // The rules below on marks from one pass over the tag. A byte that is no quote stands
-    // inside quotes when an odd number of quotes comes before it.
+    // The rules of the byte by byte road below, worked out on marks from one pass over the
+    // tag. A byte that is no quote stands inside quotes when an odd number of quotes comes
+    // before it.
     std::uint64_t quotes = 0, separators = 0, equals = 0, opens = 0, closes = 0, dots = 0, callSeparators = 0,
                   dropped = 0, backSlashes = 0;
     markBlocks(tagText, [&](__m128i block, unsigned drop, std::size_t at) {
