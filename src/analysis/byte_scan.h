@@ -17,6 +17,86 @@
 
 namespace korvex::analysis {
 
+#if defined(__SSE2__)
+// A text of fewer than 16 bytes as a block, zero bytes after it, never read past its end.
+// Put together in registers: a block loaded from bytes just written one word at a time
+// would wait for the writes to land.
+inline __m128i loadShortBlock(const char* data, std::size_t size) {
+  std::uint64_t low = 0;
+  std::uint64_t high = 0;
+  if (size >= 8) {
+    std::uint64_t tail;
+    std::memcpy(&low, data, 8);
+    std::memcpy(&tail, data + size - 8, 8);  // the last 8 bytes; the first 16 - size are in `low`
+    if (size > 8) high = tail >> (8 * (16 - size));
+  } else if (size >= 4) {
+    std::uint32_t head;
+    std::uint32_t tail;
+    std::memcpy(&head, data, 4);
+    std::memcpy(&tail, data + size - 4, 4);  // overlaps `head` with the same bytes
+    low = head | (std::uint64_t{tail} << (8 * (size - 4)));
+  } else {
+    for (std::size_t i = 0; i < size; ++i) low |= std::uint64_t{static_cast<unsigned char>(data[i])} << (8 * i);
+  }
+  return _mm_set_epi64x(static_cast<long long>(high), static_cast<long long>(low));
+}
+
+// Calls mark(block, drop, at) for blocks that cover a text of at most 64 bytes, each byte
+// once: the bytes of `block` from index `drop` on are text[at], text[at + 1] ... (a short
+// text is padded with zero bytes).
+template <typename Mark>
+inline void markBlocks(std::string_view text, Mark&& mark) {
+  const std::size_t size = text.size();
+  const char* const data = text.data();
+  if (size < 16) {
+    mark(loadShortBlock(data, size), 0u, std::size_t{0});
+    return;
+  }
+  std::size_t at = 0;
+  for (; at + 16 <= size; at += 16) mark(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at)), 0u, at);
+  // The last bytes: the block that ends with the text, less what was marked already.
+  if (at < size)
+    mark(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + size - 16)), static_cast<unsigned>(at - (size - 16)),
+         at);
+}
+
+// The bytes of a block (given as markBlocks gives it) that are one of Cs, as bits of the
+// text.
+template <char... Cs>
+inline std::uint64_t blockBits(__m128i block, unsigned drop, std::size_t at) {
+  __m128i hits = _mm_setzero_si128();
+  ((hits = _mm_or_si128(hits, _mm_cmpeq_epi8(block, _mm_set1_epi8(Cs)))), ...);
+  return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits)) >> drop) << at;
+}
+#endif
+
+// `text` written at `to` (no more than its own bytes), without a library call.
+inline void copyShortText(char* to, std::string_view text) {
+  const std::size_t size = text.size();
+  const char* from = text.data();
+#if defined(__SSE2__)
+  if (size >= 16) {
+    for (std::size_t at = 0; at + 16 <= size; at += 16)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + size - 16),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + size - 16)));
+    return;
+  }
+  // Two overlapping moves cover 8 to 15 (4 to 7) bytes.
+  if (size >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + size - 8, from + size - 8, 8);
+  } else if (size >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + size - 4, from + size - 4, 4);
+  } else {
+    for (std::size_t i = 0; i < size; ++i) to[i] = from[i];
+  }
+#else
+  std::memcpy(to, from, size);
+#endif
+}
+
 // Bit i set when text[at + i] == a and text[at + i + 1] == b, for the 16 positions from
 // `at` (positions whose pair would pass the end of the text never match).
 inline std::uint32_t pairMask(std::string_view text, std::size_t at, char a, char b) {

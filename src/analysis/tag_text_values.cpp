@@ -3,6 +3,10 @@
 
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "analysis/byte_scan.h"
 
 namespace korvex::analysis {
@@ -14,15 +18,69 @@ bool isCallSeparator(char c) { return c == ',' || static_cast<unsigned char>(c) 
 
 bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
+// Bits `from` to 63, and bits below `end`.
+constexpr std::uint64_t bitsFrom(std::size_t from) { return from >= 64 ? 0 : ~std::uint64_t{0} << from; }
+constexpr std::uint64_t bitsBelow(std::size_t end) { return ~bitsFrom(end); }
+
+// Bit i set when an odd number of the bits of `marks` stand at or before i.
+constexpr std::uint64_t oddPrefix(std::uint64_t marks) {
+  for (unsigned shift = 1; shift < 64; shift *= 2) marks ^= marks << shift;
+  return marks;
+}
+
+// Whether the ten bytes before `end` (10 or more) are all ASCII letters.
+bool tenLettersBefore(std::string_view text, std::size_t end) {
+#if defined(__SSE2__)
+  if (end >= 16) {
+    // The 16 bytes before `end`, of which the last ten count.
+    const __m128i lowered =
+        _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + end - 16)), _mm_set1_epi8(0x20));
+    const __m128i letters = _mm_and_si128(_mm_cmpgt_epi8(lowered, _mm_set1_epi8('a' - 1)),
+                                          _mm_cmplt_epi8(lowered, _mm_set1_epi8('z' + 1)));
+    return (static_cast<unsigned>(_mm_movemask_epi8(letters)) & 0xFFC0u) == 0xFFC0u;
+  }
+#endif
+  for (std::size_t i = end - 10; i < end; ++i)
+    if (!isAsciiLetter(text[i])) return false;
+  return true;
+}
+
+// Texts up to this size are read through marks, one bit a byte (see markBlocks).
+constexpr std::size_t kMarkedSize = 64;
+
 }  // namespace
 
 // The argument holding the first "." of the first call in `rest`, or nothing.
 std::optional<std::string_view> callArgument(std::string_view rest) {
-  const std::size_t open = rest.find('(');
-  const std::size_t close = rest.find(')');
+#if defined(__SSE2__)
+  if (rest.size() <= kMarkedSize) {
+    // One pass marks the bytes; the rest is done on the marks.
+    std::uint64_t opens = 0, closes = 0, dots = 0, separators = 0;
+    markBlocks(rest, [&](__m128i block, unsigned drop, std::size_t at) {
+      opens |= blockBits<'('>(block, drop, at);
+      closes |= blockBits<')'>(block, drop, at);
+      dots |= blockBits<'.'>(block, drop, at);
+      separators |= blockBits<',', static_cast<char>(222)>(block, drop, at);
+    });
+    if (opens == 0 || closes == 0) return std::nullopt;
+    const auto open = static_cast<std::size_t>(__builtin_ctzll(opens));
+    const auto close = static_cast<std::size_t>(__builtin_ctzll(closes));
+    if (close <= open + 1) return std::nullopt;
+    const std::uint64_t inside = bitsFrom(open + 1) & bitsBelow(close);
+    if ((dots & inside) == 0) return std::nullopt;
+    const auto dot = static_cast<std::size_t>(__builtin_ctzll(dots & inside));
+    const std::uint64_t after = separators & inside & bitsFrom(dot + 1);
+    const std::uint64_t before = separators & inside & bitsBelow(dot);
+    const std::size_t begin = before != 0 ? static_cast<std::size_t>(64 - __builtin_clzll(before)) : open + 1;
+    const std::size_t end = after != 0 ? static_cast<std::size_t>(__builtin_ctzll(after)) : close;
+    return rest.substr(begin, end - begin);
+  }
+#endif
+  const std::size_t open = findByte(rest, '(');
+  const std::size_t close = findByte(rest, ')');
   if (open == npos || close == npos || close <= open + 1) return std::nullopt;
   std::string_view inside = rest.substr(open + 1, close - open - 1);
-  const std::size_t dot = inside.find('.');
+  const std::size_t dot = findByte(inside, '.');
   if (dot == npos) return std::nullopt;
   std::size_t end = inside.size();
   for (std::size_t i = dot + 1; i < inside.size(); ++i)
@@ -89,15 +147,78 @@ std::optional<std::string_view> plainAttributeValue(std::string_view tagText, st
 // tag's text when the call lies inside that word's parameter: the word stands in the
 // value part (so its case was kept), no "=" follows it anywhere in the tag (so no
 // "onclick=" can), the call's ")" stands in the parameter and a separator outside double
-// quotes ends it (so it is kept). The parameter's text after the word, as the parameter
-// text holds it (quote characters and tabs taken out, back-slashes turned into "/"), is
-// written to `storage`, which the argument views.
+// quotes ends it (so it is kept). The call argument is that of the parameter's text
+// after the word as the parameter text holds it (quote characters and tabs taken out,
+// back-slashes turned into "/"); it is written to `storage`, which the argument views.
 PlainScriptCall plainScriptCall(std::string_view tagText, std::size_t colon, std::string& storage) {
   PlainScriptCall unknown;
   unknown.unknown = true;
   if (colon < 10 || colon >= tagText.size()) return unknown;
-  for (std::size_t i = colon - 10; i < colon; ++i)
-    if (!isAsciiLetter(tagText[i])) return unknown;
+#if defined(__SSE2__)
+  if (tagText.size() <= kMarkedSize) {
+    // The rules of the byte by byte road below, worked out on marks from one pass over the
+    // tag. A byte that is no quote stands inside quotes when an odd number of quotes comes
+    // before it.
+    std::uint64_t quotes = 0, separators = 0, equals = 0, opens = 0, closes = 0, dots = 0, callSeparators = 0,
+                  dropped = 0, backSlashes = 0;
+    markBlocks(tagText, [&](__m128i block, unsigned drop, std::size_t at) {
+      quotes |= blockBits<'"'>(block, drop, at);
+      separators |= blockBits<' ', '<', '>'>(block, drop, at);
+      equals |= blockBits<'='>(block, drop, at);
+      opens |= blockBits<'('>(block, drop, at);
+      closes |= blockBits<')'>(block, drop, at);
+      dots |= blockBits<'.'>(block, drop, at);
+      callSeparators |= blockBits<',', static_cast<char>(222)>(block, drop, at);
+      dropped |= blockBits<'\'', '\t'>(block, drop, at);
+      backSlashes |= blockBits<'\\'>(block, drop, at);
+    });
+    const std::size_t wordStart = colon - 10;
+    if (!tenLettersBefore(tagText, colon) || (equals & bitsFrom(colon)) != 0) return unknown;
+    const std::uint64_t openSeparators = separators & ~oddPrefix(quotes);
+    // In a value part: the last "=" or open separator before the word is an "=".
+    const std::uint64_t events = (openSeparators | equals) & bitsBelow(wordStart);
+    if (events == 0 || ((equals >> (63 - __builtin_clzll(events))) & 1) == 0) return unknown;
+    // Kept: an open separator ends the parameter, and a ")" stands before it.
+    const std::uint64_t ends = openSeparators & bitsFrom(colon + 1);
+    if (ends == 0) return unknown;
+    const std::uint64_t parameter = bitsFrom(colon + 1) & bitsBelow(static_cast<std::size_t>(__builtin_ctzll(ends)));
+    if ((closes & parameter) == 0) return unknown;
+
+    // callArgument of the parameter's text, worked out on the tag's bytes that text holds.
+    const std::uint64_t copied = parameter & ~(quotes | dropped);
+    if ((opens & copied) == 0) return PlainScriptCall{};
+    const auto open = static_cast<std::size_t>(__builtin_ctzll(opens & copied));
+    const auto close = static_cast<std::size_t>(__builtin_ctzll(closes & copied));
+    const std::uint64_t inside = copied & bitsFrom(open + 1) & bitsBelow(close);  // none when close < open
+    if ((dots & inside) == 0) return PlainScriptCall{};
+    const auto dot = static_cast<std::size_t>(__builtin_ctzll(dots & inside));
+    const std::uint64_t after = callSeparators & inside & bitsFrom(dot + 1);
+    const std::uint64_t before = callSeparators & inside & bitsBelow(dot);
+    const std::size_t begin = before != 0 ? static_cast<std::size_t>(64 - __builtin_clzll(before)) : open + 1;
+    const std::size_t end = after != 0 ? static_cast<std::size_t>(__builtin_ctzll(after)) : close;
+    std::uint64_t argument = inside & bitsFrom(begin) & bitsBelow(end);
+
+    if (storage.size() < tagText.size()) storage.resize(tagText.size());
+    char* const out = storage.data();
+    std::size_t length = 0;
+    if ((backSlashes & argument) != 0) {
+      for (; argument != 0; argument &= argument - 1) {
+        const char c = tagText[static_cast<std::size_t>(__builtin_ctzll(argument))];
+        out[length++] = c == '\\' ? '/' : c;
+      }
+    }
+    // Runs of argument bytes (all after the colon: the shifted marks end with 0 bits).
+    while (argument != 0) {
+      const auto first = static_cast<std::size_t>(__builtin_ctzll(argument));
+      const auto run = static_cast<std::size_t>(__builtin_ctzll(~(argument >> first)));
+      copyShortText(out + length, tagText.substr(first, run));
+      length += run;
+      argument &= bitsFrom(first + run);
+    }
+    return PlainScriptCall{false, std::string_view(out, length)};
+  }
+#endif
+  if (!tenLettersBefore(tagText, colon)) return unknown;
   if (findByte(tagText, '=', colon) != npos) return unknown;
   // The parameters are cut as the tokenizer cuts them: at separators outside quotes.
   bool quoted = false, inValue = false;

@@ -358,47 +358,20 @@ void appendFolderOf(std::string& out, std::string_view base, bool baseIsFolder) 
   }
 }
 
-// `text` written at `to` (no more than its own bytes), without a library call.
-inline void copyShortText(char* to, std::string_view text) {
-  const std::size_t size = text.size();
-  const char* from = text.data();
-#if defined(__SSE2__)
-  if (size >= 16) {
-    for (std::size_t at = 0; at + 16 <= size; at += 16)
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + size - 16),
-                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + size - 16)));
-    return;
-  }
-  // Two overlapping moves cover 8 to 15 (4 to 7) bytes.
-  if (size >= 8) {
-    std::memcpy(to, from, 8);
-    std::memcpy(to + size - 8, from + size - 8, 8);
-  } else if (size >= 4) {
-    std::memcpy(to, from, 4);
-    std::memcpy(to + size - 4, from + size - 4, 4);
-  } else {
-    for (std::size_t i = 0; i < size; ++i) to[i] = from[i];
-  }
-#else
-  std::memcpy(to, from, size);
-#endif
-}
-
 // a == b, without a library call for texts of 16 bytes or more.
 inline bool sameText(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
 #if defined(__SSE2__)
   const std::size_t size = a.size();
   if (size >= 16) {
-    const auto blockEqual = [&](std::size_t at) {
-      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a.data() + at));
-      const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b.data() + at));
-      return _mm_movemask_epi8(_mm_cmpeq_epi8(x, y)) == 0xFFFF;
+    // The blocks' agreements are gathered and looked at once: one branch per block less.
+    const auto blockAgreement = [&](std::size_t at) {
+      return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a.data() + at)),
+                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(b.data() + at)));
     };
-    for (std::size_t at = 0; at + 16 <= size; at += 16)
-      if (!blockEqual(at)) return false;
-    return blockEqual(size - 16);
+    __m128i agreement = blockAgreement(size - 16);
+    for (std::size_t at = 0; at + 16 < size; at += 16) agreement = _mm_and_si128(agreement, blockAgreement(at));
+    return _mm_movemask_epi8(agreement) == 0xFFFF;
   }
 #endif
   return a == b;
@@ -420,44 +393,22 @@ constexpr std::uint64_t bitsFrom(std::size_t from) { return from >= 64 ? 0 : ~st
 // The marks of the 16 bytes of `block` that stand at link[at - drop] ...: the first
 // `drop` are left out (they were marked before).
 inline void markBlock(LinkMarks& marks, __m128i block, unsigned drop, std::size_t at) {
-  const auto bitsOf = [&](char c) {
-    const auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(c))));
-    return static_cast<std::uint64_t>(hits >> drop) << at;
-  };
-  const auto bitsOfEither = [&](char c, char d) {
-    const __m128i either = _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8(c)), _mm_cmpeq_epi8(block, _mm_set1_epi8(d)));
-    return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(either)) >> drop) << at;
-  };
-  marks.slash |= bitsOf('/');
-  marks.dot |= bitsOf('.');
-  marks.colon |= bitsOf(':');
-  marks.blank |= bitsOfEither(' ', '\\');
+  marks.slash |= blockBits<'/'>(block, drop, at);
+  marks.dot |= blockBits<'.'>(block, drop, at);
+  marks.colon |= blockBits<':'>(block, drop, at);
+  marks.blank |= blockBits<' ', '\\'>(block, drop, at);
 }
 #endif
 
 // One pass over a link of at most LinkMarks::kMaxSize bytes.
 LinkMarks marksOf(std::string_view link) {
   LinkMarks marks;
-  const std::size_t size = link.size();
-  const char* data = link.data();
 #if defined(__SSE2__)
-  if (size >= 16) {
-    std::size_t at = 0;
-    for (; at + 16 <= size; at += 16) markBlock(marks, _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at)), 0, at);
-    // The last bytes: the block that ends with the link, less what was marked already.
-    if (at < size)
-      markBlock(marks, _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + size - 16)),
-                static_cast<unsigned>(at - (size - 16)), at);
-  } else {
-    // Copied into a block of zero bytes (no byte that is marked), never read past the link.
-    char padded[16] = {};
-    copyShortText(padded, link);
-    markBlock(marks, _mm_loadu_si128(reinterpret_cast<const __m128i*>(padded)), 0, 0);
-  }
+  markBlocks(link, [&marks](__m128i block, unsigned drop, std::size_t at) { markBlock(marks, block, drop, at); });
 #else
-  for (std::size_t i = 0; i < size; ++i) {
+  for (std::size_t i = 0; i < link.size(); ++i) {
     const std::uint64_t bit = std::uint64_t{1} << i;
-    switch (data[i]) {
+    switch (link[i]) {
       case '/': marks.slash |= bit; break;
       case '.': marks.dot |= bit; break;
       case ':': marks.colon |= bit; break;
@@ -486,8 +437,9 @@ bool isAbsoluteLink(std::string_view link, const LinkMarks& marks) {
 }
 
 // The repeated-piece search carried on from `scan` over the "/"s marked in `slashes` (bit
-// i stands at address[offset + i]), and its removal as collapsedOf makes it.
-inline std::string_view collapsedAfter(RepeatedPieceScan scan, std::string_view address, std::uint64_t slashes,
+// i stands at address[offset + i]), and its removal as collapsedOf makes it. Kept inside
+// the resolver's quick roads (a call costs more than the search for a link's few "/").
+[[gnu::always_inline]] inline std::string_view collapsedAfter(RepeatedPieceScan scan, std::string_view address, std::uint64_t slashes,
                                 std::size_t offset, std::string& owner) {
   for (; slashes != 0; slashes &= slashes - 1)
     endPieceAt(scan, address, offset + static_cast<std::size_t>(__builtin_ctzll(slashes)));
@@ -548,9 +500,12 @@ bool FoundLinkResolver::resolve(std::string_view link, std::string_view base, bo
   if (m_folderPrefixPlain && plainLink && link[0] != '.') {
     const std::size_t prefix = m_folderPrefix.size();
     copyShortText(m_folderJoin.data() + prefix, link);
-    m_testedView = collapsedAfter(m_prefixPieces[0], std::string_view(m_folderJoin.data(), prefix + link.size()),
-                                  marks.slash, prefix, m_tested);
-    m_storedView = m_testedView;
+    // Both views from the same register copy: reading m_testedView back right after
+    // writing it would wait for the write.
+    const std::string_view joined = collapsedAfter(
+        m_prefixPieces[0], std::string_view(m_folderJoin.data(), prefix + link.size()), marks.slash, prefix, m_tested);
+    m_testedView = joined;
+    m_storedView = joined;
     return true;
   }
 
@@ -570,9 +525,11 @@ bool FoundLinkResolver::resolve(std::string_view link, std::string_view base, bo
         m_upJoinSteps = steps;
       }
       copyShortText(m_upJoin.data() + kept, rest);
-      m_testedView = collapsedAfter(m_prefixPieces[steps], std::string_view(m_upJoin.data(), kept + rest.size()),
-                                    marks.slash >> skipped, kept, m_tested);
-      m_storedView = m_testedView;
+      const std::string_view joined =
+          collapsedAfter(m_prefixPieces[steps], std::string_view(m_upJoin.data(), kept + rest.size()),
+                         marks.slash >> skipped, kept, m_tested);
+      m_testedView = joined;
+      m_storedView = joined;
       return true;
     }
   }
@@ -616,8 +573,9 @@ bool FoundLinkResolver::resolveAnyLink(std::string_view link, std::string_view b
   const std::string_view dotted = dotSegmentsOf(m_tested, m_stored);
   if (dotted.data() == m_tested.data()) {
     // Taking out a repeated piece (never an empty one) keeps an address clean.
-    m_testedView = collapsedOf(dotted, m_tested);
-    m_storedView = m_testedView;
+    const std::string_view collapsed = collapsedOf(dotted, m_tested);
+    m_testedView = collapsed;
+    m_storedView = collapsed;
   } else {
     m_testedView = collapsedOf(dotted, m_stored);
     m_storedView = dotSegmentsOf(m_testedView, m_joined);

@@ -47,5 +47,33 @@ TEST(ByteScan, FindFoldedWordIgnoresTheLettersCaseOnly) {
   }
 }
 
+#if defined(__SSE2__)
+// Every byte of texts of 0 to 64 bytes is marked once, at its own bit; the bytes after a
+// text's end never are. The copy writes the text's bytes and no more.
+TEST(ByteScan, MarkBlocksAndShortCopiesCoverEveryByteOnce) {
+  for (std::size_t length = 0; length <= 64; ++length) {
+    std::string text(length, 'a');
+    for (std::size_t i = 0; i < length; i += 3) text[i] = '#';
+    const std::string longer = text + "################";
+    const std::string_view view = std::string_view(longer).substr(0, length);
+    std::uint64_t marks = 0, letters = 0;
+    markBlocks(view, [&](__m128i block, unsigned drop, std::size_t at) {
+      const std::uint64_t hashes = blockBits<'#'>(block, drop, at);
+      EXPECT_EQ(marks & hashes, 0u) << length;
+      marks |= hashes;
+      letters |= blockBits<'a', 'b'>(block, drop, at);
+    });
+    std::uint64_t expected = 0;
+    for (std::size_t i = 0; i < length; i += 3) expected |= std::uint64_t{1} << i;
+    ASSERT_EQ(marks, expected) << length;
+    ASSERT_EQ(letters, (length == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << length) - 1) & ~expected) << length;
+
+    std::string copy(length + 8, '-');
+    copyShortText(copy.data(), view);
+    ASSERT_EQ(copy, text + "--------") << length;
+  }
+}
+#endif
+
 }  // namespace
 }  // namespace korvex::analysis

@@ -265,5 +265,27 @@ TEST(UrlResolution, ResolverGivesTheFormsOfFoundLink) {
   }
 }
 
+// The resolver keeps what it learned of the last base: a base of the same length that
+// differs in a single byte, wherever it stands, must be learned again.
+TEST(UrlResolution, ResolverNoticesEveryChangeOfTheBase) {
+  FoundLinkResolver resolver;
+  for (std::size_t size = 8; size <= 70; ++size) {
+    std::string base = "http://h/";
+    while (base.size() < size) base += "d/";
+    base.resize(size);
+    for (std::size_t at = 7; at < size; ++at) {
+      std::string changed = base;
+      changed[at] = 'x';
+      for (const std::string* page : {&base, &changed, &base})
+        for (const char* link : {"a.htm", "../b.htm", "/c.htm"}) {
+          const auto forms = FormsOfFoundLink(link, *page, true);
+          ASSERT_TRUE(forms.has_value() && resolver.resolve(link, *page, true)) << link << " on " << *page;
+          ASSERT_EQ(resolver.tested(), forms->tested) << link << " on " << *page;
+          ASSERT_EQ(resolver.stored(), forms->stored) << link << " on " << *page;
+        }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace korvex::analysis
