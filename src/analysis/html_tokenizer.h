@@ -49,8 +49,9 @@ class TCDSParser {
   // Whether whole tag texts are asked for, by OnTagText or a receiver.
   bool wantsTagTexts() const { return m_tagTextReceiver != nullptr || OnTagText != nullptr; }
 
-  // Restricts OnTagText (or the receiver) to the tags whose text holds one of the two bytes, for a receiver
-  // that has nothing to do with other tags (comments and declarations still go to OnText).
+  // Restricts OnTagText (or the receiver) to the tags whose text holds one of the two
+  // bytes, for a receiver that has nothing to do with other tags (comments and
+  // declarations still go to OnText).
   void setTagTextTriggers(char first, char second) {
     m_triggers[0] = first;
     m_triggers[1] = second;

@@ -20,7 +20,6 @@ struct ProjectSettings;
 
 namespace korvex::analysis {
 
-
 // The parameter list joined as comma text: items separated by ","; an item holding a
 // space, a control byte (0-31), a double quote or a comma is enclosed in double quotes
 // (inner quotes doubled). Every tab is then removed. Written into `out` (reused).
