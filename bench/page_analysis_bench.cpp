@@ -178,6 +178,22 @@ void BM_KorvexTokenizerOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_KorvexTokenizerOnly)->Unit(benchmark::kMillisecond);
 
+// The tokenizer alone as the page analysis sets it up: tags raised only when they hold
+// "=" or ":", texts only when they hold a double quote; the receivers do nothing.
+void BM_KorvexTokenizerFiltered(benchmark::State& state) {
+  analysis::TCDSParser parser;
+  std::int64_t events = 0;
+  parser.OnTagText = [&](analysis::TCDSParser&, std::string_view, std::string_view) { ++events; };
+  parser.OnText = [&](analysis::TCDSParser&, std::string_view) { ++events; };
+  parser.setTagTextTriggers('=', ':');
+  parser.setQuotedTextsOnly(true);
+  for (auto _ : state)
+    for (const auto& page : corpus()) parser.Parse(page);
+  benchmark::DoNotOptimize(events);
+  state.SetBytesProcessed(state.iterations() * corpusBytes());
+}
+BENCHMARK(BM_KorvexTokenizerFiltered)->Unit(benchmark::kMillisecond);
+
 // --- gumbo ----------------------------------------------------------------------------
 
 #ifdef KORVEX_BENCH_GUMBO

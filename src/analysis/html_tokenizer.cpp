@@ -91,15 +91,58 @@ __attribute__((target("avx2"))) inline BlockMasks readWholeAvx2(const unsigned c
   }
   return m;
 }
+
+// The same with 64-byte compares, which give each mask in one step.
+struct WidestBytes {
+  __m512i two, close, cr, lf, quote, first, second;
+};
+
+__attribute__((target("avx512f,avx512bw"))) inline __m512i hidden(__m512i v) {
+  asm("" : "+v"(v));
+  return v;
+}
+
+__attribute__((target("avx512f,avx512bw"))) inline WidestBytes makeWidestBytes(const char* triggers) {
+  WidestBytes w;
+  w.two = hidden(_mm512_set1_epi8(2));
+  w.close = hidden(_mm512_set1_epi8('>'));
+  w.cr = hidden(_mm512_set1_epi8('\r'));
+  w.lf = hidden(_mm512_set1_epi8('\n'));
+  w.quote = hidden(_mm512_set1_epi8('"'));
+  w.first = hidden(_mm512_set1_epi8(triggers != nullptr ? triggers[0] : 0));
+  w.second = hidden(_mm512_set1_epi8(triggers != nullptr ? triggers[1] : 0));
+  return w;
+}
+
+__attribute__((target("avx512f,avx512bw"))) inline BlockMasks readWholeAvx512(const unsigned char* bytes,
+                                                                             const WidestBytes& w,
+                                                                             bool withTriggers) {
+  BlockMasks m;
+  const __m512i v = _mm512_loadu_si512(bytes);
+  m.events = _mm512_cmpeq_epi8_mask(_mm512_or_si512(v, w.two), w.close);
+  m.lineBreaks = _mm512_cmpeq_epi8_mask(v, w.cr) | _mm512_cmpeq_epi8_mask(v, w.lf);
+  m.quotes = _mm512_cmpeq_epi8_mask(v, w.quote);
+  if (withTriggers) m.triggers = _mm512_cmpeq_epi8_mask(v, w.first) | _mm512_cmpeq_epi8_mask(v, w.second);
+  return m;
+}
+
+// Bit i set when an odd number of the bits 0..i of `mask` are set: the carry-less
+// product with all ones, one instruction where the processor has it.
+__attribute__((target("pclmul"))) inline std::uint64_t prefixParityByProduct(std::uint64_t mask) {
+  const __m128i product = _mm_clmulepi64_si128(_mm_cvtsi64_si128(static_cast<long long>(mask)),
+                                               _mm_set1_epi8(static_cast<char>(0xFF)), 0);
+  return static_cast<std::uint64_t>(_mm_cvtsi128_si64(product));
+}
 #endif
 
-// kWide: with the 32-byte compares, only inside code built for them.
-template <bool kWide>
+// kWidth: the widest compares used, in bytes (32 and 64 only inside code built for them).
+template <int kWidth>
 class BlockReader {
  public:
   explicit BlockReader(const char* triggers) : m_triggers(triggers) {
 #if defined(KORVEX_BLOCKS_AVX2)
-    if constexpr (kWide) m_wide = makeWideBytes(triggers);
+    if constexpr (kWidth == 32) m_wide = makeWideBytes(triggers);
+    if constexpr (kWidth == 64) m_widest = makeWidestBytes(triggers);
 #endif
 #if defined(__SSE2__)
     if (triggers != nullptr) {
@@ -127,7 +170,8 @@ class BlockReader {
   BlockMasks readWhole(const unsigned char* bytes) const {
     BlockMasks m;
 #if defined(KORVEX_BLOCKS_AVX2)
-    if constexpr (kWide) return readWholeAvx2(bytes, m_wide, m_triggers != nullptr);
+    if constexpr (kWidth == 32) return readWholeAvx2(bytes, m_wide, m_triggers != nullptr);
+    if constexpr (kWidth == 64) return readWholeAvx512(bytes, m_widest, m_triggers != nullptr);
 #endif
 #if defined(__SSE2__)
     for (int part = 0; part < 4; ++part) {
@@ -164,6 +208,7 @@ class BlockReader {
   const char* m_triggers;
 #if defined(KORVEX_BLOCKS_AVX2)
   WideBytes m_wide;
+  WidestBytes m_widest;
 #endif
 #if defined(__SSE2__)
   __m128i m_first = _mm_setzero_si128();
@@ -172,7 +217,7 @@ class BlockReader {
 };
 
 // Bit i set when an odd number of the bits 0..i of `mask` are set.
-inline std::uint64_t prefixParity(std::uint64_t mask) {
+inline std::uint64_t prefixParityByShifts(std::uint64_t mask) {
   mask ^= mask << 1;
   mask ^= mask << 2;
   mask ^= mask << 4;
@@ -200,6 +245,14 @@ std::uint32_t parameterMask(const unsigned char* bytes, std::size_t count) {
 
 int lowestBit(std::uint32_t mask) { return __builtin_ctz(mask); }
 
+template <int kWidth>
+std::uint64_t prefixParity(std::uint64_t mask) {
+#if defined(KORVEX_BLOCKS_AVX2)
+  if constexpr (kWidth > 16) return prefixParityByProduct(mask);
+#endif
+  return prefixParityByShifts(mask);
+}
+
 // A piece the scan found to raise: the buffer [begin, end) of the page, CR and LF still
 // in it. Where most tags are left out, raising waits until some blocks are scanned, so
 // that the scan itself calls nothing and keeps its masks and positions in registers.
@@ -226,16 +279,16 @@ class PieceCutter {
  public:
   PieceCutter(TCDSParser& parser, std::string_view page) : m_parser(parser), m_page(page) {}
 
-  template <bool kWide>
+  template <int kWidth>
   void run() {
     // A tag's text ends with its ">", so a ">" among the trigger bytes lets every tag through.
     const char* triggers = m_parser.tagTextTriggers();
     const bool skipsUntriggered =
         m_parser.wantsTagTexts() && m_parser.hasTagTextTriggers() && triggers[0] != '>' && triggers[1] != '>';
     if (skipsUntriggered)
-      m_parser.quotedTextsOnly() ? scan<kWide, true, true>() : scan<kWide, true, false>();
+      m_parser.quotedTextsOnly() ? scan<kWidth, true, true>() : scan<kWidth, true, false>();
     else
-      m_parser.quotedTextsOnly() ? scan<kWide, false, true>() : scan<kWide, false, false>();
+      m_parser.quotedTextsOnly() ? scan<kWidth, false, true>() : scan<kWidth, false, false>();
   }
 
  private:
@@ -246,11 +299,11 @@ class PieceCutter {
   // mask. The buffer is [start, the event) of the page less its CR and LF bytes. Only the
   // first cut of a block needs what the buffer held before the block; the later ones
   // find their whole buffer in the block's masks.
-  template <bool kWide, bool kSkipsUntriggered, bool kQuotedTextsOnly>
+  template <int kWidth, bool kSkipsUntriggered, bool kQuotedTextsOnly>
   void scan() {
     const auto* const page = reinterpret_cast<const unsigned char*>(m_page.data());
     const unsigned char* const pageEnd = page + m_page.size();
-    const BlockReader<kWide> reader(kSkipsUntriggered ? m_parser.tagTextTriggers() : nullptr);
+    const BlockReader<kWidth> reader(kSkipsUntriggered ? m_parser.tagTextTriggers() : nullptr);
     // Where every tag is raised, collecting the pieces first gains nothing: the scan
     // raises them itself.
     constexpr bool kCollects = kSkipsUntriggered;
@@ -269,7 +322,7 @@ class PieceCutter {
     const auto scanBlock = [&](const unsigned char* block, const BlockMasks& m) {
       // Bit i: byte i stands inside double quotes. A ">" ends the quotes, so from there
       // on the parity is counted afresh.
-      const std::uint64_t parity = prefixParity(m.quotes);
+      const std::uint64_t parity = prefixParity<kWidth>(m.quotes);
       std::uint64_t inQuotes = parity ^ quotedAtBlockStart;
       std::uint64_t from = ~std::uint64_t{0};  // the bits of the block inside the buffer
       std::uint64_t events = m.events;
@@ -493,15 +546,25 @@ class PieceCutter {
 #if defined(KORVEX_BLOCKS_AVX2)
 // The scanning loop built for processors with 32-byte compares, everything but the
 // events inlined so that the compare constants and masks stay in registers.
-__attribute__((target("avx2,bmi,bmi2"), flatten)) void runWide(PieceCutter& cutter) { cutter.run<true>(); }
+__attribute__((target("avx2,bmi,bmi2,pclmul"), flatten)) void runWide(PieceCutter& cutter) { cutter.run<32>(); }
 
 bool hasWideCompares() {
-  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
+         __builtin_cpu_supports("pclmul");
+}
+
+// The same with 64-byte compares.
+__attribute__((target("avx512f,avx512bw,avx2,bmi,bmi2,pclmul"), flatten)) void runWidest(PieceCutter& cutter) {
+  cutter.run<64>();
+}
+
+bool hasWidestCompares() {
+  return hasWideCompares() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
 }
 #endif
 
 // The same with the 16-byte compares every x86-64 processor has.
-[[gnu::flatten]] void runNarrow(PieceCutter& cutter) { cutter.run<false>(); }
+[[gnu::flatten]] void runNarrow(PieceCutter& cutter) { cutter.run<16>(); }
 
 }  // namespace
 
@@ -509,7 +572,11 @@ void TCDSParser::Parse(std::string_view page) {
   if (page.empty()) return;
   PieceCutter cutter(*this, page);
 #if defined(KORVEX_BLOCKS_AVX2)
-  if (wideCompares() && hasWideCompares()) {
+  if (m_compareWidth >= 64 && hasWidestCompares()) {
+    runWidest(cutter);
+    return;
+  }
+  if (m_compareWidth >= 32 && hasWideCompares()) {
     runWide(cutter);
     return;
   }

@@ -66,10 +66,14 @@ class TCDSParser {
   void setQuotedTextsOnly(bool on) { m_quotedTextsOnly = on; }
   bool quotedTextsOnly() const { return m_quotedTextsOnly; }
 
-  // On by default: where the processor has 32-byte compares, the page is scanned with
-  // them. Off: only with the 16-byte compares every x86-64 processor has (same events).
-  void setWideCompares(bool on) { m_wideCompares = on; }
-  bool wideCompares() const { return m_wideCompares; }
+  // On by default: the page is scanned with the widest compares the processor has (32 or
+  // 64 bytes). Off: only with the 16-byte compares every x86-64 processor has (same events).
+  void setWideCompares(bool on) { m_compareWidth = on ? 64 : 16; }
+  bool wideCompares() const { return m_compareWidth > 16; }
+  // The widest compares the scan may use, in bytes (16, 32 or 64), as far as the processor
+  // has them; every width gives the same events.
+  void setCompareWidth(int bytes) { m_compareWidth = bytes; }
+  int compareWidth() const { return m_compareWidth; }
 
   // Tokenizes a whole page held in memory. Events are raised on the calling thread, in
   // input order, before the call returns. Every byte sequence is accepted. Exceptions
@@ -85,7 +89,7 @@ class TCDSParser {
   char m_triggers[2] = {};
   bool m_hasTriggers = false;
   bool m_quotedTextsOnly = false;
-  bool m_wideCompares = true;
+  int m_compareWidth = 64;
 };
 
 }  // namespace korvex::analysis

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <random>
+#include <tuple>
 
 #include "support/reference_tokenizer.h"
 
@@ -109,6 +110,50 @@ TEST(TCDSParser, RandomPagesMatchTheByteAtATimeReading) {
     const Events expected = referenceTokenize(page);
     ASSERT_EQ(tokenizeToEvents(page), expected) << "round " << round;
     ASSERT_EQ(tokenizeToEvents(page, /*wideCompares=*/false), expected) << "round " << round;
+  }
+}
+
+// Every compare width the processor has reads the same events, also where the pieces
+// and their contents fall around the 64-byte blocks: pages made of filler runs of every
+// length with the bytes that matter set among them, read with every tag, with only the
+// tags holding trigger bytes, and with only the texts holding double quotes.
+TEST(TCDSParser, EveryCompareWidthReadsTheSameEvents) {
+  using Event = std::tuple<int, std::string, std::string>;  // kind, tag name, text
+  const auto events = [](const std::string& page, int width, int mode) {
+    std::vector<Event> out;
+    TCDSParser parser;
+    parser.setCompareWidth(width);
+    parser.OnText = [&](TCDSParser&, std::string_view text) { out.emplace_back(0, "", text); };
+    if (mode == 0) {
+      parser.OnTag = [&](TCDSParser&, std::string_view tag, std::span<const std::string_view> params) {
+        std::string joined;
+        for (const auto param : params) joined.append(param).push_back(';');
+        out.emplace_back(1, tag, joined);
+      };
+    } else {
+      parser.OnTagText = [&](TCDSParser&, std::string_view tag, std::string_view text) {
+        out.emplace_back(2, tag, text);
+      };
+      parser.setTagTextTriggers('=', ':');
+      parser.setQuotedTextsOnly(mode == 2);
+    }
+    parser.Parse(page);
+    return out;
+  };
+  std::mt19937 random(64);
+  const char* const kBits[] = {"<",   ">",  "\"", "\r\n", "\n", "<!", "<!--", "-->", "=",
+                               "a:b", "<a", "\"<\"", "<p>", "</a>", "<a href=\"x\">"};
+  for (int round = 0; round < 1500; ++round) {
+    std::string page;
+    while (page.size() < 400) {
+      page.append(random() % 70, round % 3 == 0 ? '\n' : 'x');  // quiet stretches of any length
+      page += kBits[random() % (sizeof kBits / sizeof kBits[0])];
+    }
+    for (int mode = 0; mode < 3; ++mode) {
+      const std::vector<Event> narrow = events(page, 16, mode);
+      ASSERT_EQ(events(page, 32, mode), narrow) << "mode " << mode << "\n" << page;
+      ASSERT_EQ(events(page, 64, mode), narrow) << "mode " << mode << "\n" << page;
+    }
   }
 }
 
