@@ -4,6 +4,7 @@
 #include "analysis/tag_links.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -117,6 +118,40 @@ unsigned needlesEndingAt(std::string_view tagText, std::size_t at) {
   return 0;
 }
 
+// What the byte right before an "=" (row 0) or a ":" (row 1) tells: the rule word whose
+// last letter it is, or kMaybeSkipped for a quote character or tab, which may stand
+// between a word's letters and the "=" or ":". Most bytes tell nothing.
+constexpr unsigned kMaybeSkipped = 64;
+constexpr std::array<std::array<std::uint8_t, 256>, 2> kWordEndingWith = [] {
+  std::array<std::array<std::uint8_t, 256>, 2> table{};
+  const auto set = [&table](int row, char c, unsigned word) {
+    table[static_cast<std::size_t>(row)][static_cast<unsigned char>(c)] = static_cast<std::uint8_t>(word);
+  };
+  for (int row = 0; row < 2; ++row)
+    for (const char c : {'"', '\'', '\t'}) set(row, c, kMaybeSkipped);
+  for (const char c : {'f', 'F'}) set(0, c, kHref);
+  for (const char c : {'c', 'C'}) set(0, c, kSrc);
+  for (const char c : {'d', 'D'}) set(0, c, kBackground);
+  for (const char c : {'o', 'O'}) set(1, c, kMailto);
+  for (const char c : {'t', 'T'}) set(1, c, kJavascript);
+  return table;
+}();
+
+// needlesEndingAt, with a table for the common cases.
+inline unsigned needleEndingAt(std::string_view tagText, std::size_t at) {
+  if (at == 0) return 0;
+  const unsigned word = kWordEndingWith[tagText[at] == ':'][static_cast<unsigned char>(tagText[at - 1])];
+  switch (word) {
+    case 0: return 0;
+    case kHref: return endsWithLoweredSkipping(tagText, at, "href") ? kHref : 0u;
+    case kSrc: return endsWithLoweredSkipping(tagText, at, "src") ? kSrc : 0u;
+    case kBackground: return endsWithLoweredSkipping(tagText, at, "background") ? kBackground : 0u;
+    case kMailto: return endsWithLoweredSkipping(tagText, at, "mailto") ? kMailto : 0u;
+    case kJavascript: return endsWithLoweredSkipping(tagText, at, "javascript") ? kJavascript : 0u;
+    default: return needlesEndingAt(tagText, at);
+  }
+}
+
 TagWords needlesInTag(std::string_view tagText) {
   TagWords words;
   for (std::size_t block = 0; block < tagText.size(); block += 16) {
@@ -124,7 +159,7 @@ TagWords needlesInTag(std::string_view tagText) {
     while (mask != 0) {
       const std::size_t i = block + static_cast<std::size_t>(__builtin_ctz(mask));
       mask &= mask - 1;
-      const unsigned word = needlesEndingAt(tagText, i);
+      const unsigned word = needleEndingAt(tagText, i);
       if (word == kHref && words.firstHref == npos) words.firstHref = i;
       if (word == kSrc && words.firstSrc == npos) words.firstSrc = i;
       if (word == kJavascript && words.firstJavascript == npos) words.firstJavascript = i;
