@@ -37,13 +37,40 @@ std::uint32_t tailMask(const unsigned char* bytes, std::size_t count) {
 // One 64-byte block of the page (fewer at its end; bits past the end stay clear): bit i
 // of `events` is set when byte i is "<" or ">", of `lineBreaks` when it is CR or LF, of
 // `quotes` when it is a double quote, of `triggers` when it is one of the trigger bytes
-// (only when asked for).
+// (only when asked for); of `precedes` when it is one of the bytes a trigger byte must
+// follow (all ones when any may).
 struct BlockMasks {
   std::uint64_t events = 0;
   std::uint64_t lineBreaks = 0;
   std::uint64_t quotes = 0;
   std::uint64_t triggers = 0;
+  std::uint64_t precedes = ~std::uint64_t{0};
 };
+
+// The ASCII bytes a trigger byte must follow, as tables for the byte shuffles: entry l of
+// `low` has bit h set when byte 16 h + l is one of them, entry h of `high` is 1 << h
+// (0 for h >= 8). A byte is one of them when the entries of its two nibbles share a bit;
+// bytes above 127 give 0 in the low table. Each table is written four times over, once
+// for each 16-byte lane of the widest shuffles.
+struct PrecedingTables {
+  alignas(64) unsigned char low[64] = {};
+  alignas(64) unsigned char high[64] = {};
+};
+
+PrecedingTables precedingTables(std::string_view bytes) {
+  PrecedingTables t;
+  for (int i = 0; i < 64; ++i) t.high[i] = (i & 15) < 8 ? static_cast<unsigned char>(1u << (i & 15)) : 0;
+  for (const char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 128) continue;
+    for (int lane = 0; lane < 64; lane += 16) t.low[lane + (b & 15)] |= static_cast<unsigned char>(1u << (b >> 4));
+  }
+  return t;
+}
+
+[[maybe_unused]] bool isPrecedingByte(const PrecedingTables& t, unsigned char b) {
+  return b < 128 && (t.low[b & 15] & t.high[b >> 4]) != 0;
+}
 
 constexpr std::size_t kBlock = 64;
 
@@ -51,7 +78,7 @@ constexpr std::size_t kBlock = 64;
 // The bytes the 32-byte compares look for, made once per page. The optimizer does not see
 // their values, or it would build them afresh for every block instead of keeping them.
 struct WideBytes {
-  __m256i two, close, cr, lf, quote, first, second;
+  __m256i two, close, cr, lf, quote, first, second, low, high, nibble;
 };
 
 __attribute__((target("avx2"))) inline __m256i hidden(__m256i v) {
@@ -59,7 +86,7 @@ __attribute__((target("avx2"))) inline __m256i hidden(__m256i v) {
   return v;
 }
 
-__attribute__((target("avx2"))) inline WideBytes makeWideBytes(const char* triggers) {
+__attribute__((target("avx2"))) inline WideBytes makeWideBytes(const char* triggers, const PrecedingTables& t) {
   WideBytes w;
   w.two = hidden(_mm256_set1_epi8(2));
   w.close = hidden(_mm256_set1_epi8('>'));
@@ -68,13 +95,17 @@ __attribute__((target("avx2"))) inline WideBytes makeWideBytes(const char* trigg
   w.quote = hidden(_mm256_set1_epi8('"'));
   w.first = hidden(_mm256_set1_epi8(triggers != nullptr ? triggers[0] : 0));
   w.second = hidden(_mm256_set1_epi8(triggers != nullptr ? triggers[1] : 0));
+  w.low = hidden(_mm256_load_si256(reinterpret_cast<const __m256i*>(t.low)));
+  w.high = hidden(_mm256_load_si256(reinterpret_cast<const __m256i*>(t.high)));
+  w.nibble = hidden(_mm256_set1_epi8(15));
   return w;
 }
 
 // readWhole below with 32-byte compares, for processors that have them.
 __attribute__((target("avx2"))) inline BlockMasks readWholeAvx2(const unsigned char* bytes, const WideBytes& w,
-                                                                bool withTriggers) {
+                                                                bool withTriggers, bool withPreceding) {
   BlockMasks m;
+  std::uint64_t precedes = 0;
   for (int part = 0; part < 2; ++part) {
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32 * part));
     const __m256i e = _mm256_cmpeq_epi8(_mm256_or_si256(v, w.two), w.close);
@@ -88,13 +119,20 @@ __attribute__((target("avx2"))) inline BlockMasks readWholeAvx2(const unsigned c
       const __m256i t = _mm256_or_si256(_mm256_cmpeq_epi8(v, w.first), _mm256_cmpeq_epi8(v, w.second));
       m.triggers |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(t))) << shift;
     }
+    if (withPreceding) {
+      const __m256i low = _mm256_shuffle_epi8(w.low, v);
+      const __m256i high = _mm256_shuffle_epi8(w.high, _mm256_and_si256(_mm256_srli_epi16(v, 4), w.nibble));
+      const __m256i none = _mm256_cmpeq_epi8(_mm256_and_si256(low, high), _mm256_setzero_si256());
+      precedes |= static_cast<std::uint64_t>(~static_cast<std::uint32_t>(_mm256_movemask_epi8(none))) << shift;
+    }
   }
+  if (withPreceding) m.precedes = precedes;
   return m;
 }
 
 // The same with 64-byte compares, which give each mask in one step.
 struct WidestBytes {
-  __m512i two, close, cr, lf, quote, first, second;
+  __m512i two, close, cr, lf, quote, first, second, low, high, nibble;
 };
 
 __attribute__((target("avx512f,avx512bw"))) inline __m512i hidden(__m512i v) {
@@ -102,7 +140,8 @@ __attribute__((target("avx512f,avx512bw"))) inline __m512i hidden(__m512i v) {
   return v;
 }
 
-__attribute__((target("avx512f,avx512bw"))) inline WidestBytes makeWidestBytes(const char* triggers) {
+__attribute__((target("avx512f,avx512bw"))) inline WidestBytes makeWidestBytes(const char* triggers,
+                                                                              const PrecedingTables& t) {
   WidestBytes w;
   w.two = hidden(_mm512_set1_epi8(2));
   w.close = hidden(_mm512_set1_epi8('>'));
@@ -111,18 +150,27 @@ __attribute__((target("avx512f,avx512bw"))) inline WidestBytes makeWidestBytes(c
   w.quote = hidden(_mm512_set1_epi8('"'));
   w.first = hidden(_mm512_set1_epi8(triggers != nullptr ? triggers[0] : 0));
   w.second = hidden(_mm512_set1_epi8(triggers != nullptr ? triggers[1] : 0));
+  w.low = hidden(_mm512_load_si512(t.low));
+  w.high = hidden(_mm512_load_si512(t.high));
+  w.nibble = hidden(_mm512_set1_epi8(15));
   return w;
 }
 
 __attribute__((target("avx512f,avx512bw"))) inline BlockMasks readWholeAvx512(const unsigned char* bytes,
                                                                              const WidestBytes& w,
-                                                                             bool withTriggers) {
+                                                                             bool withTriggers,
+                                                                             bool withPreceding) {
   BlockMasks m;
   const __m512i v = _mm512_loadu_si512(bytes);
   m.events = _mm512_cmpeq_epi8_mask(_mm512_or_si512(v, w.two), w.close);
   m.lineBreaks = _mm512_cmpeq_epi8_mask(v, w.cr) | _mm512_cmpeq_epi8_mask(v, w.lf);
   m.quotes = _mm512_cmpeq_epi8_mask(v, w.quote);
   if (withTriggers) m.triggers = _mm512_cmpeq_epi8_mask(v, w.first) | _mm512_cmpeq_epi8_mask(v, w.second);
+  if (withPreceding) {
+    const __m512i low = _mm512_shuffle_epi8(w.low, v);
+    const __m512i high = _mm512_shuffle_epi8(w.high, _mm512_and_si512(_mm512_srli_epi16(v, 4), w.nibble));
+    m.precedes = _mm512_test_epi8_mask(low, high);
+  }
   return m;
 }
 
@@ -139,10 +187,12 @@ __attribute__((target("pclmul"))) inline std::uint64_t prefixParityByProduct(std
 template <int kWidth>
 class BlockReader {
  public:
-  explicit BlockReader(const char* triggers) : m_triggers(triggers) {
+  // `preceding`: the bytes a trigger byte must follow, none when any may.
+  BlockReader(const char* triggers, std::string_view preceding)
+      : m_triggers(triggers), m_preceding(preceding), m_tables(precedingTables(preceding)) {
 #if defined(KORVEX_BLOCKS_AVX2)
-    if constexpr (kWidth == 32) m_wide = makeWideBytes(triggers);
-    if constexpr (kWidth == 64) m_widest = makeWidestBytes(triggers);
+    if constexpr (kWidth == 32) m_wide = makeWideBytes(triggers, m_tables);
+    if constexpr (kWidth == 64) m_widest = makeWidestBytes(triggers, m_tables);
 #endif
 #if defined(__SSE2__)
     if (triggers != nullptr) {
@@ -164,14 +214,15 @@ class BlockReader {
     m.lineBreaks &= inPage;
     m.quotes &= inPage;
     m.triggers &= inPage;
-    return m;
+    return m;  // `precedes` only ever narrows `triggers`: its bits past the page do not matter
   }
 
   BlockMasks readWhole(const unsigned char* bytes) const {
     BlockMasks m;
 #if defined(KORVEX_BLOCKS_AVX2)
-    if constexpr (kWidth == 32) return readWholeAvx2(bytes, m_wide, m_triggers != nullptr);
-    if constexpr (kWidth == 64) return readWholeAvx512(bytes, m_widest, m_triggers != nullptr);
+    const bool withPreceding = !m_preceding.empty();
+    if constexpr (kWidth == 32) return readWholeAvx2(bytes, m_wide, m_triggers != nullptr, withPreceding);
+    if constexpr (kWidth == 64) return readWholeAvx512(bytes, m_widest, m_triggers != nullptr, withPreceding);
 #endif
 #if defined(__SSE2__)
     for (int part = 0; part < 4; ++part) {
@@ -189,6 +240,17 @@ class BlockReader {
         m.triggers |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(t))) << shift;
       }
     }
+    // Without byte shuffles: one compare for each of the few bytes.
+    if (!m_preceding.empty()) {
+      m.precedes = 0;
+      for (int part = 0; part < 4; ++part) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
+        __m128i any = _mm_setzero_si128();
+        for (const char c : m_preceding)
+          if (static_cast<unsigned char>(c) < 128) any = _mm_or_si128(any, _mm_cmpeq_epi8(v, _mm_set1_epi8(c)));
+        m.precedes |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(any))) << (16 * part);
+      }
+    }
 #else
     for (std::size_t i = 0; i < kBlock; ++i) {
       const std::uint64_t bit = std::uint64_t{1} << i;
@@ -199,6 +261,7 @@ class BlockReader {
       if (m_triggers != nullptr && (c == static_cast<unsigned char>(m_triggers[0]) ||
                                     c == static_cast<unsigned char>(m_triggers[1])))
         m.triggers |= bit;
+      if (!m_preceding.empty() && !isPrecedingByte(m_tables, c)) m.precedes &= ~bit;
     }
 #endif
     return m;
@@ -206,6 +269,8 @@ class BlockReader {
 
  private:
   const char* m_triggers;
+  std::string_view m_preceding;
+  PrecedingTables m_tables;
 #if defined(KORVEX_BLOCKS_AVX2)
   WideBytes m_wide;
   WidestBytes m_widest;
@@ -303,7 +368,8 @@ class PieceCutter {
   void scan() {
     const auto* const page = reinterpret_cast<const unsigned char*>(m_page.data());
     const unsigned char* const pageEnd = page + m_page.size();
-    const BlockReader<kWidth> reader(kSkipsUntriggered ? m_parser.tagTextTriggers() : nullptr);
+    const BlockReader<kWidth> reader(kSkipsUntriggered ? m_parser.tagTextTriggers() : nullptr,
+                                     kSkipsUntriggered ? std::string_view(m_parser.triggerPrecedingBytes()) : "");
     // Where every tag is raised, collecting the pieces first gains nothing: the scan
     // raises them itself.
     constexpr bool kCollects = kSkipsUntriggered;
@@ -383,11 +449,21 @@ class PieceCutter {
         }
       }
     };
+    // A trigger byte counts where a byte it must follow stands before it; with no such
+    // bytes set, every byte is one, also before the page.
+    std::uint64_t precededAtBlockStart = m_parser.triggerPrecedingBytes().empty() ? 1 : 0;
+    const auto scanTriggered = [&](const unsigned char* block, BlockMasks m) {
+      if constexpr (kSkipsUntriggered) {
+        m.triggers &= (m.precedes << 1) | precededAtBlockStart;
+        precededAtBlockStart = m.precedes >> 63;
+      }
+      scanBlock(block, m);
+    };
     // The whole blocks, then the page's last bytes.
     const unsigned char* block = page;
     for (; pageEnd - block >= static_cast<std::ptrdiff_t>(kBlock); block += kBlock)
-      scanBlock(block, reader.readWhole(block));
-    if (block != pageEnd) scanBlock(block, reader.readPart(block, static_cast<std::size_t>(pageEnd - block)));
+      scanTriggered(block, reader.readWhole(block));
+    if (block != pageEnd) scanTriggered(block, reader.readPart(block, static_cast<std::size_t>(pageEnd - block)));
     // Text after the last ">" is never reported.
     if constexpr (kCollects) {
       if (next != cuts) raise(cuts, next);

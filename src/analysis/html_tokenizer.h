@@ -60,6 +60,12 @@ class TCDSParser {
   void clearTagTextTriggers() { m_hasTriggers = false; }
   bool hasTagTextTriggers() const { return m_hasTriggers; }
   const char* tagTextTriggers() const { return m_triggers; }
+  // Counts a trigger byte only where one of `bytes` stands right before it in the page
+  // (only ASCII bytes count); empty, the default: wherever it stands. These are the
+  // page's bytes: a CR or LF before the trigger byte stands there, though the tag's text
+  // leaves it out. A trigger byte that starts the page never counts then.
+  void setTriggerPrecedingBytes(std::string_view bytes) { m_triggerPrecedingBytes.assign(bytes); }
+  const std::string& triggerPrecedingBytes() const { return m_triggerPrecedingBytes; }
 
   // When on, OnText is raised only for texts, comments and declarations that hold a
   // double quote.
@@ -88,6 +94,7 @@ class TCDSParser {
   TagTextReceiver* m_tagTextReceiver = nullptr;
   char m_triggers[2] = {};
   bool m_hasTriggers = false;
+  std::string m_triggerPrecedingBytes;
   bool m_quotedTextsOnly = false;
   int m_compareWidth = 64;
 };

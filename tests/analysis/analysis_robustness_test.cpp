@@ -232,5 +232,55 @@ TEST(AnalysisRobustness, TagTextTriggersOnlyLeaveOutTagsWithoutThem) {
   }
 }
 
+// With preceding bytes set, a trigger byte counts only right after one of them in the
+// page: the reading is that of the page with the other trigger bytes made plain letters
+// (which cut nothing), the tag texts compared with every trigger byte made plain.
+TEST(AnalysisRobustness, TriggerBytesCountOnlyAfterThePrecedingBytes) {
+  using Event = std::tuple<bool, std::string>;  // tag?, text with trigger bytes made plain
+  const auto events = [](TCDSParser& parser, const std::string& page) {
+    std::vector<Event> out;
+    const auto plain = [](std::string_view text) {
+      std::string out(text);
+      for (char& c : out)
+        if (c == '=' || c == ':') c = 'x';
+      return out;
+    };
+    parser.OnTagText = [&](TCDSParser&, std::string_view, std::string_view text) { out.emplace_back(true, plain(text)); };
+    parser.OnText = [&](TCDSParser&, std::string_view text) { out.emplace_back(false, plain(text)); };
+    parser.Parse(page);
+    return out;
+  };
+  const std::string preceding = "fo\"\n\xC0";  // only ASCII bytes count
+  std::mt19937 random(1618);
+  for (const int width : {16, 32, 64}) {
+    TCDSParser preceded, plainPage;
+    for (TCDSParser* parser : {&preceded, &plainPage}) {
+      parser->setCompareWidth(width);
+      parser->setTagTextTriggers('=', ':');
+      parser->setQuotedTextsOnly(true);
+    }
+    preceded.setTriggerPrecedingBytes(preceding);
+    for (int round = 0; round < 2000; ++round) {
+      std::string page = randomText(random, round % 100 == 0 ? 8000 : random() % 200);
+      if (round % 2 == 1) {
+        // Trigger bytes and the bytes before them on every side of the 64-byte blocks.
+        static const char* const kBits[] = {"f=", "o:", "x=", "\"=", "\n:", "<a ", ">", "\""};
+        page.clear();
+        while (page.size() < 400) {
+          page.append(random() % 70, 'a');
+          page += kBits[random() % (sizeof kBits / sizeof kBits[0])];
+        }
+      }
+      std::string plain = page;
+      for (std::size_t i = 0; i < plain.size(); ++i) {
+        const bool counts = i > 0 && static_cast<unsigned char>(page[i - 1]) < 128 &&
+                            preceding.find(page[i - 1]) != std::string::npos;
+        if ((page[i] == '=' || page[i] == ':') && !counts) plain[i] = 'x';
+      }
+      ASSERT_EQ(events(preceded, page), events(plainPage, plain)) << width << "\n" << page;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace korvex::analysis
