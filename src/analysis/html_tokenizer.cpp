@@ -471,7 +471,19 @@ class PieceCutter {
   }
 
   [[gnu::noinline]] void raise(const Cut* cuts, const Cut* end) {
-    for (const Cut* cut = cuts; cut != end; ++cut) raise(*cut);
+    TagTextReceiver* const receiver = m_parser.tagTextReceiver();
+    for (const Cut* cut = cuts; cut != end; ++cut) {
+      // Most pieces collected are tags on one line, for the receiver: handed over here.
+      if (receiver != nullptr && cut->kind == CutKind::Tag && !cut->hasLineBreak) {
+        const std::string_view buffer(reinterpret_cast<const char*>(cut->begin),
+                                      static_cast<std::size_t>(cut->end - cut->begin));
+        if (!isCommentOrDeclaration(buffer)) {
+          receiver->onTagText(buffer);
+          continue;
+        }
+      }
+      raise(*cut);
+    }
   }
 
   void raise(const Cut& cut) {
@@ -521,11 +533,15 @@ class PieceCutter {
   }
 
   // `buffer` ends with the ">" that closed it; `quoteSeen`: it holds a double quote.
+  // Whether the tag's name (up to the first space) starts with "!": exactly when the
+  // buffer's second byte is "!" and its first no space.
+  static bool isCommentOrDeclaration(std::string_view buffer) {
+    return buffer.size() >= 2 && buffer[1] == '!' && buffer[0] != ' ';
+  }
+
   [[gnu::noinline]] void endTag(std::string_view buffer, bool quoteSeen) {
     if (TagTextReceiver* receiver = m_parser.tagTextReceiver()) {
-      // The name (up to the first space) starts with "!" exactly when the buffer's second
-      // byte is "!" and its first no space: a comment or declaration.
-      if (buffer.size() >= 2 && buffer[1] == '!' && buffer[0] != ' ') {
+      if (isCommentOrDeclaration(buffer)) {
         if (quoteSeen || !m_parser.quotedTextsOnly()) emitText(buffer);
         return;
       }
