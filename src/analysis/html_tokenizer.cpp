@@ -408,8 +408,8 @@ class PieceCutter {
             if (((m.triggers & range) | held(heldTrigger)) == 0) {
               if (hasLineBreak)
                 kind = CutKind::TagIfDeclaration;  // rare: decided when raised
-              else  // a comment or declaration: "!" as the buffer's second byte
-                raised = start < at && start[1] == '!';
+              else  // a comment or declaration: "!" as the buffer's second byte, no space first
+                raised = start < at && start[1] == '!' && start[0] != ' ';
             }
           }
           if (raised) add({start, at + 1, kind, hasLineBreak, ((m.quotes & range) | held(heldQuote)) != 0});
@@ -496,15 +496,17 @@ class PieceCutter {
       endTag(piece(begin, end, cut.hasLineBreak), cut.quoteSeen);
   }
 
-  // Whether the buffer [begin, end) less its CR and LF bytes has "!" as its second byte:
-  // a comment or a declaration, which OnText reports.
+  // Whether the buffer [begin, end) less its CR and LF bytes has "!" as its second byte
+  // and no space as its first: its name starts with "!", a comment or a declaration,
+  // which OnText reports.
   bool isDeclaration(std::size_t begin, std::size_t end, bool hasLineBreak) const {
-    if (!hasLineBreak) return end - begin >= 2 && m_page[begin + 1] == '!';
+    if (!hasLineBreak) return end - begin >= 2 && m_page[begin + 1] == '!' && m_page[begin] != ' ';
     int kept = 0;
     for (std::size_t i = begin; i < end; ++i) {
       const char c = m_page[i];
       if (c == '\r' || c == '\n') continue;
-      if (++kept == 2) return c == '!';
+      if (++kept == 1 && c == ' ') return false;
+      if (kept == 2) return c == '!';
     }
     return false;
   }

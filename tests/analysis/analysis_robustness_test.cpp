@@ -196,12 +196,33 @@ TEST(AnalysisRobustness, TagTextTriggersOnlyLeaveOutTagsWithoutThem) {
   };
   const char* const triggerPairs[] = {"=:", "<!", "x>"};
   TCDSParser all, triggered, quotedTexts, both;
-  // A piece whose name starts with "!" is a comment or declaration, one that starts with
-  // a space has no name.
-  for (const std::string page : {"x> !y>", " !>", "<!x>", "> !-- \"q\" -->", "a>!b>", "<! >", "<>!>"})
-    ASSERT_EQ(received(all, page), withoutNames(events(all, page))) << page;
   quotedTexts.setQuotedTextsOnly(true);
   both.setQuotedTextsOnly(true);
+  const auto check = [&](const std::string& page, const char* triggers) {
+    triggered.setTagTextTriggers(triggers[0], triggers[1]);
+    both.setTagTextTriggers(triggers[0], triggers[1]);
+    std::vector<Event> tagsWithTriggers, textsWithQuotes, bothFilters;
+    for (const Event& event : events(all, page)) {
+      const auto& [tag, name, text] = event;
+      const bool hasTrigger = text.find_first_of(triggers) != std::string::npos;
+      const bool hasQuote = text.find('"') != std::string::npos;
+      if (!tag || hasTrigger) tagsWithTriggers.push_back(event);
+      if (tag || hasQuote) textsWithQuotes.push_back(event);
+      if (tag ? hasTrigger : hasQuote) bothFilters.push_back(event);
+    }
+    ASSERT_EQ(events(triggered, page), tagsWithTriggers) << triggers << "\n" << page;
+    ASSERT_EQ(events(quotedTexts, page), textsWithQuotes) << page;
+    ASSERT_EQ(events(both, page), bothFilters) << triggers << "\n" << page;
+    ASSERT_EQ(received(all, page), withoutNames(events(all, page))) << page;
+    ASSERT_EQ(received(both, page), withoutNames(bothFilters)) << triggers << "\n" << page;
+  };
+  // A piece whose name starts with "!" is a comment or declaration, one that starts with
+  // a space has no name (and is a tag like any other).
+  for (const std::string page : {"x> !y>", " !>", "<!x>", "> !-- \"q\" -->", "a>!b>", "<! >", "<>!>", "> !\r\nx>",
+                                 "> \r\n!x>", "<\r\n!x>"}) {
+    check(page, "=:");
+    if (HasFatalFailure()) return;
+  }
   // Both scanning roads: with the processor's widest compares and with 16-byte ones.
   for (const bool wide : {true, false}) {
     all.setWideCompares(wide);
@@ -209,25 +230,10 @@ TEST(AnalysisRobustness, TagTextTriggersOnlyLeaveOutTagsWithoutThem) {
     quotedTexts.setWideCompares(wide);
     both.setWideCompares(wide);
     for (int round = 0; round < 3000; ++round) {
-      const char* const triggers = round % 5 == 0 ? triggerPairs[round / 5 % 3] : triggerPairs[0];
-      triggered.setTagTextTriggers(triggers[0], triggers[1]);
-      both.setTagTextTriggers(triggers[0], triggers[1]);
       // Some pages hold more pieces than the tokenizer collects before raising them.
       const std::string page = randomText(random, round % 100 == 0 ? 8000 : random() % 200);
-      std::vector<Event> tagsWithTriggers, textsWithQuotes, bothFilters;
-      for (const Event& event : events(all, page)) {
-        const auto& [tag, name, text] = event;
-        const bool hasTrigger = text.find_first_of(triggers) != std::string::npos;
-        const bool hasQuote = text.find('"') != std::string::npos;
-        if (!tag || hasTrigger) tagsWithTriggers.push_back(event);
-        if (tag || hasQuote) textsWithQuotes.push_back(event);
-        if (tag ? hasTrigger : hasQuote) bothFilters.push_back(event);
-      }
-      ASSERT_EQ(events(triggered, page), tagsWithTriggers) << triggers << "\n" << page;
-      ASSERT_EQ(events(quotedTexts, page), textsWithQuotes) << page;
-      ASSERT_EQ(events(both, page), bothFilters) << triggers << "\n" << page;
-      ASSERT_EQ(received(all, page), withoutNames(events(all, page))) << page;
-      ASSERT_EQ(received(both, page), withoutNames(bothFilters)) << triggers << "\n" << page;
+      check(page, round % 5 == 0 ? triggerPairs[round / 5 % 3] : triggerPairs[0]);
+      if (HasFatalFailure()) return;
     }
   }
 }
