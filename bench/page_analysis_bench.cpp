@@ -154,6 +154,7 @@ void BM_KorvexTokenizerAndLinks(benchmark::State& state) {
   analysis::PageLinkHandler handler(settings, queue, offerer);
   analysis::TCDSParser parser;
   handler.attachTo(parser);  // as the page analysis wires them
+  parser.setCompareWidth(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     for (const auto& page : corpus()) {
       handler.beginPage("http://www.example.org/dir/page.htm", analysis::PageOrigin::Stream);
@@ -164,7 +165,9 @@ void BM_KorvexTokenizerAndLinks(benchmark::State& state) {
   state.counters["links/page"] = benchmark::Counter(static_cast<double>(offerer.links) /
                                                     static_cast<double>(state.iterations() * corpus().size()));
 }
-BENCHMARK(BM_KorvexTokenizerAndLinks)->Unit(benchmark::kMillisecond);
+// The widest compares the processor has (64 bytes here), and the narrower roads of
+// processors without them.
+BENCHMARK(BM_KorvexTokenizerAndLinks)->ArgName("width")->Arg(64)->Arg(32)->Arg(16)->Unit(benchmark::kMillisecond);
 
 void BM_KorvexTokenizerOnly(benchmark::State& state) {
   analysis::TCDSParser parser;
@@ -179,13 +182,15 @@ void BM_KorvexTokenizerOnly(benchmark::State& state) {
 BENCHMARK(BM_KorvexTokenizerOnly)->Unit(benchmark::kMillisecond);
 
 // The tokenizer alone as the page analysis sets it up: tags raised only when they hold
-// "=" or ":", texts only when they hold a double quote; the receivers do nothing.
+// "=" or ":" after one of the rule words' last bytes, texts only when they hold a double
+// quote; the receivers do nothing.
 void BM_KorvexTokenizerFiltered(benchmark::State& state) {
   analysis::TCDSParser parser;
   std::int64_t events = 0;
   parser.OnTagText = [&](analysis::TCDSParser&, std::string_view, std::string_view) { ++events; };
   parser.OnText = [&](analysis::TCDSParser&, std::string_view) { ++events; };
-  parser.setTagTextTriggers('=', ':');
+  parser.setTagTextTriggers(analysis::kRuleTriggers[0], analysis::kRuleTriggers[1]);
+  parser.setTriggerPrecedingBytes(analysis::kBytesBeforeRuleTriggers);
   parser.setQuotedTextsOnly(true);
   for (auto _ : state)
     for (const auto& page : corpus()) parser.Parse(page);

@@ -38,7 +38,7 @@ std::uint32_t tailMask(const unsigned char* bytes, std::size_t count) {
 // of `events` is set when byte i is "<" or ">", of `lineBreaks` when it is CR or LF, of
 // `quotes` when it is a double quote, of `triggers` when it is one of the trigger bytes
 // (only when asked for); of `precedes` when it is one of the bytes a trigger byte must
-// follow (all ones when any may).
+// follow (all ones when any may; marked by the 32- and 64-byte reads only).
 struct BlockMasks {
   std::uint64_t events = 0;
   std::uint64_t lineBreaks = 0;
@@ -68,7 +68,7 @@ PrecedingTables precedingTables(std::string_view bytes) {
   return t;
 }
 
-[[maybe_unused]] bool isPrecedingByte(const PrecedingTables& t, unsigned char b) {
+bool isPrecedingByte(const PrecedingTables& t, unsigned char b) {
   return b < 128 && (t.low[b & 15] & t.high[b >> 4]) != 0;
 }
 
@@ -187,7 +187,9 @@ __attribute__((target("pclmul"))) inline std::uint64_t prefixParityByProduct(std
 template <int kWidth>
 class BlockReader {
  public:
-  // `preceding`: the bytes a trigger byte must follow, none when any may.
+  // `preceding`: the bytes a trigger byte must follow, none when any may. The 32- and
+  // 64-byte reads mark them in `precedes` (by byte shuffles); with 16-byte reads the scan
+  // looks up the byte before each trigger byte instead (isPreceding).
   BlockReader(const char* triggers, std::string_view preceding)
       : m_triggers(triggers), m_preceding(preceding), m_tables(precedingTables(preceding)) {
 #if defined(KORVEX_BLOCKS_AVX2)
@@ -217,6 +219,9 @@ class BlockReader {
     return m;  // `precedes` only ever narrows `triggers`: its bits past the page do not matter
   }
 
+  // Whether `byte` is one a trigger byte must follow.
+  bool isPreceding(unsigned char byte) const { return isPrecedingByte(m_tables, byte); }
+
   BlockMasks readWhole(const unsigned char* bytes) const {
     BlockMasks m;
 #if defined(KORVEX_BLOCKS_AVX2)
@@ -240,17 +245,6 @@ class BlockReader {
         m.triggers |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(t))) << shift;
       }
     }
-    // Without byte shuffles: one compare for each of the few bytes.
-    if (!m_preceding.empty()) {
-      m.precedes = 0;
-      for (int part = 0; part < 4; ++part) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
-        __m128i any = _mm_setzero_si128();
-        for (const char c : m_preceding)
-          if (static_cast<unsigned char>(c) < 128) any = _mm_or_si128(any, _mm_cmpeq_epi8(v, _mm_set1_epi8(c)));
-        m.precedes |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(any))) << (16 * part);
-      }
-    }
 #else
     for (std::size_t i = 0; i < kBlock; ++i) {
       const std::uint64_t bit = std::uint64_t{1} << i;
@@ -261,7 +255,6 @@ class BlockReader {
       if (m_triggers != nullptr && (c == static_cast<unsigned char>(m_triggers[0]) ||
                                     c == static_cast<unsigned char>(m_triggers[1])))
         m.triggers |= bit;
-      if (!m_preceding.empty() && !isPrecedingByte(m_tables, c)) m.precedes &= ~bit;
     }
 #endif
     return m;
@@ -452,8 +445,18 @@ class PieceCutter {
     // A trigger byte counts where a byte it must follow stands before it; with no such
     // bytes set, every byte is one, also before the page.
     std::uint64_t precededAtBlockStart = m_parser.triggerPrecedingBytes().empty() ? 1 : 0;
+    const bool refines = !m_parser.triggerPrecedingBytes().empty();
     const auto scanTriggered = [&](const unsigned char* block, BlockMasks m) {
-      if constexpr (kSkipsUntriggered) {
+      if constexpr (kSkipsUntriggered && kWidth == 16) {
+        // Without byte shuffles the byte before each trigger byte is looked up: there are
+        // few trigger bytes.
+        if (refines) {
+          for (std::uint64_t left = m.triggers; left != 0; left &= left - 1) {
+            const int i = __builtin_ctzll(left);
+            if (block + i == page || !reader.isPreceding(block[i - 1])) m.triggers &= ~(std::uint64_t{1} << i);
+          }
+        }
+      } else if constexpr (kSkipsUntriggered) {
         m.triggers &= (m.precedes << 1) | precededAtBlockStart;
         precededAtBlockStart = m.precedes >> 63;
       }

@@ -553,14 +553,12 @@ void PageLinkHandler::beginPage(std::string_view baseAddress, PageOrigin origin)
 
 void PageLinkHandler::updateTagTriggers() {
   if (m_parser == nullptr) return;
-  // Every rule word ends in "=" or ":", right after its last letter (f, c, d; o, t) or a
-  // byte the tag's text skips or leaves out there (quote characters, tab, CR, LF). The
-  // start page's hook wants every tag.
+  // The start page's hook wants every tag.
   if (m_origin == PageOrigin::StartPage) {
     m_parser->clearTagTextTriggers();
   } else {
-    m_parser->setTagTextTriggers('=', ':');
-    m_parser->setTriggerPrecedingBytes("fFcCdDoOtT\"'\t\r\n");
+    m_parser->setTagTextTriggers(kRuleTriggers[0], kRuleTriggers[1]);
+    m_parser->setTriggerPrecedingBytes(kBytesBeforeRuleTriggers);
   }
 }
 

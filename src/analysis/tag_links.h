@@ -42,6 +42,12 @@ struct TagWords {
   std::size_t firstJavascript = std::string_view::npos;
 };
 
+// The tokenizer's trigger bytes for the tag rules, and the bytes one of them must follow
+// in the page: every rule word ends in "=" or ":" right after its last letter (f, c, d;
+// o, t) or a byte the tag's text skips or leaves out there (quote characters, tab, CR, LF).
+inline constexpr char kRuleTriggers[2] = {'=', ':'};
+inline constexpr std::string_view kBytesBeforeRuleTriggers = "fFcCdDoOtT\"'\t\r\n";
+
 // Who tokenized the page: the start page's handlers differ from the streams' in three
 // small ways (folder decision, rooted links stored unresolved, background links with "#").
 enum class PageOrigin { StartPage, Stream };
