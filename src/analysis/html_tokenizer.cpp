@@ -335,7 +335,9 @@ constexpr std::size_t kCutCapacity = 4 * kBlock;
 // allocations, not one per tag.
 class PieceCutter {
  public:
-  PieceCutter(TCDSParser& parser, std::string_view page) : m_parser(parser), m_page(page) {}
+  // `triggerWords`: storage for the trigger masks, kept from page to page.
+  PieceCutter(TCDSParser& parser, std::string_view page, std::vector<std::uint64_t>& triggerWords)
+      : m_parser(parser), m_page(page), m_triggerWords(triggerWords) {}
 
   template <int kWidth>
   void run() {
@@ -446,6 +448,13 @@ class PieceCutter {
     // bytes set, every byte is one, also before the page.
     std::uint64_t precededAtBlockStart = m_parser.triggerPrecedingBytes().empty() ? 1 : 0;
     const bool refines = !m_parser.triggerPrecedingBytes().empty();
+    // The trigger masks, one word for each block and one more that TriggerBits may read
+    // (bits past a tag's end do not count: the word need not be cleared).
+    std::uint64_t* triggerWord = nullptr;
+    if constexpr (kSkipsUntriggered) {
+      if (m_triggerWords.size() < m_page.size() / kBlock + 2) m_triggerWords.resize(m_page.size() / kBlock + 2);
+      triggerWord = m_triggerWords.data();
+    }
     const auto scanTriggered = [&](const unsigned char* block, BlockMasks m) {
       if constexpr (kSkipsUntriggered && kWidth == 16) {
         // Without byte shuffles the byte before each trigger byte is looked up: there are
@@ -460,6 +469,7 @@ class PieceCutter {
         m.triggers &= (m.precedes << 1) | precededAtBlockStart;
         precededAtBlockStart = m.precedes >> 63;
       }
+      if constexpr (kSkipsUntriggered) *triggerWord++ = m.triggers;
       scanBlock(block, m);
     };
     // The whole blocks, then the page's last bytes.
@@ -475,13 +485,15 @@ class PieceCutter {
 
   [[gnu::noinline]] void raise(const Cut* cuts, const Cut* end) {
     TagTextReceiver* const receiver = m_parser.tagTextReceiver();
+    const auto* const page = reinterpret_cast<const unsigned char*>(m_page.data());
     for (const Cut* cut = cuts; cut != end; ++cut) {
       // Most pieces collected are tags on one line, for the receiver: handed over here.
       if (receiver != nullptr && cut->kind == CutKind::Tag && !cut->hasLineBreak) {
         const std::string_view buffer(reinterpret_cast<const char*>(cut->begin),
                                       static_cast<std::size_t>(cut->end - cut->begin));
         if (!isCommentOrDeclaration(buffer)) {
-          receiver->onTagText(buffer);
+          // Collected cuts come from a reading with trigger bytes: their masks are kept.
+          receiver->onTagText(buffer, TriggerBits(m_triggerWords.data(), static_cast<std::size_t>(cut->begin - page)));
           continue;
         }
       }
@@ -550,7 +562,7 @@ class PieceCutter {
         if (quoteSeen || !m_parser.quotedTextsOnly()) emitText(buffer);
         return;
       }
-      receiver->onTagText(buffer);
+      receiver->onTagText(buffer, TriggerBits());
       return;
     }
     std::size_t nameEnd = findByte(buffer, ' ');
@@ -637,6 +649,7 @@ class PieceCutter {
   std::string_view m_page;
   std::string m_joined;
   std::string m_rewritten;
+  std::vector<std::uint64_t>& m_triggerWords;  // the trigger masks of a reading with trigger bytes
   std::vector<std::string_view> m_params;
 };
 
@@ -667,7 +680,7 @@ bool hasWidestCompares() {
 
 void TCDSParser::Parse(std::string_view page) {
   if (page.empty()) return;
-  PieceCutter cutter(*this, page);
+  PieceCutter cutter(*this, page, m_triggerWords);
 #if defined(KORVEX_BLOCKS_AVX2)
   if (m_compareWidth >= 64 && hasWidestCompares()) {
     runWidest(cutter);

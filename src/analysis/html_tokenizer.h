@@ -2,10 +2,13 @@
 // text runs and raises one event per piece; it knows nothing of HTML's meaning.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/result.h"
 
@@ -25,11 +28,37 @@ using TOnTextEvent = std::function<void(TCDSParser& sender, std::string_view tex
 // receivers that need the parameter list of few tags; the view lives only during the call.
 using TOnTagTextEvent = std::function<void(TCDSParser& sender, std::string_view tag, std::string_view tagText)>;
 
+// Where the counted trigger bytes of a tag's text stand (see setTagTextTriggers), read
+// off the masks the scan made anyway. Known for the tags of a reading with trigger bytes
+// whose texts hold no line break (so they are the page's bytes as they stand); the
+// receiver looks for itself otherwise.
+class TriggerBits {
+ public:
+  TriggerBits() = default;
+  // `words`: bit j of word k for byte 64 k + j of the page, one more word after the
+  // page's; `first`: the page's byte the text starts at.
+  TriggerBits(const std::uint64_t* words, std::size_t first) : m_words(words), m_first(first) {}
+
+  bool known() const { return m_words != nullptr; }
+  // Bit i: byte `at` + i of the text is a counted trigger byte. Bits past the text's end
+  // tell of the page's bytes after it.
+  std::uint64_t at(std::size_t at) const {
+    const std::size_t bit = m_first + at;
+    const std::size_t word = bit / 64, shift = bit % 64;
+    const std::uint64_t low = m_words[word] >> shift;
+    return shift == 0 ? low : low | (m_words[word + 1] << (64 - shift));
+  }
+
+ private:
+  const std::uint64_t* m_words = nullptr;
+  std::size_t m_first = 0;
+};
+
 // A receiver of tags' whole texts that the tokenizer calls straight, without a tag name:
 // the page analysis's own tag handler, on the hottest path of a crawl.
 class TagTextReceiver {
  public:
-  virtual void onTagText(std::string_view tagText) = 0;
+  virtual void onTagText(std::string_view tagText, const TriggerBits& triggers) = 0;
 
  protected:
   ~TagTextReceiver() = default;
@@ -95,6 +124,7 @@ class TCDSParser {
   char m_triggers[2] = {};
   bool m_hasTriggers = false;
   std::string m_triggerPrecedingBytes;
+  std::vector<std::uint64_t> m_triggerWords;  // scratch of Parse, kept from page to page
   bool m_quotedTextsOnly = false;
   int m_compareWidth = 64;
 };

@@ -152,19 +152,33 @@ inline unsigned needleEndingAt(std::string_view tagText, std::size_t at) {
   }
 }
 
+// Notes the rule word that ends at the "=" or ":" at `at`, if any.
+inline void noteNeedleAt(std::string_view tagText, std::size_t at, TagWords& words) {
+  const unsigned word = needleEndingAt(tagText, at);
+  if (word == kHref && words.firstHref == npos) words.firstHref = at;
+  if (word == kSrc && words.firstSrc == npos) words.firstSrc = at;
+  if (word == kJavascript && words.firstJavascript == npos) words.firstJavascript = at;
+  words.found |= word;
+}
+
 TagWords needlesInTag(std::string_view tagText) {
   TagWords words;
   for (std::size_t block = 0; block < tagText.size(); block += 16) {
-    std::uint32_t mask = anyOfMask<'=', ':'>(tagText, block);
-    while (mask != 0) {
-      const std::size_t i = block + static_cast<std::size_t>(__builtin_ctz(mask));
-      mask &= mask - 1;
-      const unsigned word = needleEndingAt(tagText, i);
-      if (word == kHref && words.firstHref == npos) words.firstHref = i;
-      if (word == kSrc && words.firstSrc == npos) words.firstSrc = i;
-      if (word == kJavascript && words.firstJavascript == npos) words.firstJavascript = i;
-      words.found |= word;
-    }
+    for (std::uint32_t mask = anyOfMask<'=', ':'>(tagText, block); mask != 0; mask &= mask - 1)
+      noteNeedleAt(tagText, block + static_cast<std::size_t>(__builtin_ctz(mask)), words);
+  }
+  return words;
+}
+
+// The same where the tokenizer says where the tag's trigger bytes stand: they are "=" and
+// ":", at least those right after a byte a rule word may end with (kBytesBeforeRuleTriggers).
+TagWords needlesInTag(std::string_view tagText, const TriggerBits& triggers) {
+  TagWords words;
+  for (std::size_t block = 0; block < tagText.size(); block += 64) {
+    std::uint64_t mask = triggers.at(block);
+    if (tagText.size() - block < 64) mask &= (std::uint64_t{1} << (tagText.size() - block)) - 1;
+    for (; mask != 0; mask &= mask - 1)
+      noteNeedleAt(tagText, block + static_cast<std::size_t>(__builtin_ctzll(mask)), words);
   }
   return words;
 }
@@ -580,8 +594,8 @@ void PageLinkHandler::onTag(std::span<const std::string_view> params) {
   takeLink(needles, m_text.size());
 }
 
-void PageLinkHandler::onTagText(std::string_view tagText) {
-  const TagWords words = needlesInTag(tagText);
+void PageLinkHandler::onTagText(std::string_view tagText, const TriggerBits& triggers) {
+  const TagWords words = triggers.known() ? needlesInTag(tagText, triggers) : needlesInTag(tagText);
   if (!mayHoldLink(words.found)) {
     if (m_origin == PageOrigin::StartPage && m_startPageTagHook) m_startPageTagHook();
     return;

@@ -70,7 +70,7 @@ class PageLinkHandler : public TagTextReceiver {
   void onTag(std::span<const std::string_view> params);
   // The same for the tag's whole text (OnTagText): the parameter text is built only for
   // tags that may hold a link.
-  void onTagText(std::string_view tagText) override;
+  void onTagText(std::string_view tagText, const TriggerBits& triggers) override;
   // The OnText handler: ScanTextForLinks against the page.
   void onText(std::string_view text);
 

@@ -178,7 +178,7 @@ TEST(AnalysisRobustness, TagTextTriggersOnlyLeaveOutTagsWithoutThem) {
   // A receiver of tag texts gets the texts OnTagText gets, without the tag names.
   struct Receiver : TagTextReceiver {
     std::vector<Event>* out = nullptr;
-    void onTagText(std::string_view text) override { out->emplace_back(true, "", text); }
+    void onTagText(std::string_view text, const TriggerBits&) override { out->emplace_back(true, "", text); }
   };
   auto received = [](TCDSParser& parser, const std::string& page) {
     std::vector<Event> out;
@@ -258,6 +258,7 @@ TEST(AnalysisRobustness, TriggerBytesCountOnlyAfterThePrecedingBytes) {
   };
   const std::string preceding = "fo\"\n\xC0";  // only ASCII bytes count
   std::mt19937 random(1618);
+  int knownTags = 0;
   for (const int width : {16, 32, 64}) {
     TCDSParser preceded, plainPage;
     for (TCDSParser* parser : {&preceded, &plainPage}) {
@@ -278,14 +279,39 @@ TEST(AnalysisRobustness, TriggerBytesCountOnlyAfterThePrecedingBytes) {
         }
       }
       std::string plain = page;
+      std::vector<bool> counted(page.size());
       for (std::size_t i = 0; i < plain.size(); ++i) {
         const bool counts = i > 0 && static_cast<unsigned char>(page[i - 1]) < 128 &&
                             preceding.find(page[i - 1]) != std::string::npos;
+        counted[i] = (page[i] == '=' || page[i] == ':') && counts;
         if ((page[i] == '=' || page[i] == ':') && !counts) plain[i] = 'x';
       }
       ASSERT_EQ(events(preceded, page), events(plainPage, plain)) << width << "\n" << page;
+
+      // A receiver is told where the counted trigger bytes of each tag's text stand.
+      struct Receiver : TagTextReceiver {
+        std::string_view page;
+        const std::vector<bool>* counted = nullptr;
+        int known = 0;
+        void onTagText(std::string_view text, const TriggerBits& triggers) override {
+          if (!triggers.known()) return;
+          ++known;
+          const auto first = static_cast<std::size_t>(text.data() - page.data());
+          for (std::size_t i = 0; i < text.size(); ++i)
+            ASSERT_EQ(((triggers.at(i - i % 64) >> (i % 64)) & 1) != 0, (*counted)[first + i]) << i << "\n" << text;
+        }
+      } receiver;
+      receiver.page = page;
+      receiver.counted = &counted;
+      preceded.setTagTextReceiver(&receiver);
+      preceded.OnText = nullptr;
+      preceded.Parse(page);
+      preceded.setTagTextReceiver(nullptr);
+      if (HasFatalFailure()) return;
+      knownTags += receiver.known;
     }
   }
+  EXPECT_GT(knownTags, 1000);
 }
 
 }  // namespace
