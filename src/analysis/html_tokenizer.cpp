@@ -446,8 +446,8 @@ class PieceCutter {
     };
     // A trigger byte counts where a byte it must follow stands before it; with no such
     // bytes set, every byte is one, also before the page.
-    std::uint64_t precededAtBlockStart = m_parser.triggerPrecedingBytes().empty() ? 1 : 0;
     const bool refines = !m_parser.triggerPrecedingBytes().empty();
+    std::uint64_t precededAtBlockStart = refines ? 0 : 1;
     // The trigger masks, one word for each block and one more that TriggerBits may read
     // (bits past a tag's end do not count: the word need not be cleared).
     std::uint64_t* triggerWord = nullptr;
@@ -549,13 +549,13 @@ class PieceCutter {
     if (m_parser.OnText) m_parser.OnText(m_parser, text);
   }
 
-  // `buffer` ends with the ">" that closed it; `quoteSeen`: it holds a double quote.
   // Whether the tag's name (up to the first space) starts with "!": exactly when the
   // buffer's second byte is "!" and its first no space.
   static bool isCommentOrDeclaration(std::string_view buffer) {
     return buffer.size() >= 2 && buffer[1] == '!' && buffer[0] != ' ';
   }
 
+  // `buffer` ends with the ">" that closed it; `quoteSeen`: it holds a double quote.
   [[gnu::noinline]] void endTag(std::string_view buffer, bool quoteSeen) {
     if (TagTextReceiver* receiver = m_parser.tagTextReceiver()) {
       if (isCommentOrDeclaration(buffer)) {
