@@ -680,18 +680,19 @@ bool hasWidestCompares() {
 
 void TCDSParser::Parse(std::string_view page) {
   if (page.empty()) return;
-  PieceCutter cutter(*this, page, m_triggerWords);
+  // This parse takes the trigger masks' storage for itself: a handler may parse another
+  // page with this tokenizer meanwhile.
+  std::vector<std::uint64_t> triggerWords = std::move(m_triggerWords);
+  PieceCutter cutter(*this, page, triggerWords);
 #if defined(KORVEX_BLOCKS_AVX2)
-  if (m_compareWidth >= 64 && hasWidestCompares()) {
+  if (m_compareWidth >= 64 && hasWidestCompares())
     runWidest(cutter);
-    return;
-  }
-  if (m_compareWidth >= 32 && hasWideCompares()) {
+  else if (m_compareWidth >= 32 && hasWideCompares())
     runWide(cutter);
-    return;
-  }
+  else
 #endif
-  runNarrow(cutter);
+    runNarrow(cutter);
+  m_triggerWords = std::move(triggerWords);
 }
 
 Status TCDSParser::ParseFile(const std::string& path) {

@@ -314,5 +314,33 @@ TEST(AnalysisRobustness, TriggerBytesCountOnlyAfterThePrecedingBytes) {
   EXPECT_GT(knownTags, 1000);
 }
 
+// A receiver may parse another page with the same tokenizer while it is called; the
+// trigger bits it is told of afterwards still stand for its own page.
+TEST(AnalysisRobustness, AReceiverMayParseAnotherPageMeanwhile) {
+  struct Receiver : TagTextReceiver {
+    TCDSParser* parser = nullptr;
+    std::string inner;
+    std::vector<std::string> seen;
+    bool nested = false;
+    void onTagText(std::string_view text, const TriggerBits& triggers) override {
+      if (nested) return;
+      std::string marks;
+      for (std::size_t i = 0; i < text.size(); ++i) marks += (triggers.at(i - i % 64) >> (i % 64)) & 1 ? '^' : '.';
+      seen.push_back(marks);
+      nested = true;
+      parser->Parse(inner);  // a far larger page than the outer one
+      nested = false;
+    }
+  } receiver;
+  TCDSParser parser;
+  parser.setTagTextTriggers('=', ':');
+  parser.setQuotedTextsOnly(true);
+  parser.setTagTextReceiver(&receiver);
+  receiver.parser = &parser;
+  receiver.inner = std::string(100000, 'x') + "<a b=c>";
+  parser.Parse("<a href=x> <b c=d e:f>");
+  EXPECT_EQ(receiver.seen, (std::vector<std::string>{".......^..", "....^...^.."}));
+}
+
 }  // namespace
 }  // namespace korvex::analysis
