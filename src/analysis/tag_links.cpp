@@ -99,28 +99,10 @@ bool endsWithLoweredSkipping(std::string_view text, std::size_t end, std::string
   return true;
 }
 
-// The rule words that end right before the "=" or ":" at `at`.
-unsigned needlesEndingAt(std::string_view tagText, std::size_t at) {
-  // The last letter tells the words apart (hre"f", sr"c", backgroun"d"; mailt"o",
-  // javascrip"t"); most attributes end in none of them.
-  std::size_t last = at;
-  while (last > 0 && (tagText[last - 1] == '"' || tagText[last - 1] == '\'' || tagText[last - 1] == '\t')) --last;
-  if (last == 0) return 0;
-  const char letter = asciiLower(tagText[last - 1]);
-  if (tagText[at] == '=') {
-    if (letter == 'f') return endsWithLoweredSkipping(tagText, at, "href") ? kHref : 0u;
-    if (letter == 'c') return endsWithLoweredSkipping(tagText, at, "src") ? kSrc : 0u;
-    if (letter == 'd') return endsWithLoweredSkipping(tagText, at, "background") ? kBackground : 0u;
-  } else {
-    if (letter == 'o') return endsWithLoweredSkipping(tagText, at, "mailto") ? kMailto : 0u;
-    if (letter == 't') return endsWithLoweredSkipping(tagText, at, "javascript") ? kJavascript : 0u;
-  }
-  return 0;
-}
-
 // What the byte right before an "=" (row 0) or a ":" (row 1) tells: the rule word whose
-// last letter it is, or kMaybeSkipped for a quote character or tab, which may stand
-// between a word's letters and the "=" or ":". Most bytes tell nothing.
+// last letter it is (hre"f", sr"c", backgroun"d"; mailt"o", javascrip"t"), or
+// kMaybeSkipped for a quote character or tab, which may stand between a word's letters
+// and the "=" or ":". Most bytes tell nothing.
 constexpr unsigned kMaybeSkipped = 64;
 constexpr std::array<std::array<std::uint8_t, 256>, 2> kWordEndingWith = [] {
   std::array<std::array<std::uint8_t, 256>, 2> table{};
@@ -137,10 +119,24 @@ constexpr std::array<std::array<std::uint8_t, 256>, 2> kWordEndingWith = [] {
   return table;
 }();
 
-// needlesEndingAt, with a table for the common cases.
+// What the table row tells of the first byte before `last` that is no quote character
+// or tab (kMaybeSkipped stood at `last`). Rare: out of the common road.
+[[gnu::noinline]] unsigned wordBehindSkippedBytes(const std::array<std::uint8_t, 256>& row, std::string_view tagText,
+                                                  std::size_t last) {
+  unsigned word = kMaybeSkipped;
+  while (word == kMaybeSkipped) {
+    if (last == 0) return 0;
+    word = row[static_cast<unsigned char>(tagText[--last])];
+  }
+  return word;
+}
+
+// The rule word that ends right before the "=" or ":" at `at`, or 0.
 inline unsigned needleEndingAt(std::string_view tagText, std::size_t at) {
   if (at == 0) return 0;
-  const unsigned word = kWordEndingWith[tagText[at] == ':'][static_cast<unsigned char>(tagText[at - 1])];
+  const auto& row = kWordEndingWith[tagText[at] == ':'];
+  unsigned word = row[static_cast<unsigned char>(tagText[at - 1])];
+  if (word == kMaybeSkipped) word = wordBehindSkippedBytes(row, tagText, at - 1);
   switch (word) {
     case 0: return 0;
     case kHref: return endsWithLoweredSkipping(tagText, at, "href") ? kHref : 0u;
@@ -148,7 +144,7 @@ inline unsigned needleEndingAt(std::string_view tagText, std::size_t at) {
     case kBackground: return endsWithLoweredSkipping(tagText, at, "background") ? kBackground : 0u;
     case kMailto: return endsWithLoweredSkipping(tagText, at, "mailto") ? kMailto : 0u;
     case kJavascript: return endsWithLoweredSkipping(tagText, at, "javascript") ? kJavascript : 0u;
-    default: return needlesEndingAt(tagText, at);
+    default: return 0;
   }
 }
 
