@@ -142,6 +142,27 @@ inline std::uint32_t byteMask(std::string_view text, std::size_t at, char c) {
   return mask;
 }
 
+// Bit i set when text[at + i] with bit 5 set is `c` (for a lower-case letter: the letter
+// in either case), for the 16 positions from `at` (none past the end).
+inline std::uint32_t foldedMask(std::string_view text, std::size_t at, char c) {
+  const std::size_t available = text.size() - at;
+#if defined(__SSE2__)
+  if (available >= 16) {
+    const __m128i v = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at)),
+                                   _mm_set1_epi8(0x20));
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c))));
+  }
+  if (text.size() >= 16) {
+    const std::size_t base = text.size() - 16;
+    return foldedMask(text, base, c) >> (at - base);
+  }
+#endif
+  std::uint32_t mask = 0;
+  for (std::size_t i = 0; i < 16 && i < available; ++i)
+    if ((text[at + i] | 0x20) == c) mask |= 1u << i;
+  return mask;
+}
+
 // Bit i set when text[at + i] is one of the bytes Cs, for the 16 positions from `at`
 // (none past the end).
 template <char... Cs>
@@ -200,89 +221,6 @@ inline std::uint32_t blankOrAnyOfMask(std::string_view text, std::size_t at) {
   return mask;
 }
 
-// The 16 bytes of a text from `at` on, for bit masks over several byte classes from one
-// load. Near the text's end the text's last 16 bytes are loaded instead (nothing past the
-// text is read) and the masks shifted to start at `at`; `inText` has the bits of the
-// bytes that lie in the text. Bits past the text's end are clear.
-class TextBlock {
- public:
-  TextBlock(std::string_view text, std::size_t at) {
-    const std::size_t available = text.size() - at;
-#if defined(__SSE2__)
-    if (available >= 16) {
-      m_bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
-      return;
-    }
-    inText = (1u << available) - 1;
-    if (text.size() >= 16) {
-      const std::size_t base = text.size() - 16;
-      m_bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + base));
-      m_shift = static_cast<unsigned>(at - base);
-      return;
-    }
-    alignas(16) char copy[16] = {};
-    std::memcpy(copy, text.data() + at, available);
-    m_bytes = _mm_load_si128(reinterpret_cast<const __m128i*>(copy));
-#else
-    const std::size_t count = available < 16 ? available : 16;
-    if (count < 16) inText = (1u << count) - 1;
-    for (std::size_t i = 0; i < 16; ++i) m_bytes[i] = i < count ? text[at + i] : '\0';
-#endif
-  }
-
-  std::uint32_t inText = 0xFFFFu;
-
-  // Bit i: byte i is one of Cs.
-  template <char... Cs>
-  std::uint32_t anyOf() const {
-#if defined(__SSE2__)
-    __m128i m = _mm_setzero_si128();
-    ((m = _mm_or_si128(m, _mm_cmpeq_epi8(m_bytes, _mm_set1_epi8(Cs)))), ...);
-    return (static_cast<std::uint32_t>(_mm_movemask_epi8(m)) >> m_shift) & inText;
-#else
-    std::uint32_t mask = 0;
-    for (std::size_t i = 0; i < 16; ++i)
-      if (((m_bytes[i] == Cs) || ...)) mask |= 1u << i;
-    return mask & inText;
-#endif
-  }
-
-  // Bit i: byte i is a control byte, a space or one of Cs.
-  template <char... Cs>
-  std::uint32_t blankOrAnyOf() const {
-#if defined(__SSE2__)
-    return (blankOrAnyOfMask<Cs...>(m_bytes) >> m_shift) & inText;
-#else
-    std::uint32_t mask = 0;
-    for (std::size_t i = 0; i < 16; ++i)
-      if (isBlankOrAnyOf<Cs...>(m_bytes[i])) mask |= 1u << i;
-    return mask & inText;
-#endif
-  }
-
-  // Bit i: byte i with bit 5 set is `c` (for a lower-case letter: the letter in either case).
-  std::uint32_t folded(char c) const {
-#if defined(__SSE2__)
-    const __m128i bytes = _mm_or_si128(m_bytes, _mm_set1_epi8(0x20));
-    return (static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)))) >> m_shift) &
-           inText;
-#else
-    std::uint32_t mask = 0;
-    for (std::size_t i = 0; i < 16; ++i)
-      if ((m_bytes[i] | 0x20) == c) mask |= 1u << i;
-    return mask & inText;
-#endif
-  }
-
- private:
-#if defined(__SSE2__)
-  __m128i m_bytes;
-  unsigned m_shift = 0;
-#else
-  char m_bytes[16];
-#endif
-};
-
 // text.find(word) with each byte of the text taken with bit 5 set. For a word of
 // lower-case letters, ":", "/" and "=" in a text without control bytes and spaces this is
 // a search that ignores the letters' case: only an upper-case letter turns into another
@@ -291,7 +229,7 @@ inline std::size_t findFoldedWord(std::string_view text, std::string_view word) 
   if (word.empty() || word.size() > text.size()) return word.empty() ? 0 : std::string_view::npos;
   const std::size_t last = text.size() - word.size();  // where the word may start at most
   for (std::size_t block = 0; block <= last; block += 16) {
-    std::uint32_t candidates = TextBlock(text, block).folded(word[0]);
+    std::uint32_t candidates = foldedMask(text, block, word[0]);
     while (candidates != 0) {
       const std::size_t at = block + static_cast<std::size_t>(__builtin_ctz(candidates));
       candidates &= candidates - 1;

@@ -112,7 +112,7 @@ std::optional<std::string_view> plainAttributeValue(std::string_view tagText, st
     if (!isAsciiLetter(tagText[i])) return std::nullopt;
   std::uint32_t quotesBefore = 0;  // the exclusive or of the quote masks: their parity
   for (std::size_t at = 0; at < nameStart; at += 16) {
-    std::uint32_t mask = TextBlock(tagText, at).anyOf<'"'>();
+    std::uint32_t mask = byteMask(tagText, at, '"');
     if (nameStart - at < 16) mask &= (1u << (nameStart - at)) - 1;
     quotesBefore ^= mask;
   }
@@ -125,15 +125,8 @@ std::optional<std::string_view> plainAttributeValue(std::string_view tagText, st
   // Where the first byte from `from` on stands that the parameter text may rewrite,
   // quote or stop a value at: a separator, control byte, quote character, comma or
   // back-slash; the tag's end at the latest.
-  std::size_t end = from;
-  for (;; end += 16) {
-    const TextBlock bytes(tagText, end);
-    const std::uint32_t stops = bytes.blankOrAnyOf<'"', '\'', ',', '\\', '<', '>'>() | (bytes.inText ^ 0xFFFFu);
-    if (stops != 0) {
-      end += static_cast<std::size_t>(__builtin_ctz(stops));
-      break;
-    }
-  }
+  std::size_t end = findBlankOrAnyOf<'"', '\'', ',', '\\', '<', '>'>(tagText, from);
+  if (end == npos) end = tagText.size();
   std::size_t after = end;  // must be a separator
   if (quoted) {
     if (end >= tagText.size() || tagText[end] != '"') return std::nullopt;
