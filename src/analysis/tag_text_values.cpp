@@ -48,6 +48,26 @@ bool tenLettersBefore(std::string_view text, std::size_t end) {
 // Texts up to this size are read through marks, one bit a byte (see markBlocks).
 constexpr std::size_t kMarkedSize = 64;
 
+// The bytes [begin, end) of the argument holding the first "." of the first call, worked
+// out on the marks of a text's "(", ")", "." and call separators (only the bytes that
+// count marked); nothing when there is no such argument.
+struct MarkedRange {
+  std::size_t begin, end;
+};
+std::optional<MarkedRange> markedCallArgument(std::uint64_t opens, std::uint64_t closes, std::uint64_t dots,
+                                              std::uint64_t separators) {
+  if (opens == 0 || closes == 0) return std::nullopt;
+  const auto open = static_cast<std::size_t>(__builtin_ctzll(opens));
+  const auto close = static_cast<std::size_t>(__builtin_ctzll(closes));
+  const std::uint64_t inside = bitsFrom(open + 1) & bitsBelow(close);  // none when close <= open + 1
+  if ((dots & inside) == 0) return std::nullopt;
+  const auto dot = static_cast<std::size_t>(__builtin_ctzll(dots & inside));
+  const std::uint64_t after = separators & inside & bitsFrom(dot + 1);
+  const std::uint64_t before = separators & inside & bitsBelow(dot);
+  return MarkedRange{before != 0 ? static_cast<std::size_t>(64 - __builtin_clzll(before)) : open + 1,
+                     after != 0 ? static_cast<std::size_t>(__builtin_ctzll(after)) : close};
+}
+
 }  // namespace
 
 // The argument holding the first "." of the first call in `rest`, or nothing.
@@ -62,18 +82,9 @@ std::optional<std::string_view> callArgument(std::string_view rest) {
       dots |= blockBits<'.'>(block, drop, at);
       separators |= blockBits<',', static_cast<char>(222)>(block, drop, at);
     });
-    if (opens == 0 || closes == 0) return std::nullopt;
-    const auto open = static_cast<std::size_t>(__builtin_ctzll(opens));
-    const auto close = static_cast<std::size_t>(__builtin_ctzll(closes));
-    if (close <= open + 1) return std::nullopt;
-    const std::uint64_t inside = bitsFrom(open + 1) & bitsBelow(close);
-    if ((dots & inside) == 0) return std::nullopt;
-    const auto dot = static_cast<std::size_t>(__builtin_ctzll(dots & inside));
-    const std::uint64_t after = separators & inside & bitsFrom(dot + 1);
-    const std::uint64_t before = separators & inside & bitsBelow(dot);
-    const std::size_t begin = before != 0 ? static_cast<std::size_t>(64 - __builtin_clzll(before)) : open + 1;
-    const std::size_t end = after != 0 ? static_cast<std::size_t>(__builtin_ctzll(after)) : close;
-    return rest.substr(begin, end - begin);
+    const auto argument = markedCallArgument(opens, closes, dots, separators);
+    if (!argument) return std::nullopt;
+    return rest.substr(argument->begin, argument->end - argument->begin);
   }
 #endif
   const std::size_t open = findByte(rest, '(');
@@ -179,17 +190,9 @@ PlainScriptCall plainScriptCall(std::string_view tagText, std::size_t colon, std
 
     // callArgument of the parameter's text, worked out on the tag's bytes that text holds.
     const std::uint64_t copied = parameter & ~(quotes | dropped);
-    if ((opens & copied) == 0) return PlainScriptCall{};
-    const auto open = static_cast<std::size_t>(__builtin_ctzll(opens & copied));
-    const auto close = static_cast<std::size_t>(__builtin_ctzll(closes & copied));
-    const std::uint64_t inside = copied & bitsFrom(open + 1) & bitsBelow(close);  // none when close < open
-    if ((dots & inside) == 0) return PlainScriptCall{};
-    const auto dot = static_cast<std::size_t>(__builtin_ctzll(dots & inside));
-    const std::uint64_t after = callSeparators & inside & bitsFrom(dot + 1);
-    const std::uint64_t before = callSeparators & inside & bitsBelow(dot);
-    const std::size_t begin = before != 0 ? static_cast<std::size_t>(64 - __builtin_clzll(before)) : open + 1;
-    const std::size_t end = after != 0 ? static_cast<std::size_t>(__builtin_ctzll(after)) : close;
-    std::uint64_t argument = inside & bitsFrom(begin) & bitsBelow(end);
+    const auto range = markedCallArgument(opens & copied, closes & copied, dots & copied, callSeparators & copied);
+    if (!range) return PlainScriptCall{};
+    std::uint64_t argument = copied & bitsFrom(range->begin) & bitsBelow(range->end);
 
     if (storage.size() < tagText.size()) storage.resize(tagText.size());
     char* const out = storage.data();
