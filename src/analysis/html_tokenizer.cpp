@@ -191,7 +191,7 @@ class BlockReader {
   // 64-byte reads mark them in `precedes` (by byte shuffles); with 16-byte reads the scan
   // looks up the byte before each trigger byte instead (isPreceding).
   BlockReader(const char* triggers, std::string_view preceding)
-      : m_triggers(triggers), m_preceding(preceding), m_tables(precedingTables(preceding)) {
+      : m_triggers(triggers), m_refines(!preceding.empty()), m_tables(precedingTables(preceding)) {
 #if defined(KORVEX_BLOCKS_AVX2)
     if constexpr (kWidth == 32) m_wide = makeWideBytes(triggers, m_tables);
     if constexpr (kWidth == 64) m_widest = makeWidestBytes(triggers, m_tables);
@@ -219,15 +219,16 @@ class BlockReader {
     return m;  // `precedes` only ever narrows `triggers`: its bits past the page do not matter
   }
 
+  // Whether a trigger byte must follow one of some bytes.
+  bool refines() const { return m_refines; }
   // Whether `byte` is one a trigger byte must follow.
   bool isPreceding(unsigned char byte) const { return isPrecedingByte(m_tables, byte); }
 
   BlockMasks readWhole(const unsigned char* bytes) const {
     BlockMasks m;
 #if defined(KORVEX_BLOCKS_AVX2)
-    const bool withPreceding = !m_preceding.empty();
-    if constexpr (kWidth == 32) return readWholeAvx2(bytes, m_wide, m_triggers != nullptr, withPreceding);
-    if constexpr (kWidth == 64) return readWholeAvx512(bytes, m_widest, m_triggers != nullptr, withPreceding);
+    if constexpr (kWidth == 32) return readWholeAvx2(bytes, m_wide, m_triggers != nullptr, m_refines);
+    if constexpr (kWidth == 64) return readWholeAvx512(bytes, m_widest, m_triggers != nullptr, m_refines);
 #endif
 #if defined(__SSE2__)
     for (int part = 0; part < 4; ++part) {
@@ -262,7 +263,7 @@ class BlockReader {
 
  private:
   const char* m_triggers;
-  std::string_view m_preceding;
+  bool m_refines;  // some bytes are set that a trigger byte must follow
   PrecedingTables m_tables;
 #if defined(KORVEX_BLOCKS_AVX2)
   WideBytes m_wide;
@@ -446,7 +447,7 @@ class PieceCutter {
     };
     // A trigger byte counts where a byte it must follow stands before it; with no such
     // bytes set, every byte is one, also before the page.
-    const bool refines = !m_parser.triggerPrecedingBytes().empty();
+    const bool refines = reader.refines();
     std::uint64_t precededAtBlockStart = refines ? 0 : 1;
     // The trigger masks, one word for each block and one more that TriggerBits may read
     // (bits past a tag's end do not count: the word need not be cleared).
