@@ -48,6 +48,7 @@ bool tenLettersBefore(std::string_view text, std::size_t end) {
 // Texts up to this size are read through marks, one bit a byte (see markBlocks).
 constexpr std::size_t kMarkedSize = 64;
 
+#if defined(__SSE2__)
 // The bytes [begin, end) of the argument holding the first "." of the first call, worked
 // out on the marks of a text's "(", ")", "." and call separators (only the bytes that
 // count marked); nothing when there is no such argument.
@@ -67,6 +68,7 @@ std::optional<MarkedRange> markedCallArgument(std::uint64_t opens, std::uint64_t
   return MarkedRange{before != 0 ? static_cast<std::size_t>(64 - __builtin_clzll(before)) : open + 1,
                      after != 0 ? static_cast<std::size_t>(__builtin_ctzll(after)) : close};
 }
+#endif
 
 }  // namespace
 
