@@ -37,13 +37,16 @@ std::uint32_t tailMask(const unsigned char* bytes, std::size_t count) {
 // One 64-byte block of the page (fewer at its end; bits past the end stay clear): bit i
 // of `events` is set when byte i is "<" or ">", of `lineBreaks` when it is CR or LF, of
 // `quotes` when it is a double quote, of `triggers` when it is one of the trigger bytes
-// (only when asked for); of `precedes` when it is one of the bytes a trigger byte must
-// follow (all ones when any may; marked by the 32- and 64-byte reads only).
+// (only when asked for). The 32- and 64-byte reads with trigger bytes also mark bytes a
+// trigger byte must follow in `precedes` (all ones when any may), ">" in `closes` and "!"
+// in `bangs`.
 struct BlockMasks {
   std::uint64_t events = 0;
   std::uint64_t lineBreaks = 0;
   std::uint64_t quotes = 0;
   std::uint64_t triggers = 0;
+  std::uint64_t closes = 0;
+  std::uint64_t bangs = 0;
   std::uint64_t precedes = ~std::uint64_t{0};
 };
 
@@ -78,7 +81,7 @@ constexpr std::size_t kBlock = 64;
 // The bytes the 32-byte compares look for, made once per page. The optimizer does not see
 // their values, or it would build them afresh for every block instead of keeping them.
 struct WideBytes {
-  __m256i two, close, cr, lf, quote, first, second, low, high, nibble;
+  __m256i two, close, cr, lf, quote, first, second, low, high, nibble, bang;
 };
 
 __attribute__((target("avx2"))) inline __m256i hidden(__m256i v) {
@@ -98,6 +101,7 @@ __attribute__((target("avx2"))) inline WideBytes makeWideBytes(const char* trigg
   w.low = hidden(_mm256_load_si256(reinterpret_cast<const __m256i*>(t.low)));
   w.high = hidden(_mm256_load_si256(reinterpret_cast<const __m256i*>(t.high)));
   w.nibble = hidden(_mm256_set1_epi8(15));
+  w.bang = hidden(_mm256_set1_epi8('!'));
   return w;
 }
 
@@ -118,6 +122,10 @@ __attribute__((target("avx2"))) inline BlockMasks readWholeAvx2(const unsigned c
     if (withTriggers) {
       const __m256i t = _mm256_or_si256(_mm256_cmpeq_epi8(v, w.first), _mm256_cmpeq_epi8(v, w.second));
       m.triggers |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(t))) << shift;
+      const __m256i c = _mm256_cmpeq_epi8(v, w.close);
+      m.closes |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(c))) << shift;
+      const __m256i b = _mm256_cmpeq_epi8(v, w.bang);
+      m.bangs |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(b))) << shift;
     }
     if (withPreceding) {
       const __m256i low = _mm256_shuffle_epi8(w.low, v);
@@ -132,7 +140,7 @@ __attribute__((target("avx2"))) inline BlockMasks readWholeAvx2(const unsigned c
 
 // The same with 64-byte compares, which give each mask in one step.
 struct WidestBytes {
-  __m512i two, close, cr, lf, quote, first, second, low, high, nibble;
+  __m512i two, close, cr, lf, quote, first, second, low, high, nibble, bang;
 };
 
 __attribute__((target("avx512f,avx512bw"))) inline __m512i hidden(__m512i v) {
@@ -153,6 +161,7 @@ __attribute__((target("avx512f,avx512bw"))) inline WidestBytes makeWidestBytes(c
   w.low = hidden(_mm512_load_si512(t.low));
   w.high = hidden(_mm512_load_si512(t.high));
   w.nibble = hidden(_mm512_set1_epi8(15));
+  w.bang = hidden(_mm512_set1_epi8('!'));
   return w;
 }
 
@@ -165,7 +174,11 @@ __attribute__((target("avx512f,avx512bw"))) inline BlockMasks readWholeAvx512(co
   m.events = _mm512_cmpeq_epi8_mask(_mm512_or_si512(v, w.two), w.close);
   m.lineBreaks = _mm512_cmpeq_epi8_mask(v, w.cr) | _mm512_cmpeq_epi8_mask(v, w.lf);
   m.quotes = _mm512_cmpeq_epi8_mask(v, w.quote);
-  if (withTriggers) m.triggers = _mm512_cmpeq_epi8_mask(v, w.first) | _mm512_cmpeq_epi8_mask(v, w.second);
+  if (withTriggers) {
+    m.triggers = _mm512_cmpeq_epi8_mask(v, w.first) | _mm512_cmpeq_epi8_mask(v, w.second);
+    m.closes = _mm512_cmpeq_epi8_mask(v, w.close);
+    m.bangs = _mm512_cmpeq_epi8_mask(v, w.bang);
+  }
   if (withPreceding) {
     const __m512i low = _mm512_shuffle_epi8(w.low, v);
     const __m512i high = _mm512_shuffle_epi8(w.high, _mm512_and_si512(_mm512_srli_epi16(v, 4), w.nibble));
@@ -304,6 +317,19 @@ std::uint32_t parameterMask(const unsigned char* bytes, std::size_t count) {
 
 int lowestBit(std::uint32_t mask) { return __builtin_ctz(mask); }
 
+// The events (bits of `events`) that are the first after some bit of `marks` (a mask
+// apart from `events`) in the block: a carry started at each mark runs over the bytes
+// that are no events and stops at the next event. Marks after the block's last event
+// carry out of it, which the callers keep track of themselves.
+inline std::uint64_t eventsAfter(std::uint64_t events, std::uint64_t marks) { return (~events + marks) & events; }
+
+// The bytes from each double quote up to the next ">" (or the block's end): where a "<"
+// of a block that starts outside quotes may stand inside them.
+inline std::uint64_t stretchesToClose(const BlockMasks& m) {
+  const std::uint64_t notClose = ~m.closes;
+  return (notClose + m.quotes) ^ notClose;
+}
+
 template <int kWidth>
 std::uint64_t prefixParity(std::uint64_t mask) {
 #if defined(KORVEX_BLOCKS_AVX2)
@@ -380,7 +406,7 @@ class PieceCutter {
     const unsigned char* start = page;
     std::uint64_t quotedAtBlockStart = 0;  // all ones when the block starts inside double quotes
     // Not zero when the buffer held such bytes before the current block.
-    std::uint64_t heldQuote = 0, heldLineBreak = 0, heldOther = 0, heldTrigger = 0;
+    std::uint64_t heldQuote = 0, heldLineBreak = 0, heldOther = 0, heldTrigger = 0, heldBang = 0;
     const auto scanBlock = [&](const unsigned char* block, const BlockMasks& m) {
       // Bit i: byte i stands inside double quotes. A ">" ends the quotes, so from there
       // on the parity is counted afresh.
@@ -422,7 +448,7 @@ class PieceCutter {
           from = 0 - bit;
           start = at;
         }
-        if constexpr (kFirst) heldQuote = heldLineBreak = heldOther = heldTrigger = 0;
+        if constexpr (kFirst) heldQuote = heldLineBreak = heldOther = heldTrigger = heldBang = 0;
         return true;
       };
       for (; events != 0; events &= events - 1) {
@@ -436,8 +462,89 @@ class PieceCutter {
       heldLineBreak |= m.lineBreaks & from;
       // Bits past the page's end count as other bytes, but only in the last block.
       if constexpr (!kQuotedTextsOnly) heldOther |= ~m.lineBreaks & from;
-      if constexpr (kSkipsUntriggered) heldTrigger |= m.triggers & from;
+      if constexpr (kSkipsUntriggered) {
+        heldTrigger |= m.triggers & from;
+        heldBang |= m.bangs & from;
+      }
       quotedAtBlockStart = 0 - (inQuotes >> 63);
+    };
+    // Where only some tags and the quoted texts are raised, a block in which no "<" can
+    // stand inside double quotes is read without visiting every event: each event there
+    // cuts the buffer, which thus reaches back to the event before it. Only the events
+    // whose buffer holds what may raise it are visited: ">" after a counted trigger byte
+    // or a "!" (a comment or declaration starts with it), "<" after a double quote.
+    const auto scanBlockSparse = [&](const unsigned char* block, const BlockMasks& m) {
+      const std::uint64_t opens = m.events & ~m.closes;
+      // The first event's buffer also holds what was held before the block.
+      const std::uint64_t firstEvent = m.events & (0 - m.events);
+      const std::uint64_t firstTag = firstEvent & (0 - static_cast<std::uint64_t>((heldTrigger | heldBang) != 0));
+      const std::uint64_t firstText = firstEvent & (0 - static_cast<std::uint64_t>(heldQuote != 0));
+      std::uint64_t visits = (m.closes & (eventsAfter(m.events, m.triggers | m.bangs) | firstTag)) |
+                             (opens & (eventsAfter(m.events, m.quotes) | firstText));
+      for (; visits != 0; visits &= visits - 1) {
+        const std::uint64_t bit = visits & (0 - visits);
+        const unsigned char* const at = block + __builtin_ctzll(visits);
+        const std::uint64_t before = m.events & (bit - 1);
+        // The buffer: from the event before, or from `start` with what it held.
+        const unsigned char* bufferStart = start;
+        std::uint64_t range = bit - 1, quote = heldQuote, lineBreak = heldLineBreak, trigger = heldTrigger;
+        if (before != 0) {
+          const int previous = 63 - __builtin_clzll(before);
+          bufferStart = block + previous + ((m.closes >> previous) & 1);
+          range &= 0 - (std::uint64_t{1} << previous);  // the event's own bit is in no mask
+          quote = lineBreak = trigger = 0;
+        }
+        const bool hasLineBreak = ((m.lineBreaks & range) | lineBreak) != 0;
+        if ((m.closes & bit) != 0) {
+          CutKind kind = CutKind::Tag;
+          bool raised = true;
+          if (((m.triggers & range) | trigger) == 0) {
+            if (hasLineBreak)
+              kind = CutKind::TagIfDeclaration;
+            else
+              raised = bufferStart < at && bufferStart[1] == '!' && bufferStart[0] != ' ';
+          }
+          if (raised) add({bufferStart, at + 1, kind, hasLineBreak, ((m.quotes & range) | quote) != 0});
+        } else {
+          add({bufferStart, at, CutKind::Text, hasLineBreak, false});
+        }
+      }
+      // The buffer from the block's last event on; without branches, as whether a block
+      // has events is hard to foretell.
+      const bool hasEvents = m.events != 0;
+      const int last = 63 - __builtin_clzll(m.events | 1);
+      const std::uint64_t lastIsClose = (m.closes >> last) & 1;
+      start = hasEvents ? block + last + lastIsClose : start;
+      const std::uint64_t kept = hasEvents ? 0 : ~std::uint64_t{0};
+      const std::uint64_t from = kept | (0 - (std::uint64_t{1} << last));  // the event's own bit is in no mask
+      heldQuote = (heldQuote & kept) | (m.quotes & from);
+      heldLineBreak = (heldLineBreak & kept) | (m.lineBreaks & from);
+      heldTrigger = (heldTrigger & kept) | (m.triggers & from);
+      heldBang = (heldBang & kept) | (m.bangs & from);
+      // Inside double quotes at the block's end: after an odd number of them past its last
+      // ">", or, with no ">", when their number in the block changes the state it began with.
+      const bool hasCloses = m.closes != 0;
+      const std::uint64_t pastLastClose = ~((std::uint64_t{2} << (63 - __builtin_clzll(m.closes | 1))) - 1);
+      const std::uint64_t quotesAfter = hasCloses ? m.quotes & pastLastClose : m.quotes;
+      quotedAtBlockStart = (0 - static_cast<std::uint64_t>(__builtin_parityll(quotesAfter))) ^
+                           (hasCloses ? 0 : quotedAtBlockStart);
+    };
+    // The sparse reading needs the ">" and "!" masks, which come with the trigger bytes,
+    // and trigger bytes that are no events (a "<" among them is left to the full reading).
+    constexpr bool kSparse = kSkipsUntriggered && kQuotedTextsOnly && kWidth > 16;
+    const bool sparseFits = kSparse && m_parser.tagTextTriggers()[0] != '<' && m_parser.tagTextTriggers()[1] != '<';
+    const auto scanBlockAny = [&](const unsigned char* block, const BlockMasks& m) {
+      if constexpr (kSparse) {
+        // A "<" may stand inside quotes after a quote with no ">" between, or before the
+        // block's first ">" when the block starts inside them.
+        const std::uint64_t beforeFirstClose = (m.closes & (0 - m.closes)) - 1;
+        if (sparseFits && (m.events & ~m.closes & (stretchesToClose(m) | (quotedAtBlockStart & beforeFirstClose))) == 0)
+          scanBlockSparse(block, m);
+        else
+          scanBlock(block, m);
+      } else {
+        scanBlock(block, m);
+      }
       if constexpr (kCollects) {
         if (next > cuts + (kCutCapacity - kBlock)) {
           raise(cuts, next);
@@ -471,7 +578,7 @@ class PieceCutter {
         precededAtBlockStart = m.precedes >> 63;
       }
       if constexpr (kSkipsUntriggered) *triggerWord++ = m.triggers;
-      scanBlock(block, m);
+      scanBlockAny(block, m);
     };
     // The whole blocks, then the page's last bytes.
     const unsigned char* block = page;
