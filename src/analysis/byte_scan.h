@@ -122,45 +122,38 @@ inline std::uint32_t pairMask(std::string_view text, std::size_t at, char a, cha
   return mask;
 }
 
-// Bit i set when text[at + i] == c, for the 16 positions from `at` (none past the end).
-inline std::uint32_t byteMask(std::string_view text, std::size_t at, char c) {
+// Bit i set when text[at + i] with the bits of kSet set is `c`, for the 16 positions
+// from `at` (none past the end).
+template <char kSet>
+inline std::uint32_t maskOfByteWith(std::string_view text, std::size_t at, char c) {
   const std::size_t available = text.size() - at;
 #if defined(__SSE2__)
   if (available >= 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+    if constexpr (kSet != 0) v = _mm_or_si128(v, _mm_set1_epi8(kSet));
     return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c))));
   }
   if (text.size() >= 16) {
     // The last 16 bytes of the text, shifted to start at `at`.
     const std::size_t base = text.size() - 16;
-    return byteMask(text, base, c) >> (at - base);
+    return maskOfByteWith<kSet>(text, base, c) >> (at - base);
   }
 #endif
   std::uint32_t mask = 0;
   for (std::size_t i = 0; i < 16 && i < available; ++i)
-    if (text[at + i] == c) mask |= 1u << i;
+    if ((text[at + i] | kSet) == c) mask |= 1u << i;
   return mask;
+}
+
+// Bit i set when text[at + i] == c, for the 16 positions from `at` (none past the end).
+inline std::uint32_t byteMask(std::string_view text, std::size_t at, char c) {
+  return maskOfByteWith<0>(text, at, c);
 }
 
 // Bit i set when text[at + i] with bit 5 set is `c` (for a lower-case letter: the letter
 // in either case), for the 16 positions from `at` (none past the end).
 inline std::uint32_t foldedMask(std::string_view text, std::size_t at, char c) {
-  const std::size_t available = text.size() - at;
-#if defined(__SSE2__)
-  if (available >= 16) {
-    const __m128i v = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at)),
-                                   _mm_set1_epi8(0x20));
-    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c))));
-  }
-  if (text.size() >= 16) {
-    const std::size_t base = text.size() - 16;
-    return foldedMask(text, base, c) >> (at - base);
-  }
-#endif
-  std::uint32_t mask = 0;
-  for (std::size_t i = 0; i < 16 && i < available; ++i)
-    if ((text[at + i] | 0x20) == c) mask |= 1u << i;
-  return mask;
+  return maskOfByteWith<0x20>(text, at, c);
 }
 
 // Bit i set when text[at + i] is one of the bytes Cs, for the 16 positions from `at`

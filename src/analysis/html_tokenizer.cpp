@@ -403,6 +403,21 @@ class PieceCutter {
       else
         raise(cut);
     };
+    // The tag closed by the ">" at `at` whose buffer starts at `from`: raised when it holds
+    // a counted trigger byte (when only those are raised), else only as a comment or
+    // declaration, which on one line is told right here.
+    const auto addClosedTag = [&](const unsigned char* from, const unsigned char* at, bool hasLineBreak,
+                                  bool hasTrigger, bool quoteSeen) {
+      CutKind kind = CutKind::Tag;
+      if (kSkipsUntriggered && !hasTrigger) {
+        if (hasLineBreak)
+          kind = CutKind::TagIfDeclaration;  // rare: decided when raised
+        else if (!isCommentOrDeclaration(
+                     std::string_view(reinterpret_cast<const char*>(from), static_cast<std::size_t>(at + 1 - from))))
+          return;
+      }
+      add({from, at + 1, kind, hasLineBreak, quoteSeen});
+    };
     const unsigned char* start = page;
     std::uint64_t quotedAtBlockStart = 0;  // all ones when the block starts inside double quotes
     // Not zero when the buffer held such bytes before the current block.
@@ -423,18 +438,8 @@ class PieceCutter {
         const unsigned char* const at = block + b;
         const auto held = [](std::uint64_t carried) { return kFirst ? carried : 0; };
         if (*at == '>') {  // always closes, also inside quotes
-          const bool hasLineBreak = ((m.lineBreaks & range) | held(heldLineBreak)) != 0;
-          CutKind kind = CutKind::Tag;
-          bool raised = true;
-          if constexpr (kSkipsUntriggered) {
-            if (((m.triggers & range) | held(heldTrigger)) == 0) {
-              if (hasLineBreak)
-                kind = CutKind::TagIfDeclaration;  // rare: decided when raised
-              else  // a comment or declaration: "!" as the buffer's second byte, no space first
-                raised = start < at && start[1] == '!' && start[0] != ' ';
-            }
-          }
-          if (raised) add({start, at + 1, kind, hasLineBreak, ((m.quotes & range) | held(heldQuote)) != 0});
+          addClosedTag(start, at, ((m.lineBreaks & range) | held(heldLineBreak)) != 0,
+                       ((m.triggers & range) | held(heldTrigger)) != 0, ((m.quotes & range) | held(heldQuote)) != 0);
           inQuotes = (parity & bit) != 0 ? ~parity : parity;
           from = ~(bit | (bit - 1));
           start = at + 1;
@@ -496,15 +501,8 @@ class PieceCutter {
         }
         const bool hasLineBreak = ((m.lineBreaks & range) | lineBreak) != 0;
         if ((m.closes & bit) != 0) {
-          CutKind kind = CutKind::Tag;
-          bool raised = true;
-          if (((m.triggers & range) | trigger) == 0) {
-            if (hasLineBreak)
-              kind = CutKind::TagIfDeclaration;
-            else
-              raised = bufferStart < at && bufferStart[1] == '!' && bufferStart[0] != ' ';
-          }
-          if (raised) add({bufferStart, at + 1, kind, hasLineBreak, ((m.quotes & range) | quote) != 0});
+          addClosedTag(bufferStart, at, hasLineBreak, ((m.triggers & range) | trigger) != 0,
+                       ((m.quotes & range) | quote) != 0);
         } else {
           add({bufferStart, at, CutKind::Text, hasLineBreak, false});
         }
@@ -623,7 +621,7 @@ class PieceCutter {
   // and no space as its first: its name starts with "!", a comment or a declaration,
   // which OnText reports.
   bool isDeclaration(std::size_t begin, std::size_t end, bool hasLineBreak) const {
-    if (!hasLineBreak) return end - begin >= 2 && m_page[begin + 1] == '!' && m_page[begin] != ' ';
+    if (!hasLineBreak) return isCommentOrDeclaration(m_page.substr(begin, end - begin));
     int kept = 0;
     for (std::size_t i = begin; i < end; ++i) {
       const char c = m_page[i];
