@@ -40,6 +40,9 @@ class TriggerBits {
   TriggerBits(const std::uint64_t* words, std::size_t first) : m_words(words), m_first(first) {}
 
   bool known() const { return m_words != nullptr; }
+  // The text is a view of the page: this many of the page's bytes stand before it, and
+  // may be read.
+  std::size_t pageBytesBefore() const { return m_first; }
   // Bit i: byte `at` + i of the text is a counted trigger byte. Bits past the text's end
   // tell of the page's bytes after it.
   std::uint64_t at(std::size_t at) const {

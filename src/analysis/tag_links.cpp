@@ -99,58 +99,111 @@ bool endsWithLoweredSkipping(std::string_view text, std::size_t end, std::string
   return true;
 }
 
+// The rule words a byte right before an "=" or ":" may end, as indices into kRuleWords.
+enum RuleWord : std::uint8_t {
+  kNoWord,
+  kHrefWord,
+  kSrcWord,
+  kBackgroundWord,
+  kMailtoWord,
+  kJavascriptWord,
+  kRuleWordCount
+};
+
+// Each rule word with its bit, and its letters as they stand in the 16 bytes that end
+// right before its "=" or ":" (lower case, bytes before the word zero), with a mask of
+// the bytes it takes up. kNoWord takes up none, so it matches with no bit.
+struct RuleWordPattern {
+  std::string_view letters;
+  unsigned bit;
+  alignas(16) char last16[16];
+  std::uint32_t bytesTaken;
+};
+constexpr RuleWordPattern patternOf(std::string_view letters, unsigned bit) {
+  RuleWordPattern p{letters, bit, {}, 0};
+  for (std::size_t i = 0; i < letters.size(); ++i) {
+    const std::size_t at = 16 - letters.size() + i;
+    p.last16[at] = letters[i];
+    p.bytesTaken |= 1u << at;
+  }
+  return p;
+}
+constexpr std::array<RuleWordPattern, kRuleWordCount> kRuleWords = {
+    patternOf("", 0),
+    patternOf("href", kHref),
+    patternOf("src", kSrc),
+    patternOf("background", kBackground),
+    patternOf("mailto", kMailto),
+    patternOf("javascript", kJavascript),
+};
+
 // What the byte right before an "=" (row 0) or a ":" (row 1) tells: the rule word whose
 // last letter it is (hre"f", sr"c", backgroun"d"; mailt"o", javascrip"t"), or
 // kMaybeSkipped for a quote character or tab, which may stand between a word's letters
 // and the "=" or ":". Most bytes tell nothing.
-constexpr unsigned kMaybeSkipped = 64;
+constexpr std::uint8_t kMaybeSkipped = kRuleWordCount;
 constexpr std::array<std::array<std::uint8_t, 256>, 2> kWordEndingWith = [] {
   std::array<std::array<std::uint8_t, 256>, 2> table{};
-  const auto set = [&table](int row, char c, unsigned word) {
-    table[static_cast<std::size_t>(row)][static_cast<unsigned char>(c)] = static_cast<std::uint8_t>(word);
+  const auto set = [&table](int row, char c, std::uint8_t word) {
+    table[static_cast<std::size_t>(row)][static_cast<unsigned char>(c)] = word;
   };
   for (int row = 0; row < 2; ++row)
     for (const char c : {'"', '\'', '\t'}) set(row, c, kMaybeSkipped);
-  for (const char c : {'f', 'F'}) set(0, c, kHref);
-  for (const char c : {'c', 'C'}) set(0, c, kSrc);
-  for (const char c : {'d', 'D'}) set(0, c, kBackground);
-  for (const char c : {'o', 'O'}) set(1, c, kMailto);
-  for (const char c : {'t', 'T'}) set(1, c, kJavascript);
+  for (const char c : {'f', 'F'}) set(0, c, kHrefWord);
+  for (const char c : {'c', 'C'}) set(0, c, kSrcWord);
+  for (const char c : {'d', 'D'}) set(0, c, kBackgroundWord);
+  for (const char c : {'o', 'O'}) set(1, c, kMailtoWord);
+  for (const char c : {'t', 'T'}) set(1, c, kJavascriptWord);
   return table;
 }();
 
-// What the table row tells of the first byte before `last` that is no quote character
-// or tab (kMaybeSkipped stood at `last`). Rare: out of the common road.
-[[gnu::noinline]] unsigned wordBehindSkippedBytes(const std::array<std::uint8_t, 256>& row, std::string_view tagText,
-                                                  std::size_t last) {
-  unsigned word = kMaybeSkipped;
+// The bit of the rule word that ends right before the "=" or ":" at `at`, or 0, byte by
+// byte. Out of the common road: for a quote character or tab before the "=" or ":", and
+// for tags too near the page's start for the block compare below.
+[[gnu::noinline]] unsigned needleEndingAtByBytes(std::string_view tagText, std::size_t at) {
+  if (at == 0) return 0;
+  const auto& row = kWordEndingWith[tagText[at] == ':'];
+  std::size_t last = at - 1;
+  std::uint8_t word = row[static_cast<unsigned char>(tagText[last])];
   while (word == kMaybeSkipped) {
     if (last == 0) return 0;
     word = row[static_cast<unsigned char>(tagText[--last])];
   }
-  return word;
+  const RuleWordPattern& pattern = kRuleWords[word];
+  return word != kNoWord && endsWithLoweredSkipping(tagText, at, pattern.letters) ? pattern.bit : 0u;
 }
 
-// The rule word that ends right before the "=" or ":" at `at`, or 0.
-inline unsigned needleEndingAt(std::string_view tagText, std::size_t at) {
-  if (at == 0) return 0;
-  const auto& row = kWordEndingWith[tagText[at] == ':'];
-  unsigned word = row[static_cast<unsigned char>(tagText[at - 1])];
-  if (word == kMaybeSkipped) word = wordBehindSkippedBytes(row, tagText, at - 1);
-  switch (word) {
-    case 0: return 0;
-    case kHref: return endsWithLoweredSkipping(tagText, at, "href") ? kHref : 0u;
-    case kSrc: return endsWithLoweredSkipping(tagText, at, "src") ? kSrc : 0u;
-    case kBackground: return endsWithLoweredSkipping(tagText, at, "background") ? kBackground : 0u;
-    case kMailto: return endsWithLoweredSkipping(tagText, at, "mailto") ? kMailto : 0u;
-    case kJavascript: return endsWithLoweredSkipping(tagText, at, "javascript") ? kJavascript : 0u;
-    default: return 0;
+// The same, where the 16 bytes before `at` may be read (some before the text, in the
+// page it is a view of): one compare of those bytes with the word the byte before tells
+// of, without a branch on which word that is. Only letters apart (quote characters or
+// tabs among them) send it back to the bytes.
+inline unsigned needleEndingAt(std::string_view tagText, std::size_t at, std::size_t readableBefore) {
+#if defined(__SSE2__)
+  if (at + readableBefore >= 16) {
+    const std::uint8_t word = kWordEndingWith[tagText[at] == ':'][static_cast<unsigned char>(tagText[at - 1])];
+    if (word != kMaybeSkipped) {
+      const RuleWordPattern& pattern = kRuleWords[word];
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tagText.data() + at - 16));
+      const __m128i letters = _mm_load_si128(reinterpret_cast<const __m128i*>(pattern.last16));
+      const auto same = static_cast<std::uint32_t>(
+          _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(bytes, _mm_set1_epi8(0x20)), letters)));
+      // A word longer than `at` would reach out of the text.
+      if ((same & pattern.bytesTaken) == pattern.bytesTaken && at >= pattern.letters.size()) return pattern.bit;
+      const __m128i apart = _mm_or_si128(
+          _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\''))),
+          _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')));
+      if ((static_cast<std::uint32_t>(_mm_movemask_epi8(apart)) & pattern.bytesTaken) == 0) return 0;
+    }
   }
+#else
+  (void)readableBefore;
+#endif
+  return needleEndingAtByBytes(tagText, at);
 }
 
 // Notes the rule word that ends at the "=" or ":" at `at`, if any.
-inline void noteNeedleAt(std::string_view tagText, std::size_t at, TagWords& words) {
-  const unsigned word = needleEndingAt(tagText, at);
+inline void noteNeedleAt(std::string_view tagText, std::size_t at, std::size_t readableBefore, TagWords& words) {
+  const unsigned word = needleEndingAt(tagText, at, readableBefore);
   if (word == kHref && words.firstHref == npos) words.firstHref = at;
   if (word == kSrc && words.firstSrc == npos) words.firstSrc = at;
   if (word == kJavascript && words.firstJavascript == npos) words.firstJavascript = at;
@@ -161,7 +214,7 @@ TagWords needlesInTag(std::string_view tagText) {
   TagWords words;
   for (std::size_t block = 0; block < tagText.size(); block += 16) {
     for (std::uint32_t mask = anyOfMask<'=', ':'>(tagText, block); mask != 0; mask &= mask - 1)
-      noteNeedleAt(tagText, block + static_cast<std::size_t>(__builtin_ctz(mask)), words);
+      noteNeedleAt(tagText, block + static_cast<std::size_t>(__builtin_ctz(mask)), 0, words);
   }
   return words;
 }
@@ -170,11 +223,12 @@ TagWords needlesInTag(std::string_view tagText) {
 // ":", at least those right after a byte a rule word may end with (kBytesBeforeRuleTriggers).
 TagWords needlesInTag(std::string_view tagText, const TriggerBits& triggers) {
   TagWords words;
+  const std::size_t readableBefore = triggers.pageBytesBefore();
   for (std::size_t block = 0; block < tagText.size(); block += 64) {
     std::uint64_t mask = triggers.at(block);
     if (tagText.size() - block < 64) mask &= (std::uint64_t{1} << (tagText.size() - block)) - 1;
     for (; mask != 0; mask &= mask - 1)
-      noteNeedleAt(tagText, block + static_cast<std::size_t>(__builtin_ctzll(mask)), words);
+      noteNeedleAt(tagText, block + static_cast<std::size_t>(__builtin_ctzll(mask)), readableBefore, words);
   }
   return words;
 }

@@ -48,7 +48,7 @@ std::string randomTagPage(std::mt19937& random, std::size_t tags) {
   static const char* const kElements[] = {"a", "IMG", "link", "td", "/a", "!--"};
   static const char* const kNames[] = {"href", "HREF", "src", "Src", "data-href", "xsrc", "alt", "class",
                                        "onmouseover", "target", "background", "hr\"ef", "s'rc", "hr\tef", "",
-                                       "JavaScript:Go(N.htm)"};
+                                       "JavaScript:Go(N.htm)", "pref", "arc", "rackground"};
   static const char* const kValues[] = {"/a/b.htm", "../up/x.htm", "page.htm#top", "http://www.example.net/p?id=1&amp;x=2",
                                         "", "x.gif", "a b.htm", "a,b.htm", "a\\b.htm", "javascript:go('a.htm')",
                                         "mailto:x@y", "file:/c/x", "a.htm onmouseover=x", "b.htm target=_top",
@@ -57,7 +57,8 @@ std::string randomTagPage(std::mt19937& random, std::size_t tags) {
                                         "JAVASCRIPT:win('A\\b.htm','x')", "javascript:void(0)", "javascript:f(\tp q.htm)",
                                         "javascript:go(a.htm) onclick=go(b.htm)", "javascript:x(\"y.htm\")",
                                         "/abcdefghijklm/onmouse.htm", "longer/path/to/OnMouse/x.htm",
-                                        "c.htmonmouseover=go()target=_top", "d#xtarget=_top"};
+                                        "c.htmonmouseover=go()target=_top", "d#xtarget=_top", "xailto:x@y",
+                                        "kavascript:go('a.htm')"};
   static const char* const kSeparators[] = {" ", " ", " ", "  ", "\t", "\r\n", ""};
   static const char* const kQuotes[] = {"\"", "\"", "", "'"};
   auto pick = [&random](const auto& list) { return std::string(list[random() % std::size(list)]); };
