@@ -654,7 +654,9 @@ void PageLinkHandler::onTagText(std::string_view tagText, const TriggerBits& tri
   takeLink(words.found, buildParameterTexts(tagText, m_text, m_lowered));
 }
 
-bool PageLinkHandler::takePlainLink(std::string_view tagText, const TagWords& words) {
+// Taken into onTagText, its one caller, on the hottest road of the page analysis: a call
+// of its own cost more than it saved.
+[[gnu::always_inline]] inline bool PageLinkHandler::takePlainLink(std::string_view tagText, const TagWords& words) {
   const unsigned needles = words.found;
   // E-mail texts and background images read the whole parameter text.
   if ((m_settings.findEmails && (needles & kMailto)) || (m_settings.backgroundImages && (needles & kBackground)))
