@@ -532,6 +532,17 @@ class PieceCutter {
     constexpr bool kSparse = kSkipsUntriggered && kQuotedTextsOnly && kWidth > 16;
     const bool sparseFits = kSparse && m_parser.tagTextTriggers()[0] != '<' && m_parser.tagTextTriggers()[1] != '<';
     const auto scanBlockAny = [&](const unsigned char* block, const BlockMasks& m) {
+      if (m.events == 0) {
+        // Nothing is cut (in a quarter of the blocks, mostly text between tags): the
+        // buffer takes in the whole block.
+        heldQuote |= m.quotes;
+        heldLineBreak |= m.lineBreaks;
+        if constexpr (!kQuotedTextsOnly) heldOther |= ~m.lineBreaks;
+        heldTrigger |= m.triggers;
+        heldBang |= m.bangs;
+        quotedAtBlockStart ^= 0 - static_cast<std::uint64_t>(__builtin_parityll(m.quotes));
+        return;
+      }
       if constexpr (kSparse) {
         // A "<" may stand inside quotes after a quote with no ">" between, or before the
         // block's first ">" when the block starts inside them.

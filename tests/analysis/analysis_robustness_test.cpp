@@ -41,6 +41,14 @@ std::string randomText(std::mt19937& random, std::size_t pieces) {
   return out;
 }
 
+// Most "<" and ">" of a random text made plain letters: stretches of more than a block
+// without them, holding quotes, line breaks, trigger bytes and "!".
+std::string withFewEvents(std::mt19937& random, std::string text) {
+  for (char& c : text)
+    if ((c == '<' || c == '>') && random() % 10 != 0) c = 'y';
+  return text;
+}
+
 // Pages of tags made of attributes, most of them written plainly (name, "=", a value
 // bare or in quotes) so that links are read straight from the tags' texts, with every
 // reason for a tag to need its parameter text mixed in.
@@ -219,8 +227,11 @@ TEST(AnalysisRobustness, TagTextTriggersOnlyLeaveOutTagsWithoutThem) {
   };
   // A piece whose name starts with "!" is a comment or declaration, one that starts with
   // a space has no name (and is a tag like any other).
-  for (const std::string page : {"x> !y>", " !>", "<!x>", "> !-- \"q\" -->", "a>!b>", "<! >", "<>!>", "> !\r\nx>",
-                                 "> \r\n!x>", "<\r\n!x>"}) {
+  // The last: a comment whose "!" starts a block without "<" or ">".
+  const std::string pages[] = {"x> !y>",     " !>",       "<!x>",     "> !-- \"q\" -->", "a>!b>",   "<! >",
+                               "<>!>",       "> !\r\nx>", "> \r\n!x>", "<\r\n!x>",
+                               std::string(63, 'x') + "<!" + std::string(30, 'y') + "\"q\"" + std::string(40, 'y') + ">"};
+  for (const std::string& page : pages) {
     check(page, "=:");
     if (HasFatalFailure()) return;
   }
@@ -232,7 +243,8 @@ TEST(AnalysisRobustness, TagTextTriggersOnlyLeaveOutTagsWithoutThem) {
     both.setWideCompares(wide);
     for (int round = 0; round < 3000; ++round) {
       // Some pages hold more pieces than the tokenizer collects before raising them.
-      const std::string page = randomText(random, round % 100 == 0 ? 8000 : random() % 200);
+      std::string page = randomText(random, round % 100 == 0 ? 8000 : random() % 200);
+      if (round % 3 == 1) page = withFewEvents(random, std::move(page));
       check(page, round % 5 == 0 ? triggerPairs[round / 5 % 3] : triggerPairs[0]);
       if (HasFatalFailure()) return;
     }

@@ -99,13 +99,16 @@ TEST(TCDSParser, RandomPagesMatchTheByteAtATimeReading) {
   std::mt19937 random(20261215);
   const std::string alphabet = std::string("<<>>\"\"'  \r\n\t=aAbZ/!-") + '\0' + "\xC0\xFF";
   for (int round = 0; round < 4000; ++round) {
-    const std::size_t length = random() % 300;
+    // Every other page has few "<" and ">": stretches of more than a block without them.
+    const bool fewEvents = round % 2 == 1;
+    const std::size_t length = random() % (fewEvents ? 600 : 300);
     std::string page;
     for (std::size_t i = 0; i < length; ++i) {
       if (random() % 8 == 0)
         page.push_back(static_cast<char>(random() % 256));
       else
         page.push_back(alphabet[random() % alphabet.size()]);
+      if (fewEvents && (page.back() == '<' || page.back() == '>') && random() % 16 != 0) page.back() = 'a';
     }
     const Events expected = referenceTokenize(page);
     ASSERT_EQ(tokenizeToEvents(page), expected) << "round " << round;
