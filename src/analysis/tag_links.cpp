@@ -180,10 +180,12 @@ constexpr std::array<std::array<std::uint8_t, 256>, 2> kWordEndingWith = [] {
 inline unsigned needleEndingAt(std::string_view tagText, std::size_t at, std::size_t readableBefore) {
 #if defined(__SSE2__)
   if (at + readableBefore >= 16) {
-    const std::uint8_t word = kWordEndingWith[tagText[at] == ':'][static_cast<unsigned char>(tagText[at - 1])];
+    // The byte before `at`: the page's byte before the text when `at` is 0.
+    const char* const end = tagText.data() + at;
+    const std::uint8_t word = kWordEndingWith[*end == ':'][static_cast<unsigned char>(end[-1])];
     if (word != kMaybeSkipped) {
       const RuleWordPattern& pattern = kRuleWords[word];
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tagText.data() + at - 16));
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16));
       const __m128i letters = _mm_load_si128(reinterpret_cast<const __m128i*>(pattern.last16));
       const auto same = static_cast<std::uint32_t>(
           _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(bytes, _mm_set1_epi8(0x20)), letters)));
