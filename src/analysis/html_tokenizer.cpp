@@ -507,18 +507,14 @@ class PieceCutter {
           add({bufferStart, at, CutKind::Text, hasLineBreak, false});
         }
       }
-      // The buffer from the block's last event on; without branches, as whether a block
-      // has events is hard to foretell.
-      const bool hasEvents = m.events != 0;
-      const int last = 63 - __builtin_clzll(m.events | 1);
-      const std::uint64_t lastIsClose = (m.closes >> last) & 1;
-      start = hasEvents ? block + last + lastIsClose : start;
-      const std::uint64_t kept = hasEvents ? 0 : ~std::uint64_t{0};
-      const std::uint64_t from = kept | (0 - (std::uint64_t{1} << last));  // the event's own bit is in no mask
-      heldQuote = (heldQuote & kept) | (m.quotes & from);
-      heldLineBreak = (heldLineBreak & kept) | (m.lineBreaks & from);
-      heldTrigger = (heldTrigger & kept) | (m.triggers & from);
-      heldBang = (heldBang & kept) | (m.bangs & from);
+      // The buffer from the block's last event on (blocks without events never come here).
+      const int last = 63 - __builtin_clzll(m.events);
+      start = block + last + ((m.closes >> last) & 1);
+      const std::uint64_t from = 0 - (std::uint64_t{1} << last);  // the event's own bit is in no mask
+      heldQuote = m.quotes & from;
+      heldLineBreak = m.lineBreaks & from;
+      heldTrigger = m.triggers & from;
+      heldBang = m.bangs & from;
       // Inside double quotes at the block's end: after an odd number of them past its last
       // ">", or, with no ">", when their number in the block changes the state it began with.
       const bool hasCloses = m.closes != 0;

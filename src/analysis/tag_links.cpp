@@ -191,10 +191,7 @@ inline unsigned needleEndingAt(std::string_view tagText, std::size_t at, std::si
           _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(bytes, _mm_set1_epi8(0x20)), letters)));
       // A word longer than `at` would reach out of the text.
       if ((same & pattern.bytesTaken) == pattern.bytesTaken && at >= pattern.letters.size()) return pattern.bit;
-      const __m128i apart = _mm_or_si128(
-          _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\''))),
-          _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')));
-      if ((static_cast<std::uint32_t>(_mm_movemask_epi8(apart)) & pattern.bytesTaken) == 0) return 0;
+      if ((blockBits<'"', '\'', '\t'>(bytes, 0, 0) & pattern.bytesTaken) == 0) return 0;
     }
   }
 #else
