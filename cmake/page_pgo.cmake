@@ -5,6 +5,8 @@
 # korvex-page-training, which analyses a generated site the way a crawl does: the crawl
 # benchmark's site (bench/crawl/make_site.py), not the corpus of the page analysis
 # benchmark. This build then compiles the page analysis with the profile of that run.
+# The tokenizer's roads the crawl never takes (every tag with its parameter list) are
+# laid out as cold code then, and run slower.
 #
 # The nested build has this build's layout, so each object has the same relative path in
 # both: GCC finds the counts of functions with internal linkage by that path. Sources the
