@@ -4,6 +4,7 @@
 // records which roads real pages take.
 //
 //   korvex-page-training SITE_FOLDER BASE_ADDRESS PARSER_DB [ROUNDS]
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -55,6 +56,9 @@ int main(int argc, char** argv) {
     document.origin = relative == "index.html" ? analysis::PageOrigin::StartPage : analysis::PageOrigin::Stream;
     documents.push_back(std::move(document));
   }
+  // In a fixed order, so that the same site gives the same profile.
+  std::sort(documents.begin(), documents.end(),
+            [](const auto& a, const auto& b) { return a.relativeMirrorPath < b.relativeMirrorPath; });
   if (error || documents.empty()) {
     std::fprintf(stderr, "korvex-page-training: no documents in %s\n", argv[1]);
     return 1;
