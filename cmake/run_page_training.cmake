@@ -10,12 +10,13 @@ foreach(source IN LISTS SOURCES)
   file(REMOVE "${TRAINING_OBJECTS}/${source}.gcda")
 endforeach()
 
-execute_process(COMMAND "${PYTHON}" "${SITE_SCRIPT}" "${SITE_DIR}" --base http://training.invalid
-                RESULT_VARIABLE result OUTPUT_QUIET)
+# The site's own address: its absolute links point into it, as a crawled site's do.
+set(base http://training.invalid)
+execute_process(COMMAND "${PYTHON}" "${SITE_SCRIPT}" "${SITE_DIR}" --base ${base} RESULT_VARIABLE result OUTPUT_QUIET)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "Writing the training site failed (${result})")
 endif()
-execute_process(COMMAND "${TRAINING}" "${SITE_DIR}" http://training.invalid "${PARSER_DB}" RESULT_VARIABLE result)
+execute_process(COMMAND "${TRAINING}" "${SITE_DIR}" ${base} "${PARSER_DB}" RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "The page training run failed (${result})")
 endif()
