@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "analysis/crawl_filters.h"
 #include "analysis/url_resolution.h"
 #include "common/file_io.h"
+#include "crawl/crawl_filters.h"
 
 namespace {
 
@@ -61,13 +61,13 @@ void BM_OfferMillionLinks(benchmark::State& state) {
   settings.ignoreList = {"http://www.example.org/private/", "http://www.example.org/logout.php"};
   analysis::PageTypeList pageTypes(std::vector<std::string>{"htm", "html", "php", "asp"});
   std::int64_t admitted = 0;
-  std::unique_ptr<crawl::UrlQueue> queue;
-  std::unique_ptr<analysis::CrawlFilters> filters;
+  std::unique_ptr<model::UrlQueue> queue;
+  std::unique_ptr<crawl::CrawlFilters> filters;
   for (auto _ : state) {
     state.PauseTiming();  // a fresh queue for every round, built and destroyed unmeasured
     filters.reset();
-    queue = std::make_unique<crawl::UrlQueue>();
-    filters = std::make_unique<analysis::CrawlFilters>(settings, *queue, pageTypes);
+    queue = std::make_unique<model::UrlQueue>();
+    filters = std::make_unique<crawl::CrawlFilters>(settings, *queue, pageTypes);
     if (!filters->reloadOnlyFromSite().ok() || !filters->LoadFileTypeTable().ok()) std::abort();
     state.ResumeTiming();
     for (const auto& link : links) admitted += filters->OfferLink(link, link);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,25 @@ struct StoredMirror {
   }
 };
 
+// Shows nothing and answers every question with its default.
+class QuietUserInterface : public UserInterface {
+ public:
+  void setStatusPanel(int, const std::string&) override {}
+  void setProgress(int) override {}
+  void setCaption(const std::string&) override {}
+  void setStreamCell(int, StreamColumn, const std::string&) override {}
+  void setStreamProgress(int, int) override {}
+  void addDownloadedFile(const std::string&, const std::string&, std::int64_t) override {}
+  void clearDownloadedFiles() override {}
+  MessageAnswer showMessage(MessageKind, const std::string&, MessageButtons buttons) override {
+    return buttons == MessageButtons::Ok || buttons == MessageButtons::OkCancel ? MessageAnswer::Ok : MessageAnswer::No;
+  }
+  void processPendingMessages() override {}
+  void postToInterfaceThread(std::function<void()> task) override { posted.push_back(std::move(task)); }
+  void setDispatcherTimer(bool) override {}
+  std::vector<std::function<void()>> posted;
+};
+
 void BM_LocalizeMirror(benchmark::State& state) {
   StoredMirror mirror;
   project::ProjectSettings settings;
@@ -78,7 +98,7 @@ void BM_LocalizeMirror(benchmark::State& state) {
   settings.kind = project::kKindSite;
   settings.startUrl = "http://www.example.org/";
   settings.localizeLinks = true;
-  SilentUserInterface ui;
+  QuietUserInterface ui;
   TextLookup text = [](int, int) { return std::string("Localising"); };
   for (auto _ : state) {
     state.PauseTiming();

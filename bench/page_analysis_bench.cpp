@@ -9,7 +9,6 @@
 
 #include "analysis/html_tokenizer.h"
 #include "analysis/tag_links.h"
-#include "crawl/url_queue.h"
 #include "project/project_settings.h"
 
 #ifdef KORVEX_BENCH_GUMBO
@@ -149,9 +148,8 @@ void BM_KorvexTokenizerAndLinks(benchmark::State& state) {
   project::ProjectSettings settings;
   settings.kind = project::kKindSite;
   settings.backgroundImages = true;
-  crawl::UrlQueue queue;
   CountingOfferer offerer;
-  analysis::PageLinkHandler handler(settings, queue, offerer);
+  analysis::PageLinkHandler handler(settings, offerer);
   analysis::TCDSParser parser;
   handler.attachTo(parser);  // as the page analysis wires them
   parser.setCompareWidth(static_cast<int>(state.range(0)));

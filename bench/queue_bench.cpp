@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "crawl/url_queue.h"
+#include "model/url_queue.h"
 #include "project/crawl_state.h"
 
 namespace {
@@ -40,7 +40,7 @@ void BM_AppendDistinct(benchmark::State& state) {
   for (const auto& a : list) textBytes += a.size();
   for (auto _ : state) {
     std::size_t before = heapInUse();
-    korvex::crawl::UrlQueue queue;
+    korvex::model::UrlQueue queue;
     for (const auto& a : list) queue.append(a, true);
     state.counters["bytes_per_entry_beyond_text"] =
         static_cast<double>(heapInUse() - before - textBytes) / static_cast<double>(kEntries);
@@ -51,7 +51,7 @@ BENCHMARK(BM_AppendDistinct)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_FindEach(benchmark::State& state) {
   const auto& list = addresses();
-  korvex::crawl::UrlQueue queue;
+  korvex::model::UrlQueue queue;
   for (const auto& a : list) queue.append(a, true);
   queue.find(list[0]);
   for (auto _ : state) {
@@ -65,7 +65,7 @@ BENCHMARK(BM_FindEach)->Unit(benchmark::kMillisecond)->Iterations(3);
 std::string statePath() { return "/tmp/korvex-bench-" + std::to_string(::getpid()) + ".dat"; }
 
 void BM_WriteCrawlState(benchmark::State& state) {
-  korvex::crawl::UrlQueue queue;
+  korvex::model::UrlQueue queue;
   for (const auto& a : addresses()) queue.append(a, true);
   for (auto _ : state) {
     auto s = korvex::project::WriteCrawlState(statePath(), queue, true);
@@ -76,12 +76,12 @@ BENCHMARK(BM_WriteCrawlState)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ReadCrawlState(benchmark::State& state) {
   {
-    korvex::crawl::UrlQueue queue;
+    korvex::model::UrlQueue queue;
     for (const auto& a : addresses()) queue.append(a, true);
     (void)korvex::project::WriteCrawlState(statePath(), queue, false);
   }
   for (auto _ : state) {
-    korvex::crawl::UrlQueue queue;
+    korvex::model::UrlQueue queue;
     auto s = korvex::project::ReadCrawlState(statePath(), queue, {});
     if (!s.ok()) state.SkipWithError(s.error().describe().c_str());
     benchmark::DoNotOptimize(queue.count());

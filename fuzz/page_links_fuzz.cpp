@@ -11,7 +11,6 @@
 #include "analysis/html_tokenizer.h"
 #include "analysis/tag_links.h"
 #include "analysis/text_links.h"
-#include "crawl/url_queue.h"
 #include "project/project_settings.h"
 
 namespace {
@@ -27,7 +26,9 @@ struct CheckingOfferer : korvex::analysis::LinkOfferer {
     if (!startsWithHttp(tested) || !startsWithHttp(stored)) std::abort();
     offers.push_back(std::string(tested) + " | " + std::string(stored));
   }
+  void OfferEmail(std::string_view address) override { emails.emplace_back(address); }
   std::vector<std::string> offers;
+  std::vector<std::string> emails;
 };
 }  // namespace
 
@@ -41,9 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   settings.findEmails = choice & 1;
   settings.backgroundImages = choice & 2;
   settings.autoSub = choice & 4;
-  crawl::UrlQueue queue;
   CheckingOfferer offerer;
-  analysis::PageLinkHandler handler(settings, queue, offerer);
+  analysis::PageLinkHandler handler(settings, offerer);
   const char* base = (choice & 16) ? "http://www.example.org/dir/page.htm" : "http://www.example.org";
   handler.beginPage(base, (choice & 8) ? analysis::PageOrigin::StartPage : analysis::PageOrigin::Stream);
   analysis::TCDSParser parser;
@@ -51,14 +51,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   parser.OnText = [&](analysis::TCDSParser&, std::string_view text) { handler.onText(text); };
   parser.Parse(page);
 
-  crawl::UrlQueue textQueue;
   CheckingOfferer textOfferer;
-  analysis::PageLinkHandler textHandler(settings, textQueue, textOfferer);
+  analysis::PageLinkHandler textHandler(settings, textOfferer);
   textHandler.beginPage(base, (choice & 8) ? analysis::PageOrigin::StartPage : analysis::PageOrigin::Stream);
   analysis::TCDSParser textParser;
   textHandler.attachTo(textParser);
   textParser.Parse(page);
-  if (textOfferer.offers != offerer.offers || textQueue.emails() != queue.emails()) std::abort();
+  if (textOfferer.offers != offerer.offers || textOfferer.emails != offerer.emails) std::abort();
 
   analysis::ScanStyleSheetText(page, base, offerer);
   return 0;

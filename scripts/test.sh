@@ -6,6 +6,7 @@ bash scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$(nproc)"
 bash scripts/check-core-has-no-qt.sh
+bash scripts/check-include-layers.sh
 (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)")
 
 # The profile-guided release build of the page analysis (KORVEX_PGO): its training run

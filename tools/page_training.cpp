@@ -14,7 +14,6 @@
 #include "analysis/document_analysis.h"
 #include "analysis/html_tokenizer.h"
 #include "analysis/page_type_list.h"
-#include "crawl/url_queue.h"
 #include "project/project_settings.h"
 
 namespace {
@@ -66,9 +65,8 @@ int main(int argc, char** argv) {
 
   project::ProjectSettings settings;
   settings.kind = project::kKindSite;
-  crawl::UrlQueue queue;
   CountingOfferer offerer;
-  analysis::PageLinkHandler handler(settings, queue, offerer);
+  analysis::PageLinkHandler handler(settings, offerer);
   analysis::TCDSParser parser;
   long failures = 0;
   for (int round = 0; round < rounds; ++round) {
@@ -77,7 +75,7 @@ int main(int argc, char** argv) {
     settings.backgroundImages = round % 3 != 2;
     for (const auto& document : documents) {
       const auto outcome =
-          analysis::AnalyseStoredDocument(document, pageTypes->text(), settings, queue, parser, handler, offerer);
+          analysis::AnalyseStoredDocument(document, pageTypes->text(), settings, parser, handler, offerer);
       if (!outcome.status) ++failures;
     }
   }

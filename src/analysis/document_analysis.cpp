@@ -5,7 +5,6 @@
 #include "analysis/html_tokenizer.h"
 #include "analysis/text_links.h"
 #include "common/text.h"
-#include "crawl/url_queue.h"
 #include "project/project_settings.h"
 
 namespace korvex::analysis {
@@ -31,14 +30,13 @@ DocumentAnalysis ChooseDocumentAnalysis(std::string_view relativeMirrorPath, std
 }
 
 AnalysisOutcome AnalyseStoredDocument(const StoredDocument& document, std::string_view pageTypeList,
-                                      const project::ProjectSettings& settings, crawl::UrlQueue& queue,
-                                      TCDSParser& parser, PageLinkHandler& handler, LinkOfferer& offerer) {
+                                      const project::ProjectSettings& settings, TCDSParser& parser, PageLinkHandler& handler, LinkOfferer& offerer) {
   AnalysisOutcome outcome;
   if (!settings.isSite()) return outcome;
   outcome.kind = ChooseDocumentAnalysis(document.relativeMirrorPath, pageTypeList, settings.parseSwf, document.origin);
   switch (outcome.kind) {
     case DocumentAnalysis::Page:
-      queue.addParsedPage(document.fullPath);  // a full list drops the path; the page is still read
+      offerer.NoteParsedPage(document.fullPath);
       handler.beginPage(document.address, document.origin);
       handler.attachTo(parser);
       outcome.status = parser.ParseFile(document.fullPath);

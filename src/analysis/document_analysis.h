@@ -8,7 +8,7 @@
 #include "analysis/tag_links.h"
 #include "common/result.h"
 
-// UrlQueue and ProjectSettings are declared by tag_links.h.
+// ProjectSettings is declared by tag_links.h.
 namespace korvex::analysis {
 
 enum class DocumentAnalysis { None, Page, StyleSheet, Flash };
@@ -39,11 +39,10 @@ struct AnalysisOutcome {
 };
 
 // Analyses a stored document of a site project (a known-links project analyses nothing):
-// a page is appended to the parsed-page list and tokenized with `parser`, whose events
+// a page is noted to `offerer` as parsed and tokenized with `parser`, whose events
 // go to `handler` (set to the document's address and origin); a style sheet or a Flash
 // movie is scanned, offering through `offerer`. Runs on the interface thread.
 AnalysisOutcome AnalyseStoredDocument(const StoredDocument& document, std::string_view pageTypeList,
-                                      const project::ProjectSettings& settings, crawl::UrlQueue& queue,
-                                      TCDSParser& parser, PageLinkHandler& handler, LinkOfferer& offerer);
+                                      const project::ProjectSettings& settings, TCDSParser& parser, PageLinkHandler& handler, LinkOfferer& offerer);
 
 }  // namespace korvex::analysis

@@ -1,5 +1,6 @@
-// The one way a found link leaves the page analysis: the crawl filters implement it and
-// admit the link to the queue; tests implement it with a recorder.
+// The one way findings leave the page analysis: links, e-mail addresses and the pages that
+// were read. The crawl implements it and keeps them in its queue (the analysis never
+// writes the queue itself); tests implement it with a recorder.
 #pragma once
 
 #include <string_view>
@@ -15,6 +16,11 @@ class LinkOfferer {
   // Called on the interface thread, from the tokenizer's handlers and the scanners; the
   // views live only during the call.
   virtual void OfferLink(std::string_view tested, std::string_view stored) = 0;
+  // The text after "mailto:" of an e-mail link (the analysis offers it only when the
+  // project collects e-mail addresses). Dropped unless the offerer keeps it.
+  virtual void OfferEmail(std::string_view address) { (void)address; }
+  // The stored file of a page that is about to be tokenized. Dropped unless kept.
+  virtual void NoteParsedPage(std::string_view fullPath) { (void)fullPath; }
 };
 
 // Resolves `link`, found in the document at `base`, and offers it: absolute links in

@@ -19,7 +19,6 @@
 #include "analysis/text_links.h"
 #include "analysis/url_resolution.h"
 #include "common/text.h"
-#include "crawl/url_queue.h"
 #include "project/project_settings.h"
 
 namespace korvex::analysis {
@@ -602,9 +601,8 @@ std::string ExtractSrc(std::string_view parameterText) {
   return std::string(srcOf(text, std::string_view(lowered).substr(0, text.size())));
 }
 
-PageLinkHandler::PageLinkHandler(const project::ProjectSettings& settings, crawl::UrlQueue& queue,
-                                 LinkOfferer& offerer)
-    : m_settings(settings), m_queue(queue), m_offerer(offerer) {}
+PageLinkHandler::PageLinkHandler(const project::ProjectSettings& settings, LinkOfferer& offerer)
+    : m_settings(settings), m_offerer(offerer) {}
 
 void PageLinkHandler::beginPage(std::string_view baseAddress, PageOrigin origin) {
   m_base.assign(baseAddress);
@@ -695,8 +693,8 @@ void PageLinkHandler::takeLink(unsigned needles, std::size_t length) {
   const std::string_view lowered(m_lowered.data(), length);
 
   if (m_settings.findEmails && (needles & kMailto) && findWord(lowered, "mailto:") != npos) {
-    m_queue.addEmail(text.size() > 7 ? text.substr(7) : std::string_view{});
-    return;  // a full list drops the address
+    m_offerer.OfferEmail(text.size() > 7 ? text.substr(7) : std::string_view{});
+    return;
   }
   if (startPage && m_startPageTagHook) m_startPageTagHook();
 

@@ -11,9 +11,6 @@
 #include "analysis/link_offerer.h"
 #include "analysis/url_resolution.h"
 
-namespace korvex::crawl {
-class UrlQueue;
-}
 namespace korvex::project {
 struct ProjectSettings;
 }
@@ -56,8 +53,8 @@ enum class PageOrigin { StartPage, Stream };
 // TCDSParser::Parse; keeps nothing between tags but the page it was told about.
 class PageLinkHandler : public TagTextReceiver {
  public:
-  // All three must outlive the handler. E-mail texts go to the queue's e-mail list.
-  PageLinkHandler(const project::ProjectSettings& settings, crawl::UrlQueue& queue, LinkOfferer& offerer);
+  // Both must outlive the handler. Links and e-mail texts go to `offerer`.
+  PageLinkHandler(const project::ProjectSettings& settings, LinkOfferer& offerer);
 
   // The page whose tags and texts follow: its address is the base of relative links.
   void beginPage(std::string_view baseAddress, PageOrigin origin);
@@ -92,7 +89,6 @@ class PageLinkHandler : public TagTextReceiver {
   void takeLink(unsigned needles, std::size_t length);
 
   const project::ProjectSettings& m_settings;
-  crawl::UrlQueue& m_queue;
   LinkOfferer& m_offerer;
   std::function<void()> m_startPageTagHook;
   TCDSParser* m_parser = nullptr;  // the tokenizer attached to, if any

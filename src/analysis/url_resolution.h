@@ -7,10 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "model/file_address.h"
+
 namespace korvex::analysis {
 
-inline constexpr std::string_view kHttpScheme = "http://";
-inline constexpr std::string_view kFolderFileName = "autoname.htm";
+using model::kFolderFileName;
+using model::kHttpScheme;
+using model::ToFileAddress;
 
 // True when the lower-cased link contains "http://" or "www." anywhere.
 bool IsAbsoluteLink(std::string_view link);
@@ -46,10 +49,6 @@ void resolveDotSegmentsInto(std::string_view address, std::string& out, std::str
 // Removes the last pair of equal neighbouring pieces ("a/a/" becomes "a/"); one removal
 // per call.
 std::string CollapseRepeatedSegment(std::string_view address);
-
-// The file form: "http://" ensured, spaces removed from the last segment, and a folder
-// address completed with "/autoname.htm".
-std::string ToFileAddress(std::string_view address);
 
 // True when the link starts with a scheme other than http ("https:", "ftp:", "mailto:",
 // "javascript:", "data:", "news:", a drive letter "c:" ...). Leading blanks and control

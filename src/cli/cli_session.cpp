@@ -42,13 +42,13 @@ void ConsoleUserInterface::runPostedTasks() {
 }
 
 CliSession::CliSession()
-    : m_paths(shell::resolveProgramPaths(shell::currentExecutablePath("korvex-cli"))),
+    : m_paths(settings::resolveProgramPaths(settings::currentExecutablePath("korvex-cli"))),
       m_settings(m_paths.iniPath),
-      m_protector(project::PasswordProtector::defaultKeyFilePath()) {
-  if (!m_settings.exists()) (void)m_settings.writeFirstStartValues(m_paths, shell::isRussianLocale(shell::processEnvironment));
+      m_protector(settings::PasswordProtector::defaultKeyFilePath()) {
+  if (!m_settings.exists()) (void)m_settings.writeFirstStartValues(m_paths, settings::isRussianLocale(settings::processEnvironment));
   std::string language = m_settings.readText("language");
-  if (language.empty()) language = std::string(shell::kLanguageEnglish);
-  (void)m_language.loadLanguageFile(shell::languageFilePath(m_paths, language));
+  if (language.empty()) language = std::string(settings::kLanguageEnglish);
+  (void)m_language.loadLanguageFile(settings::languageFilePath(m_paths, language));
 }
 
 TextLookup CliSession::text() const {
@@ -57,7 +57,7 @@ TextLookup CliSession::text() const {
 }
 
 Result<project::OpenedProject> CliSession::openProject(const std::string& path, project::ProjectSettings& project,
-                                                       crawl::UrlQueue& queue, UserInterface& ui) const {
+                                                       model::UrlQueue& queue, UserInterface& ui) const {
   if (!fileExists(path)) return makeError(ErrorCode::NotFound, "No such project file", path);
   project.projectPath = path;
   return project::OpenProject(project, queue, ui, m_protector, text(), "Korvex", project::mirrorOpenHooks(path));
@@ -77,8 +77,8 @@ Result<std::unique_ptr<CommandProject>> CliSession::openForCommand(const std::st
 }
 
 std::string toConsoleText(const std::string& text, std::string_view languageName) {
-  const char* from = languageName == shell::kLanguageRussian ? "CP1251"
-                     : languageName == shell::kLanguageGerman ? "CP1252"
+  const char* from = languageName == settings::kLanguageRussian ? "CP1251"
+                     : languageName == settings::kLanguageGerman ? "CP1252"
                                                               : nullptr;
   if (!from) return text;
   iconv_t cd = ::iconv_open("UTF-8", from);

@@ -13,13 +13,13 @@
 #include "common/result.h"
 #include "common/text_lookup.h"
 #include "common/user_interface.h"
-#include "crawl/url_queue.h"
-#include "project/password_protection.h"
+#include "model/url_queue.h"
 #include "project/project_opener.h"
 #include "project/project_settings.h"
-#include "shell/core/language_table.h"
-#include "shell/core/program_paths.h"
-#include "shell/core/program_settings.h"
+#include "settings/language_table.h"
+#include "settings/password_protection.h"
+#include "settings/program_paths.h"
+#include "settings/program_settings.h"
 
 namespace korvex::cli {
 
@@ -56,7 +56,7 @@ class ConsoleUserInterface : public UserInterface {
 struct CommandProject {
   ConsoleUserInterface ui{false};
   project::ProjectSettings settings;
-  crawl::UrlQueue queue;
+  model::UrlQueue queue;
 };
 
 class CliSession {
@@ -65,25 +65,25 @@ class CliSession {
   // the settings file is missing, and loads the interface language.
   CliSession();
 
-  const shell::ProgramPaths& paths() const { return m_paths; }
-  shell::ProgramSettings& settings() { return m_settings; }
-  const shell::LanguageTable& language() const { return m_language; }
+  const settings::ProgramPaths& paths() const { return m_paths; }
+  settings::ProgramSettings& settings() { return m_settings; }
+  const settings::LanguageTable& language() const { return m_language; }
   TextLookup text() const;
-  const project::PasswordProtector& protector() const { return m_protector; }
+  const settings::PasswordProtector& protector() const { return m_protector; }
 
   // Opens the project at `path` into `project` and `queue`, as the open command does.
   Result<project::OpenedProject> openProject(const std::string& path, project::ProjectSettings& project,
-                                             crawl::UrlQueue& queue, UserInterface& ui) const;
+                                             model::UrlQueue& queue, UserInterface& ui) const;
   // The page types of Data/parser.db as "|htm|html|...".
   Result<std::string> pageTypes() const;
   // The same for a command: the project, its queue and a silent console together.
   Result<std::unique_ptr<CommandProject>> openForCommand(const std::string& path) const;
 
  private:
-  shell::ProgramPaths m_paths;
-  shell::ProgramSettings m_settings;
-  shell::LanguageTable m_language;
-  project::PasswordProtector m_protector;
+  settings::ProgramPaths m_paths;
+  settings::ProgramSettings m_settings;
+  settings::LanguageTable m_language;
+  settings::PasswordProtector m_protector;
 };
 
 // Texts of the core are 8-bit in the language file's code page; the console is UTF-8.

@@ -14,7 +14,7 @@
 #include "cli/commands.h"
 #include "common/file_io.h"
 #include "crawl/crawl_engine.h"
-#include "mirror/local_paths.h"
+#include "model/local_paths.h"
 #include "scheduler/clock.h"
 #include "scheduler/power_control.h"
 #include "scheduler/scheduled_run.h"
@@ -68,7 +68,7 @@ class RunConsole : public ConsoleUserInterface {
     return buttons == MessageButtons::Ok || buttons == MessageButtons::OkCancel ? MessageAnswer::Ok
                                                                                 : MessageAnswer::No;
   }
-  void showProgress(const crawl::CrawlCounters& c) {
+  void showProgress(const model::CrawlCounters& c) {
     if (!m_terminal) return;
     const std::int32_t minutes = c.elapsedSec / 60, seconds = c.elapsedSec % 60;
     const long long rate = c.elapsedSec > 0 ? static_cast<long long>(c.bytesReceived / c.elapsedSec) : 0;
@@ -180,9 +180,9 @@ int runRun(std::vector<std::string> args) {
   const std::string path = std::filesystem::absolute((*rest)[0]).lexically_normal().string();
 
   CliSession session;
-  RunConsole console(session.settings().readText(shell::kLanguage), ::isatty(STDOUT_FILENO) == 1);
+  RunConsole console(session.settings().readText(settings::kLanguage), ::isatty(STDOUT_FILENO) == 1);
   project::ProjectSettings project;
-  crawl::UrlQueue queue;
+  model::UrlQueue queue;
   console.holdMessages();
   auto opened = session.openProject(path, project, queue, console);
   if (!opened) return fail("cannot open the project: " + opened.error().describe());
@@ -244,7 +244,7 @@ int runRun(std::vector<std::string> args) {
   console.clearProgress();
 
   if (project.isSite()) {
-    const std::string startPage = project.projectFolder + "/" + mirror::ToLocalPath(project.startUrl, project.autoSub);
+    const std::string startPage = project.projectFolder + "/" + model::ToLocalPath(project.startUrl, project.autoSub);
     if (fileExists(startPage)) std::printf("Offline copy: %s\n", startPage.c_str());
   } else {
     std::printf("Downloaded files are in %s\n", project.projectFolder.c_str());

@@ -56,23 +56,4 @@ class UserInterface {
   virtual void setDispatcherTimer(bool enabled) = 0;
 };
 
-// Shows nothing and answers every question with its default; for batch use.
-class SilentUserInterface : public UserInterface {
- public:
-  void setStatusPanel(int, const std::string&) override {}
-  void setProgress(int) override {}
-  void setCaption(const std::string&) override {}
-  void setStreamCell(int, StreamColumn, const std::string&) override {}
-  void setStreamProgress(int, int) override {}
-  void addDownloadedFile(const std::string&, const std::string&, std::int64_t) override {}
-  void clearDownloadedFiles() override {}
-  MessageAnswer showMessage(MessageKind, const std::string&, MessageButtons buttons) override {
-    return buttons == MessageButtons::Ok || buttons == MessageButtons::OkCancel ? MessageAnswer::Ok
-                                                                                : MessageAnswer::No;
-  }
-  void processPendingMessages() override {}
-  void postToInterfaceThread(std::function<void()> task) override { task(); }
-  void setDispatcherTimer(bool) override {}
-};
-
 }  // namespace korvex

@@ -3,37 +3,37 @@
 
 #include <functional>
 
-#include "crawl/url_queue.h"
-#include "mirror/local_paths.h"
+#include "model/local_paths.h"
+#include "model/url_queue.h"
 
 namespace korvex::crawl {
 namespace {
 
 // One step of the walk over entry `index`: true when it is the candidate.
-bool visit(UrlQueue& queue, std::int32_t index, const SelectionTests& tests, std::string& address, UrlStatus& mark) {
+bool visit(model::UrlQueue& queue, std::int32_t index, const SelectionTests& tests, std::string& address, model::UrlStatus& mark) {
   address.assign(queue.address(index));
   mark = queue.mark(index);
-  if (!tests.updateFiles && mirror::IsOnDisk(queue, address)) {
-    if (mark != kDone) queue.setMark(index, kDone);
-    mark = kDone;
+  if (!tests.updateFiles && model::IsOnDisk(queue, address)) {
+    if (mark != model::kDone) queue.setMark(index, model::kDone);
+    mark = model::kDone;
     return false;
   }
-  return mark == kWaiting && !address.empty() && tests.mayDispatch(address);
+  return mark == model::kWaiting && !address.empty() && tests.mayDispatch(address);
 }
 
 }  // namespace
 
-std::optional<std::int32_t> selectCandidateLinear(UrlQueue& queue, const SelectionTests& tests) {
+std::optional<std::int32_t> selectCandidateLinear(model::UrlQueue& queue, const SelectionTests& tests) {
   std::string address;
-  UrlStatus mark = kNoMark;
+  model::UrlStatus mark = model::kNoMark;
   for (std::int32_t i = 0; i < queue.count(); ++i)
     if (visit(queue, i, tests, address, mark)) return i;
   return std::nullopt;
 }
 
-std::optional<std::int32_t> CandidateCursor::select(UrlQueue& queue, const SelectionTests& tests) {
+std::optional<std::int32_t> CandidateCursor::select(model::UrlQueue& queue, const SelectionTests& tests) {
   std::string address;
-  UrlStatus mark = kNoMark;
+  model::UrlStatus mark = model::kNoMark;
   if (m_next > queue.count()) invalidate();  // the queue shrank: start over
   if (!tests.updateFiles)
     for (const auto& address : m_pending) markPassedEntries(queue, address);
@@ -45,7 +45,7 @@ std::optional<std::int32_t> CandidateCursor::select(UrlQueue& queue, const Selec
   return std::nullopt;
 }
 
-void CandidateCursor::addressChanged(UrlQueue&, std::string_view address, const SelectionTests& tests) {
+void CandidateCursor::addressChanged(model::UrlQueue&, std::string_view address, const SelectionTests& tests) {
   if (tests.updateFiles || address.empty()) return;
   // IsOnDisk(a) holds when the list has a, a less a final "/", or a + "/". The passed
   // entries are looked at when the next walk begins, as the walk from index 0 would.
@@ -55,14 +55,14 @@ void CandidateCursor::addressChanged(UrlQueue&, std::string_view address, const 
   m_pending.push_back(text + "/");
 }
 
-void CandidateCursor::markPassedEntries(UrlQueue& queue, std::string_view address) {
+void CandidateCursor::markPassedEntries(model::UrlQueue& queue, std::string_view address) {
   auto [first, last] = m_passed.equal_range(std::hash<std::string_view>{}(address));
-  if (first == last || !mirror::IsOnDisk(queue, address)) return;
+  if (first == last || !model::IsOnDisk(queue, address)) return;
   for (auto it = first; it != last; ++it) {
     const std::int32_t index = it->second;
     // The entry may have been emptied by duplicate removal meanwhile.
-    if (index < queue.count() && queue.address(index) == address && queue.mark(index) != kDone)
-      queue.setMark(index, kDone);
+    if (index < queue.count() && queue.address(index) == address && queue.mark(index) != model::kDone)
+      queue.setMark(index, model::kDone);
   }
 }
 

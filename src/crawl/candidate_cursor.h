@@ -11,9 +11,11 @@
 #include <unordered_map>
 #include <vector>
 
-namespace korvex::crawl {
-
+namespace korvex::model {
 class UrlQueue;
+}
+
+namespace korvex::crawl {
 
 // The tests of one walk.
 struct SelectionTests {
@@ -27,7 +29,7 @@ struct SelectionTests {
 
 // The walk from index 0: marks passed entries that are on disk "#" (unless files are
 // updated) and returns the first waiting entry with an address that may be dispatched.
-std::optional<std::int32_t> selectCandidateLinear(UrlQueue& queue, const SelectionTests& tests);
+std::optional<std::int32_t> selectCandidateLinear(model::UrlQueue& queue, const SelectionTests& tests);
 
 // The same walk, resumed where the previous one stopped. Every entry before the cursor is
 // settled: it was no candidate when the walk passed it, and only these changes can make
@@ -41,14 +43,14 @@ std::optional<std::int32_t> selectCandidateLinear(UrlQueue& queue, const Selecti
 // Interface thread only.
 class CandidateCursor {
  public:
-  std::optional<std::int32_t> select(UrlQueue& queue, const SelectionTests& tests);
+  std::optional<std::int32_t> select(model::UrlQueue& queue, const SelectionTests& tests);
   // An address joined the on-disk list, or entries of it were marked.
-  void addressChanged(UrlQueue& queue, std::string_view address, const SelectionTests& tests);
+  void addressChanged(model::UrlQueue& queue, std::string_view address, const SelectionTests& tests);
   void invalidate();
   std::int32_t position() const { return m_next; }
 
  private:
-  void markPassedEntries(UrlQueue& queue, std::string_view address);
+  void markPassedEntries(model::UrlQueue& queue, std::string_view address);
 
   std::int32_t m_next = 0;
   // Every entry before the cursor with an address, by the hash of its address.

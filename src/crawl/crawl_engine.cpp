@@ -8,9 +8,10 @@
 #include "common/file_io.h"
 #include "common/text.h"
 #include "crawl/crawl_engine_impl.h"
+#include "crawl/proxy_settings.h"
 #include "mirror/banner_cutter.h"
-#include "mirror/local_paths.h"
 #include "mirror/mirror_localizer.h"
+#include "model/local_paths.h"
 #include "net/client_configuration.h"
 #include "project/crawl_state.h"
 #include "project/project_file.h"
@@ -32,11 +33,11 @@ std::int64_t statvfsFreeSpace(const std::string& folder) {
 
 // The connection a start uses: the first entry of the dial list, the stored entry, or
 // nothing when the connection settings are not kept in the settings file.
-std::string activeEntry(const shell::ProgramSettings& ini) {
-  if (!ini.readFlag(shell::kSaveInternetSettings)) return {};
-  if (ini.readNumber(shell::kSaveInternetSettings, shell::kRazmPerebor) > 0)
-    return ini.readText(shell::kSaveInternetSettings, std::string(shell::kPereborEntryPrefix) + "1");
-  return ini.readText(shell::kSaveInternetSettings, shell::kActiveConnect);
+std::string activeEntry(const settings::ProgramSettings& ini) {
+  if (!ini.readFlag(settings::kSaveInternetSettings)) return {};
+  if (ini.readNumber(settings::kSaveInternetSettings, settings::kRazmPerebor) > 0)
+    return ini.readText(settings::kSaveInternetSettings, std::string(settings::kPereborEntryPrefix) + "1");
+  return ini.readText(settings::kSaveInternetSettings, settings::kActiveConnect);
 }
 
 // The queue length recorded in the crawl state file: the number of its first "Razm=" line.
@@ -59,9 +60,9 @@ CrawlEngine::Impl::Impl(CrawlEnvironment environment)
     : env(std::move(environment)),
       pageTypes(loadPageTypes(env)),
       filters(env.project, env.queue, pageTypes),
-      offerer(filters),
-      streamHandler(env.project, env.queue, offerer),
-      startHandler(env.project, env.queue, offerer),
+      offerer(filters, env.queue),
+      streamHandler(env.project, offerer),
+      startHandler(env.project, offerer),
       saver(env.queue, env.ui) {
   if (!env.freeSpace) env.freeSpace = statvfsFreeSpace;
   // The start page's first tag switches the dispatcher on once the queue holds an entry.
@@ -71,7 +72,7 @@ CrawlEngine::Impl::Impl(CrawlEnvironment environment)
 }
 
 TextLookup CrawlEngine::Impl::lookup() const {
-  const shell::LanguageTable* table = &env.language;
+  const settings::LanguageTable* table = &env.language;
   return [table](int section, int entry) { return table->entry(section, entry); };
 }
 
@@ -118,13 +119,13 @@ Status CrawlEngine::Impl::start(bool retryFailed) {
 
   // 3. The clients: proxy and log-in read now, the project's user agent.
   auto clients = slots.allClients();
-  net::applyConnectionToClients(clients, net::readProxySettings(env.programSettings, env.protector),
+  net::applyConnectionToClients(clients, readProxySettings(env.programSettings, env.protector),
                                 env.project.login, env.project.password);
   net::applyUserAgent(clients, env.project.userAgent);
 
   // 4, 5. Start is no longer allowed; the backup copies.
   startAllowed = false;
-  if (env.programSettings.readFlag(shell::kMakeProjectBackup)) {
+  if (env.programSettings.readFlag(settings::kMakeProjectBackup)) {
     env.ui.setStatusPanel(1, text(205));
     if (auto s = project::WriteBackups(env.project.projectPath, env.project.crawlStatePath()); !s) {
       env.ui.showMessage(MessageKind::Error, s.error().describe(), MessageButtons::Ok);
@@ -143,7 +144,7 @@ Status CrawlEngine::Impl::start(bool retryFailed) {
   }
   (void)filters.reloadOnlyFromSite();
   {
-    CrawlCounters counters = env.queue.counters();
+    model::CrawlCounters counters = env.queue.counters();
     counters.toFetchCount = 0;
     env.queue.setCounters(counters);
   }
@@ -151,12 +152,12 @@ Status CrawlEngine::Impl::start(bool retryFailed) {
   std::int32_t toFetch = 0;
   int lastShown = -1;
   for (std::int32_t i = 0; i < count; ++i) {
-    UrlStatus mark = env.queue.mark(i);
-    if (env.project.updateLinks && (mark == kFailed || mark == kTimedOut || mark == kRefused || mark == kStopped))
-      mark = kWaiting;
-    if (mark == kFetching) mark = kWaiting;
+    model::UrlStatus mark = env.queue.mark(i);
+    if (env.project.updateLinks && (mark == model::kFailed || mark == model::kTimedOut || mark == model::kRefused || mark == model::kStopped))
+      mark = model::kWaiting;
+    if (mark == model::kFetching) mark = model::kWaiting;
     if (mark != env.queue.mark(i)) env.queue.setMark(i, mark);
-    if (mark == kWaiting && filters.IsWantedType(env.queue.address(i))) ++toFetch;
+    if (mark == model::kWaiting && filters.IsWantedType(env.queue.address(i))) ++toFetch;
     const int percent = static_cast<int>(static_cast<std::int64_t>(i + 1) * 100 / count);
     if (percent != lastShown) {
       lastShown = percent;
@@ -169,7 +170,7 @@ Status CrawlEngine::Impl::start(bool retryFailed) {
   // 7. Reset for the run.
   env.queue.clearParsedPages();
   for (int panel = 1; panel <= 5; ++panel) env.ui.setStatusPanel(panel, "");
-  CrawlCounters counters = env.queue.counters();
+  model::CrawlCounters counters = env.queue.counters();
   counters.toFetchCount = toFetch;
   counters.bytesRun = 0;
   counters.bytesReceived = 0;
@@ -183,15 +184,15 @@ Status CrawlEngine::Impl::start(bool retryFailed) {
   stalled = false;
   lastRunMessage.clear();
   filesAtStart = counters.filesDone;
-  fastDispatch = fastDispatchForced || env.programSettings.readFlag(shell::kFastDispatch);
-  diskLimitMiB = env.programSettings.readNumber(shell::kDelimites, shell::kDiskSpace);
-  fileLimit = env.programSettings.readNumber(shell::kDelimites, shell::kFilesMore);
+  fastDispatch = fastDispatchForced || env.programSettings.readFlag(settings::kFastDispatch);
+  diskLimitMiB = env.programSettings.readNumber(settings::kDelimites, settings::kDiskSpace);
+  fileLimit = env.programSettings.readNumber(settings::kDelimites, settings::kFilesMore);
   slots.releaseAllAndWait();
   cursor.invalidate();
 
   // 8. The connection. Dialling belongs to the dial-up layer, which this program does
   // not have yet: only the existing connection can be used.
-  if (entry != shell::kExistingConnection) {
+  if (entry != settings::kExistingConnection) {
     const std::string message =
         "Dialling the connection \"" + entry + "\" is not available; choose the existing connection in the "
         "connection settings.";
@@ -236,9 +237,9 @@ void CrawlEngine::Impl::beginCrawl() {
       const auto index = static_cast<std::int32_t>(i);
       if (index < env.queue.count()) {
         env.queue.setAddress(index, project.startList[i]);
-        env.queue.setMark(index, kWaiting);
+        env.queue.setMark(index, model::kWaiting);
       } else {
-        env.queue.appendRaw(project.startList[i], kWaiting);
+        env.queue.appendRaw(project.startList[i], model::kWaiting);
       }
     }
     cursor.invalidate();
@@ -264,7 +265,7 @@ void CrawlEngine::Impl::stop() {
   // 5, 6.
   env.project.projectState = project::kStateOpen;
   {
-    CrawlCounters counters = env.queue.counters();
+    model::CrawlCounters counters = env.queue.counters();
     counters.elapsedSec = 0;
     env.queue.setCounters(counters);
   }
@@ -292,7 +293,7 @@ void CrawlEngine::Impl::stop() {
 
   // 12, 13. The statistics.
   const std::string statistics = statisticsText(runTime);
-  if (!restartFlag && env.programSettings.readFlag(shell::kShowStat) && !startPageRedirect)
+  if (!restartFlag && env.programSettings.readFlag(settings::kShowStat) && !startPageRedirect)
     env.ui.showMessage(MessageKind::Information, statistics, MessageButtons::Ok);
   if (lastRunMessage.empty()) lastRunMessage = statistics;
   inStop = false;
@@ -321,19 +322,19 @@ std::string CrawlEngine::Impl::statisticsText(const std::string& runTime) {
   const std::int32_t count = env.queue.count();
   for (std::int32_t i = 0; i < count; ++i) {
     switch (env.queue.mark(i)) {
-      case kWaiting:
-      case kFetching:
+      case model::kWaiting:
+      case model::kFetching:
         if (filters.IsWantedType(env.queue.address(i))) ++waiting;
         break;
-      case kTimedOut: ++timedOut; break;
-      case kFailed: ++failed; break;
-      case kRefused: ++refused; break;
-      case kStopped: ++aborted; break;
+      case model::kTimedOut: ++timedOut; break;
+      case model::kFailed: ++failed; break;
+      case model::kRefused: ++refused; break;
+      case model::kStopped: ++aborted; break;
       default: break;
     }
   }
   env.ui.setStatusPanel(1, text(35));
-  const CrawlCounters counters = env.queue.counters();
+  const model::CrawlCounters counters = env.queue.counters();
   const std::string crlf = "\r\n";
   return text(152) + crlf + crlf + text(153) + " " + runTime + crlf + text(161) + " " + std::to_string(waiting) +
          crlf + text(154) + " " + std::to_string(counters.filesDone) + crlf + crlf + text(155) + crlf + "   " +
@@ -387,7 +388,7 @@ void CrawlEngine::Impl::abortStream(int row) {
   auto record = slot.record();
   if (!record) return;  // never held an entry
   slot.release();
-  env.queue.markEvery(record->address, kStopped);
+  env.queue.markEvery(record->address, model::kStopped);
   noteAddress(record->address);
 }
 
@@ -419,7 +420,7 @@ void CrawlEngine::abortStream(int row) { m_impl->abortStream(row); }
 void CrawlEngine::tick() { m_impl->tick(); }
 void CrawlEngine::setFastDispatch(bool on) {
   m_impl->fastDispatchForced = on;
-  if (m_impl->running) m_impl->fastDispatch = on || m_impl->env.programSettings.readFlag(shell::kFastDispatch);
+  if (m_impl->running) m_impl->fastDispatch = on || m_impl->env.programSettings.readFlag(settings::kFastDispatch);
 }
 
 bool CrawlEngine::saveStateInBackground() {
@@ -436,7 +437,7 @@ EngineState CrawlEngine::state() const {
 bool CrawlEngine::dispatcherOn() const { return m_impl->dispatcherOn; }
 bool CrawlEngine::stalled() const { return m_impl->stalled; }
 const std::string& CrawlEngine::lastRunMessage() const { return m_impl->lastRunMessage; }
-analysis::CrawlFilters& CrawlEngine::filters() { return m_impl->filters; }
+CrawlFilters& CrawlEngine::filters() { return m_impl->filters; }
 const analysis::PageTypeList& CrawlEngine::pageTypes() const { return m_impl->pageTypes; }
 void CrawlEngine::invalidateCandidateCursor() { m_impl->cursor.invalidate(); }
 bool CrawlEngine::anySlotBusy() const { return m_impl->slots.anyBusy(); }

@@ -14,17 +14,17 @@
 #include <optional>
 #include <string>
 
-#include "analysis/crawl_filters.h"
 #include "analysis/page_type_list.h"
 #include "common/result.h"
 #include "common/text_lookup.h"
 #include "common/user_interface.h"
-#include "crawl/url_queue.h"
-#include "project/password_protection.h"
+#include "crawl/crawl_filters.h"
+#include "model/url_queue.h"
 #include "project/project_settings.h"
-#include "shell/core/language_table.h"
-#include "shell/core/program_paths.h"
-#include "shell/core/program_settings.h"
+#include "settings/language_table.h"
+#include "settings/password_protection.h"
+#include "settings/program_paths.h"
+#include "settings/program_settings.h"
 
 namespace korvex::crawl {
 
@@ -32,12 +32,12 @@ namespace korvex::crawl {
 // and outlives the engine.
 struct CrawlEnvironment {
   project::ProjectSettings& project;
-  UrlQueue& queue;
+  model::UrlQueue& queue;
   UserInterface& ui;
-  shell::ProgramSettings& programSettings;
-  const shell::ProgramPaths& paths;
-  const shell::LanguageTable& language;
-  const project::PasswordProtector& protector;
+  settings::ProgramSettings& programSettings;
+  const settings::ProgramPaths& paths;
+  const settings::LanguageTable& language;
+  const settings::PasswordProtector& protector;
   // Free space of the folder, in bytes; injectable for tests (default: statvfs of the
   // project folder).
   std::function<std::int64_t(const std::string& folder)> freeSpace{};
@@ -100,7 +100,7 @@ class CrawlEngine {
   const std::string& lastRunMessage() const;
 
   // The filters of the open project (the window's queue manager and options use them).
-  analysis::CrawlFilters& filters();
+  CrawlFilters& filters();
   const analysis::PageTypeList& pageTypes() const;
   // The queue's marks or the dispatch tests changed outside the engine (queue manager,
   // options): the next walk starts at the first entry again.

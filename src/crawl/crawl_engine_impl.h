@@ -8,27 +8,32 @@
 #include <memory>
 #include <string>
 
-#include "analysis/crawl_filters.h"
 #include "analysis/html_tokenizer.h"
 #include "analysis/link_offerer.h"
 #include "analysis/page_type_list.h"
 #include "analysis/tag_links.h"
 #include "crawl/candidate_cursor.h"
 #include "crawl/crawl_engine.h"
+#include "crawl/crawl_filters.h"
 #include "crawl/download_slot.h"
 #include "crawl/user_agent_rotation.h"
 #include "project/crawl_state_saver.h"
 
 namespace korvex::crawl {
 
-// Found links reach the queue through the project's filters.
+// What the page analysis finds reaches the queue here: links through the project's
+// filters, e-mail addresses and parsed pages onto the queue's lists (a full list drops
+// the text; the page is still read).
 class FilterOfferer : public analysis::LinkOfferer {
  public:
-  explicit FilterOfferer(analysis::CrawlFilters& filters) : m_filters(filters) {}
+  FilterOfferer(CrawlFilters& filters, model::UrlQueue& queue) : m_filters(filters), m_queue(queue) {}
   void OfferLink(std::string_view tested, std::string_view stored) override { m_filters.OfferLink(tested, stored); }
+  void OfferEmail(std::string_view address) override { m_queue.addEmail(address); }
+  void NoteParsedPage(std::string_view fullPath) override { m_queue.addParsedPage(fullPath); }
 
  private:
-  analysis::CrawlFilters& m_filters;
+  CrawlFilters& m_filters;
+  model::UrlQueue& m_queue;
 };
 
 struct CrawlEngine::Impl {
@@ -73,7 +78,7 @@ struct CrawlEngine::Impl {
 
   CrawlEnvironment env;
   analysis::PageTypeList pageTypes;
-  analysis::CrawlFilters filters;
+  CrawlFilters filters;
   FilterOfferer offerer;
   analysis::TCDSParser streamParser;
   analysis::PageLinkHandler streamHandler;

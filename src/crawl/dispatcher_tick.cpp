@@ -6,7 +6,7 @@
 #include "analysis/document_analysis.h"
 #include "analysis/url_resolution.h"
 #include "crawl/crawl_engine_impl.h"
-#include "mirror/local_paths.h"
+#include "model/local_paths.h"
 
 namespace korvex::crawl {
 namespace {
@@ -31,10 +31,10 @@ class TickGuard {
 void CrawlEngine::Impl::tick() {
   if (inTick || inStop) return;
   TickGuard guard(inTick);
-  UrlQueue& queue = env.queue;
+  model::UrlQueue& queue = env.queue;
 
   // 1. Panel 2, whether or not a run is active.
-  CrawlCounters counters = queue.counters();
+  model::CrawlCounters counters = queue.counters();
   env.ui.setStatusPanel(2, text(134) + " " + std::to_string(counters.filesDone) + " " + text(136) + "  " + text(135) +
                                " " + std::to_string(counters.toFetchCount) + " " + text(136));
 
@@ -43,7 +43,7 @@ void CrawlEngine::Impl::tick() {
     // 3. The run time.
     std::int32_t elapsed = 0;
     queue.withLock([&] {
-      CrawlCounters c = queue.counters();
+      model::CrawlCounters c = queue.counters();
       elapsed = ++c.elapsedSec;
       queue.setCounters(c);
     });
@@ -100,10 +100,10 @@ void CrawlEngine::Impl::dispatch() {
 void CrawlEngine::Impl::handOut(std::int32_t index, int slotNumber) {
   DownloadSlot& slot = slots.slot(slotNumber);
   const std::string address(env.queue.address(index));
-  env.queue.setMark(index, kFetching);
+  env.queue.setMark(index, model::kFetching);
   const std::string fileAddress = analysis::ToFileAddress(address);
   configureClientForHandOut(slot.client(), env.project, rotation);
-  const analysis::SizeLimits limits = filters.SizeLimitsFor(address);
+  const crawl::SizeLimits limits = filters.SizeLimitsFor(address);
 
   SlotContext context;
   context.queue = &env.queue;
@@ -137,7 +137,7 @@ void CrawlEngine::Impl::timeOuts() {
     if (began == -1.0 || elapsed - began <= env.project.timeoutSec) continue;
     slot.release();
     env.ui.setStreamCell(k - 1, StreamColumn::State, text(95));
-    env.queue.markFirst(record->address, kTimedOut);
+    env.queue.markFirst(record->address, model::kTimedOut);
     noteAddress(record->address);
   }
 }
@@ -167,7 +167,7 @@ bool CrawlEngine::Impl::collectSlot(DownloadSlot& slot) {
   if (!slot.busy()) return true;
   auto record = slot.record();
   if (!record || !record->finished.load(std::memory_order_acquire)) return true;
-  UrlQueue& queue = env.queue;
+  model::UrlQueue& queue = env.queue;
   const int row = slot.number() - 1;
 
   // a.
@@ -179,14 +179,14 @@ bool CrawlEngine::Impl::collectSlot(DownloadSlot& slot) {
     switch (record->outcome) {
       case SlotOutcome::OutcomePresent:
         env.ui.setStreamCell(row, StreamColumn::State, text(132));
-        queue.markFirst(record->address, kDone);
+        queue.markFirst(record->address, model::kDone);
         break;
       case SlotOutcome::OutcomeUpdated:
         env.ui.setStreamCell(row, StreamColumn::State, text(131));
         stored = true;
         break;
       case SlotOutcome::OutcomeNew: {
-        CrawlCounters counters;
+        model::CrawlCounters counters;
         queue.withLock([&] {
           counters = queue.counters();
           counters.bytesRun += record->storedSize;
@@ -206,12 +206,12 @@ bool CrawlEngine::Impl::collectSlot(DownloadSlot& slot) {
       // Pages are tokenized, style sheets and Flash movies scanned; their links join the
       // queue. A document that cannot be read counts as one without links.
       analysis::StoredDocument document;
-      document.relativeMirrorPath = mirror::ToLocalPath(record->fileAddress, false);
+      document.relativeMirrorPath = model::ToLocalPath(record->fileAddress, false);
       document.fullPath = record->filePath.empty() ? env.project.projectFolder + "/" + document.relativeMirrorPath
                                                    : record->filePath;
       document.address = record->address;
       document.origin = analysis::PageOrigin::Stream;
-      (void)analysis::AnalyseStoredDocument(document, pageTypes.text(), env.project, queue, streamParser,
+      (void)analysis::AnalyseStoredDocument(document, pageTypes.text(), env.project, streamParser,
                                             streamHandler, offerer);
     }
   }
@@ -221,9 +221,9 @@ bool CrawlEngine::Impl::collectSlot(DownloadSlot& slot) {
     const std::optional<std::int32_t> entry = queue.find(record->address);
     const bool found = entry.has_value();
     if (record->sizeRejected) {
-      if (found) queue.setMark(*entry, kRefused);
+      if (found) queue.setMark(*entry, model::kRefused);
     } else if (stored) {
-      if (found) queue.setMark(*entry, kDone);
+      if (found) queue.setMark(*entry, model::kDone);
       if (newFile) {
         queue.addOnDisk(found ? std::string_view(record->address) : std::string_view());
       }
@@ -234,7 +234,7 @@ bool CrawlEngine::Impl::collectSlot(DownloadSlot& slot) {
   noteAddress(record->address);
 
   // e. The limits.
-  const CrawlCounters counters = queue.counters();
+  const model::CrawlCounters counters = queue.counters();
   if (fileLimit != 0 && counters.filesDone > fileLimit) {
     limitReached = true;
     stopWithMessage(text(187));

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "crawl/url_queue.h"
-#include "mirror/local_paths.h"
-#include "shell/core/language_table.h"
+#include "model/local_paths.h"
+#include "model/url_queue.h"
+#include "settings/language_table.h"
 
 namespace korvex::crawl {
 namespace {
@@ -29,7 +29,7 @@ void showProgress(const SlotContext& context, int row, int percent) {
 
 }  // namespace
 
-SlotTexts slotTexts(const shell::LanguageTable& table) {
+SlotTexts slotTexts(const settings::LanguageTable& table) {
   return {table.entry(1, 173), table.entry(1, 94), table.entry(1, 111), table.entry(1, 179), table.entry(1, 140)};
 }
 
@@ -114,7 +114,7 @@ void DownloadSlot::runWorker(std::shared_ptr<SlotRecord> recordPtr, SlotContext 
   } endMark{record, context};
 
   const int row = m_number - 1;
-  UrlQueue& queue = *context.queue;
+  model::UrlQueue& queue = *context.queue;
   const std::stop_token stop = record.detach.get_token();
 
   // 1. A slot released before its worker ran has nothing to do.
@@ -122,9 +122,9 @@ void DownloadSlot::runWorker(std::shared_ptr<SlotRecord> recordPtr, SlotContext 
 
   // 2. The stored file's path and its folders. An address whose path would leave the
   // project folder gets no path and fails where the file would be made (step 11).
-  std::string relative = mirror::ToLocalPath(record.fileAddress, false);
-  (void)mirror::EnsureLocalFolders(context.projectFolder, relative);
-  Result<std::string> filePath = mirror::StoredFilePath(context.projectFolder, record.address);
+  std::string relative = model::ToLocalPath(record.fileAddress, false);
+  (void)model::EnsureLocalFolders(context.projectFolder, relative);
+  Result<std::string> filePath = model::StoredFilePath(context.projectFolder, record.address);
 
   // 3, 4.
   showAddress(context, row, record.address);
@@ -140,7 +140,7 @@ void DownloadSlot::runWorker(std::shared_ptr<SlotRecord> recordPtr, SlotContext 
   if (!head.ok() || head.redirected) {
     if (!releaseByWorker(record)) return;
     showState(context, row, context.texts.failed);
-    queue.markFirst(record.address, kFailed);
+    queue.markFirst(record.address, model::kFailed);
     return;
   }
 
@@ -156,7 +156,7 @@ void DownloadSlot::runWorker(std::shared_ptr<SlotRecord> recordPtr, SlotContext 
   }
 
   // 10. Compare with the stored file.
-  const std::int64_t stored = mirror::StoredFileSize(context.projectFolder, queue, record.address);
+  const std::int64_t stored = model::StoredFileSize(context.projectFolder, queue, record.address);
   if (announced != stored && stored != 0 && context.updateFiles && announced != 0) {
     record.outcome = SlotOutcome::OutcomeUpdated;
   } else if (stored != 0) {
@@ -185,7 +185,7 @@ void DownloadSlot::runWorker(std::shared_ptr<SlotRecord> recordPtr, SlotContext 
   if (!get.ok()) {
     if (!releaseByWorker(record)) return;
     showState(context, row, context.texts.getFailed);
-    queue.markFirst(record.address, kFailed);
+    queue.markFirst(record.address, model::kFailed);
     return;
   }
 
@@ -230,7 +230,7 @@ void DownloadSlot::onProgress(SlotRecord& record, const SlotContext& context, st
   std::int32_t elapsed = 0;
   context.queue->withLock([&] {
     context.queue->addBytesReceived(received - record.lastWorkCount);
-    CrawlCounters counters = context.queue->counters();
+    model::CrawlCounters counters = context.queue->counters();
     bytesReceived = counters.bytesReceived;
     elapsed = counters.elapsedSec;
   });

@@ -18,13 +18,14 @@
 #include "common/work_pool.h"
 #include "net/http_client.h"
 
-namespace korvex::shell {
+namespace korvex::model {
+class UrlQueue;
+}
+namespace korvex::settings {
 class LanguageTable;
 }
 
 namespace korvex::crawl {
-
-class UrlQueue;
 
 inline constexpr int kSlotCount = 15;
 
@@ -47,12 +48,12 @@ struct SlotTexts {
 };
 
 // The worker's texts of the current language.
-SlotTexts slotTexts(const shell::LanguageTable& table);
+SlotTexts slotTexts(const settings::LanguageTable& table);
 
 // What every worker of a run shares. The queue and the interface outlive the workers:
 // their owner stops the run (which waits for the workers) before destroying them.
 struct SlotContext {
-  UrlQueue* queue = nullptr;
+  model::UrlQueue* queue = nullptr;
   UserInterface* ui = nullptr;
   std::string projectFolder;  // the mirror's root
   bool updateFiles = false;   // [Update Files]

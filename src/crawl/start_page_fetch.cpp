@@ -6,7 +6,7 @@
 #include "common/file_io.h"
 #include "crawl/crawl_engine_impl.h"
 #include "crawl/start_page.h"
-#include "mirror/local_paths.h"
+#include "model/local_paths.h"
 
 namespace korvex::crawl {
 
@@ -15,10 +15,10 @@ void CrawlEngine::Impl::fetchStartPage() {
   net::HttpClient& client = slots.pageClient();
 
   // 1. The start page's path and folders.
-  const std::string relative = mirror::ToLocalPath(project.startUrl, project.autoSub);
-  const bool contained = mirror::IsContainedPath(relative);
+  const std::string relative = model::ToLocalPath(project.startUrl, project.autoSub);
+  const bool contained = model::IsContainedPath(relative);
   const std::string path = project.projectFolder + "/" + relative;
-  if (contained) (void)mirror::EnsureLocalFolders(project.projectFolder, relative);
+  if (contained) (void)model::EnsureLocalFolders(project.projectFolder, relative);
 
   // 2, 3.
   if (project.morphing) client.setUserAgent(std::string(rotation.next()));
@@ -54,19 +54,19 @@ void CrawlEngine::Impl::fetchStartPage() {
   env.ui.setStatusPanel(1, text(37));
 
   // 7. The queue becomes the start entry, done.
-  UrlQueue& queue = env.queue;
+  model::UrlQueue& queue = env.queue;
   const std::string entry = analysis::ResolveDotSegments(project.startUrl);
   if (queue.count() == 0) {
-    queue.appendRaw(entry, kDone);
+    queue.appendRaw(entry, model::kDone);
   } else {
     queue.setAddress(0, entry);
-    queue.setMark(0, kDone);
+    queue.setMark(0, model::kDone);
   }
   cursor.invalidate();
   env.ui.addDownloadedFile(project.startUrl, path, size);
 
   // 8. Counters and the on-disk list.
-  CrawlCounters counters;
+  model::CrawlCounters counters;
   queue.withLock([&] {
     counters = queue.counters();
     counters.bytesTotal += size;
@@ -82,7 +82,7 @@ void CrawlEngine::Impl::fetchStartPage() {
   // 10. A page is tokenized; its first tag switches the dispatcher on.
   analysis::StoredDocument document{path, relative, project.startUrl, analysis::PageOrigin::StartPage};
   if (pageTypes.contains(analysis::AnalysisExtension(relative))) {
-    auto outcome = analysis::AnalyseStoredDocument(document, pageTypes.text(), project, queue, startParser,
+    auto outcome = analysis::AnalyseStoredDocument(document, pageTypes.text(), project, startParser,
                                                    startHandler, offerer);
     if (!outcome.status) env.ui.showMessage(MessageKind::Error, outcome.status.error().describe(), MessageButtons::Ok);
     // A page without any tag still gives the dispatcher its chance to end the crawl.

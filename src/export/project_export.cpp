@@ -7,7 +7,7 @@
 #include "common/file_io.h"
 #include "common/text.h"
 #include "mirror/file_link_rebaser.h"
-#include "mirror/local_paths.h"
+#include "model/local_paths.h"
 
 namespace korvex::exports {
 namespace {
@@ -52,7 +52,7 @@ std::string copyTree(const fs::path& from, const fs::path& to) {
 }  // namespace
 
 std::string startHostFolder(const std::string& startUrl, bool autoSub) {
-  std::string local = mirror::ToLocalPath(startUrl, autoSub);
+  std::string local = model::ToLocalPath(startUrl, autoSub);
   std::string host = local.substr(0, local.find('/'));
   if (host.find_first_not_of('.') == std::string::npos) return {};
   return host;
@@ -91,9 +91,9 @@ Result<ExportOutcome> exportProject(const ExportRequest& request) {
   const std::size_t count = request.onDisk.size();
   for (std::size_t i = 0; i < count; ++i) {
     if (request.progress) request.progress(static_cast<int>(i * 100 / count));
-    const std::string relative = mirror::ToLocalPath(analysis::ToFileAddress(request.onDisk[i]), false);
+    const std::string relative = model::ToLocalPath(analysis::ToFileAddress(request.onDisk[i]), false);
     // Only pages of this copy: files of other hosts are not part of it.
-    if (relative.rfind(hostPrefix, 0) != 0 || !mirror::IsContainedPath(relative)) continue;
+    if (relative.rfind(hostPrefix, 0) != 0 || !model::IsContainedPath(relative)) continue;
     const fs::path page = exportRoot / relative;
     if (!fileExists(page.string()) || !isExportedPage(page.filename().string(), request.pageTypeList)) continue;
     Status rebased = mirror::RebaseFileLinks(page.string(), copyHost.string(), mirrorHost.string());

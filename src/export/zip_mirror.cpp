@@ -3,7 +3,7 @@
 #include <unordered_set>
 
 #include "common/file_io.h"
-#include "mirror/local_paths.h"
+#include "model/local_paths.h"
 
 namespace korvex::exports {
 
@@ -16,7 +16,7 @@ std::vector<std::string> mirrorHostFolders(const std::vector<std::string>& onDis
     if (rest.substr(0, 7) == "http://" || rest.substr(0, 7) == "HTTP://") rest.remove_prefix(7);
     std::string_view host = rest.substr(0, rest.find('/'));
     if (host.empty()) continue;
-    std::string folder = mirror::ToLocalPath(host, false);
+    std::string folder = model::ToLocalPath(host, false);
     if (folder.find_first_not_of('.') == std::string::npos || folder.find('/') != std::string::npos) continue;
     if (seen.insert(folder).second) hosts.push_back(std::move(folder));
   }

@@ -11,11 +11,11 @@
 #include "common/file_io.h"
 #include "common/text.h"
 #include "common/work_pool.h"
-#include "crawl/url_queue.h"
 #include "mirror/link_localizer.h"
-#include "mirror/local_paths.h"
 #include "mirror/page_lines.h"
 #include "mirror/style_sheet_localizer.h"
+#include "model/local_paths.h"
+#include "model/url_queue.h"
 #include "project/project_settings.h"
 
 namespace korvex::mirror {
@@ -79,7 +79,7 @@ struct LocalizeStep {
 LocalizeStep stepFor(const std::string& address, const std::string& projectFolder, std::string_view pageTypes) {
   LocalizeStep step;
   if (address.empty()) return step;
-  auto stored = StoredFilePath(projectFolder, address);
+  auto stored = model::StoredFilePath(projectFolder, address);
   if (!stored) return step;
   step.isPage = IsPageFile(*stored, pageTypes);
   if (step.isPage || IsStyleSheetFile(*stored)) step.path = std::move(*stored);
@@ -88,11 +88,11 @@ LocalizeStep stepFor(const std::string& address, const std::string& projectFolde
 
 // Has the step's file read, localised and written aside in the background.
 void stageInBackground(LocalizeStep& step, const std::string& address, const SiteHosts& hosts, WorkPool& pool) {
-  std::string relative = ToLocalPath(analysis::ToFileAddress(address), false);
+  std::string relative = model::ToLocalPath(analysis::ToFileAddress(address), false);
   // A page's links are made relative to its host folder, as stored: the path less the
   // relative path's tail; a style sheet's to its own relative path.
   std::string base = step.isPage ? step.path.substr(0, step.path.size() - relative.size()) +
-                                       relative.substr(0, relative.find(kPathSeparator))
+                                       relative.substr(0, relative.find(model::kPathSeparator))
                                  : std::move(relative);
   step.file = pool.submit([&hosts, path = step.path, isPage = step.isPage,
                            base = std::move(base)]() -> Result<StagedFile> {
@@ -172,7 +172,7 @@ LocalizeSummary LocalizeMirror(const project::ProjectSettings& settings, const s
   return summary;
 }
 
-void LocalizeAfterRun(const project::ProjectSettings& settings, const crawl::UrlQueue& queue,
+void LocalizeAfterRun(const project::ProjectSettings& settings, const model::UrlQueue& queue,
                       std::int32_t firstIndex, std::string_view pageTypes, UserInterface& ui, const TextLookup& text) {
   if (!settings.isSite()) return;
   ui.setStatusPanel(1, text(1, kLocalizingEntry));
@@ -180,7 +180,7 @@ void LocalizeAfterRun(const project::ProjectSettings& settings, const crawl::Url
   (void)LocalizeMirror(settings, queue.onDiskList(), firstIndex, pageTypes, ui, text);
 }
 
-LocalizeSummary RunLocalizeCommand(project::ProjectSettings& settings, const crawl::UrlQueue& queue,
+LocalizeSummary RunLocalizeCommand(project::ProjectSettings& settings, const model::UrlQueue& queue,
                                    std::string_view pageTypes, UserInterface& ui, const TextLookup& text) {
   if (!isProjectOpen(settings) || !settings.isSite()) {
     ui.showMessage(MessageKind::Warning, text(1, kNoSiteProjectEntry), MessageButtons::Ok);

@@ -11,7 +11,7 @@
 #include "common/text_lookup.h"
 #include "common/user_interface.h"
 
-namespace korvex::crawl {
+namespace korvex::model {
 class UrlQueue;
 }
 namespace korvex::project {
@@ -53,7 +53,7 @@ LocalizeSummary LocalizeMirror(const project::ProjectSettings& settings, const s
 // The end of a run (after Stop and after the crawl completed), once banners are cut and
 // the e-mail file is written: in a site project panel 1 shows entry 1:130 and the mirror
 // is localised from `firstIndex`; an error ends it silently.
-void LocalizeAfterRun(const project::ProjectSettings& settings, const crawl::UrlQueue& queue,
+void LocalizeAfterRun(const project::ProjectSettings& settings, const model::UrlQueue& queue,
                       std::int32_t firstIndex, std::string_view pageTypes, UserInterface& ui, const TextLookup& text);
 
 // The command "Запустить локализацию". Without an open site project it shows language
@@ -61,7 +61,7 @@ void LocalizeAfterRun(const project::ProjectSettings& settings, const crawl::Url
 // then is Refused). Otherwise every entry from 1 is localised with `localizeLinks` on for
 // the duration (its own value is given back), panel 1 showing entry 1:130 and then 1:35;
 // an error ends the localisation silently (the summary says where it stopped).
-LocalizeSummary RunLocalizeCommand(project::ProjectSettings& settings, const crawl::UrlQueue& queue,
+LocalizeSummary RunLocalizeCommand(project::ProjectSettings& settings, const model::UrlQueue& queue,
                                    std::string_view pageTypes, UserInterface& ui, const TextLookup& text);
 
 }  // namespace korvex::mirror

@@ -11,9 +11,9 @@
 
 #include "common/file_io.h"
 #include "common/text.h"
-#include "mirror/local_paths.h"
 #include "mirror/mirror_localizer.h"
 #include "mirror/page_lines.h"
+#include "model/local_paths.h"
 
 namespace korvex::mirror {
 
@@ -59,7 +59,7 @@ Result<std::vector<std::string>> CollectRecodeWorkList(const std::string& projec
   for (std::int64_t i = 0; i < count && static_cast<std::size_t>(i) + 2 < lines.size(); ++i) {
     std::string_view address = valueAfterEquals(lines[static_cast<std::size_t>(i) + 2]);
     if (address.empty()) continue;
-    auto page = StoredFilePath(projectFolder, address);
+    auto page = model::StoredFilePath(projectFolder, address);
     // Two addresses may share one stored file; converting it twice would garble it.
     if (page && IsPageFile(*page, pageTypes) && fileExists(*page) && listed.insert(*page).second)
       work.push_back(*page);

@@ -4,9 +4,9 @@
 
 #include "analysis/url_resolution.h"
 #include "common/file_io.h"
-#include "mirror/page_lines.h"
 #include "common/text.h"
-#include "mirror/local_paths.h"
+#include "mirror/page_lines.h"
+#include "model/local_paths.h"
 
 namespace korvex::mirror {
 namespace {
@@ -28,7 +28,7 @@ std::optional<std::string_view> pathOnStartSite(std::string_view value, const Si
 std::string relativeTarget(std::string_view rootedPath, std::string_view sheetRelativePath) {
   const std::string hostFolder(sheetRelativePath.substr(0, sheetRelativePath.find('/')));
   const std::string address = "http://" + hostFolder + std::string(rootedPath);
-  std::string stored = ToLocalPath(analysis::ToFileAddress(address), false);  // host/...
+  std::string stored = model::ToLocalPath(analysis::ToFileAddress(address), false);  // host/...
   std::string target = stored.substr(stored.find('/') + 1);
   // One "../" for every folder of the sheet below the host folder.
   std::size_t depth = 0;

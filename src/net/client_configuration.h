@@ -1,5 +1,5 @@
-// How the crawl's HTTP clients are set up at each start: the proxy stored in the program
-// settings file with basic proxy authentication, the project's log-in as server basic
+// How the crawl's HTTP clients are set up at each start: the proxy (read from the program
+// settings file by crawl/proxy_settings.h) with basic proxy authentication, the project's log-in as server basic
 // authentication, and the user agent.
 #pragma once
 
@@ -9,13 +9,6 @@
 
 #include "net/http_client.h"
 
-namespace korvex::project {
-class PasswordProtector;
-}
-namespace korvex::shell {
-class ProgramSettings;
-}
-
 namespace korvex::net {
 
 struct ProxySettings {
@@ -24,11 +17,6 @@ struct ProxySettings {
   std::string login;
   std::string password;
 };
-
-// The proxy in force at a start: read from the settings file each time, so it is always
-// the one last stored. When the "proxy" flag is off, host, log-in and password are empty
-// and the port 0. A stored password that cannot be unprotected is used as it stands.
-ProxySettings readProxySettings(const shell::ProgramSettings& ini, const project::PasswordProtector& protector);
 
 // Gives every client the proxy (with basic proxy authentication) and, as the user name
 // and password sent with basic authentication to web servers that ask for it, the

@@ -55,17 +55,17 @@ Result<std::int64_t> readCount(LineCursor& cursor, const std::string& path, cons
   return *number;
 }
 
-crawl::UrlStatus readMark(std::string_view value, bool updateLinks) {
-  if (value.empty()) return crawl::kNoMark;
+model::UrlStatus readMark(std::string_view value, bool updateLinks) {
+  if (value.empty()) return model::kNoMark;
   switch (value[0]) {
-    case '#': return crawl::kDone;
+    case '#': return model::kDone;
     case '!':
-    case '.': return crawl::kWaiting;
+    case '.': return model::kWaiting;
     case '-':
     case 't':
     case 'r':
-    case 's': return updateLinks ? crawl::kWaiting : value[0];
-    default: return crawl::kNoMark;
+    case 's': return updateLinks ? model::kWaiting : value[0];
+    default: return model::kNoMark;
   }
 }
 
@@ -79,7 +79,7 @@ void appendNumbered(std::string& out, std::size_t number, std::string_view value
 
 // A mark as written: one character, or nothing for an empty mark.
 std::string_view markText(const char& mark) {
-  return mark == crawl::kNoMark ? std::string_view() : std::string_view(&mark, 1);
+  return mark == model::kNoMark ? std::string_view() : std::string_view(&mark, 1);
 }
 
 void appendTail(std::string& out, std::int64_t bytesTotal) {
@@ -88,7 +88,7 @@ void appendTail(std::string& out, std::int64_t bytesTotal) {
 
 }  // namespace
 
-Status ReadCrawlState(const std::string& path, crawl::UrlQueue& queue, const CrawlStateReadOptions& options) {
+Status ReadCrawlState(const std::string& path, model::UrlQueue& queue, const CrawlStateReadOptions& options) {
   auto content = readWholeFile(path);
   if (!content) return content.error();
   queue.reset();
@@ -98,7 +98,7 @@ Status ReadCrawlState(const std::string& path, crawl::UrlQueue& queue, const Cra
   cursor.skip();
   auto filesDone = readCount(cursor, path, "downloaded files");
   if (!filesDone) return filesDone.error();
-  if (*filesDone < 0 || *filesDone > crawl::kOnDiskCapacity)
+  if (*filesDone < 0 || *filesDone > model::kOnDiskCapacity)
     return makeError(ErrorCode::Format, "The crawl state file lists more downloaded files than a project can hold", path);
 
   std::vector<std::string> onDisk(static_cast<std::size_t>(*filesDone));
@@ -120,17 +120,17 @@ Status ReadCrawlState(const std::string& path, crawl::UrlQueue& queue, const Cra
   cursor.skip();
   auto count = readCount(cursor, path, "queue length");
   if (!count) return count.error();
-  if (*count < 0 || *count > crawl::kQueueCapacity)
+  if (*count < 0 || *count > model::kQueueCapacity)
     return makeError(ErrorCode::Format, "The crawl state file holds more addresses than a queue can hold", path);
 
-  std::string marks(static_cast<std::size_t>(*count), crawl::kNoMark);
+  std::string marks(static_cast<std::size_t>(*count), model::kNoMark);
   for (std::int64_t i = 0; i < *count; ++i) {
     marks[static_cast<std::size_t>(i)] = readMark(valueAfterEquals(cursor.next()), options.updateLinks);
     if (ui && i % kLinesPerMessagePump == 0) ui->processPendingMessages();
   }
   if (options.updateFiles)
     for (char& m : marks)
-      if (m == crawl::kDone) m = crawl::kWaiting;
+      if (m == model::kDone) m = model::kWaiting;
 
   cursor.skip();
   queue.reserve(static_cast<std::int32_t>(*count));
@@ -149,7 +149,7 @@ Status ReadCrawlState(const std::string& path, crawl::UrlQueue& queue, const Cra
   return Status::success();
 }
 
-Status WriteCrawlState(const std::string& path, crawl::UrlQueue& queue, bool removeDuplicates, UserInterface* ui) {
+Status WriteCrawlState(const std::string& path, model::UrlQueue& queue, bool removeDuplicates, UserInterface* ui) {
   std::string text = queue.withLock([&] {
     if (removeDuplicates) queue.removeDuplicates();
     auto onDisk = queue.onDiskList();
@@ -186,7 +186,7 @@ Status WriteCrawlState(const std::string& path, crawl::UrlQueue& queue, bool rem
   return writeFileAtomically(path, text);
 }
 
-Status RewriteCrawlState(const std::string& path, const crawl::UrlQueue& queue, UserInterface* ui) {
+Status RewriteCrawlState(const std::string& path, const model::UrlQueue& queue, UserInterface* ui) {
   std::string text = queue.withLock([&] {
     auto onDisk = queue.onDiskList();
     std::int32_t count = queue.count();
@@ -221,7 +221,7 @@ std::string cleanEmail(std::string email) {
   return email;
 }
 
-Status WriteEmailFile(const std::string& path, crawl::UrlQueue& queue) {
+Status WriteEmailFile(const std::string& path, model::UrlQueue& queue) {
   auto emails = queue.emails();
   std::unordered_set<std::string> seen;
   for (auto& e : emails) {

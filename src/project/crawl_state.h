@@ -9,7 +9,7 @@
 
 #include "common/result.h"
 #include "common/user_interface.h"
-#include "crawl/url_queue.h"
+#include "model/url_queue.h"
 
 namespace korvex::project {
 
@@ -28,21 +28,21 @@ struct CrawlStateReadOptions {
 // `path`. The queue is reset first. Errors: Io (unreadable), Conversion (a count that is
 // not a decimal number), Format (a count beyond the queue's capacity). On error the queue
 // holds what was read before the failing line, as the opening that called it is abandoned.
-Status ReadCrawlState(const std::string& path, crawl::UrlQueue& queue, const CrawlStateReadOptions& options);
+Status ReadCrawlState(const std::string& path, model::UrlQueue& queue, const CrawlStateReadOptions& options);
 
 // Writes the whole state from the queue. With `removeDuplicates` later copies of an address
 // are emptied first (in memory too) and not written. Safe against concurrent changes of
 // the queue: the text is built under the queue's lock.
-Status WriteCrawlState(const std::string& path, crawl::UrlQueue& queue, bool removeDuplicates,
+Status WriteCrawlState(const std::string& path, model::UrlQueue& queue, bool removeDuplicates,
                        UserInterface* ui = nullptr);
 
 // The rewrite right after reading a site project: every entry written, empty addresses
 // included; only on-disk entries whose file exists are listed.
-Status RewriteCrawlState(const std::string& path, const crawl::UrlQueue& queue, UserInterface* ui = nullptr);
+Status RewriteCrawlState(const std::string& path, const model::UrlQueue& queue, UserInterface* ui = nullptr);
 
 // Writes the collected e-mails, cleaned, to `path`. Duplicates are removed from the list
 // first (exact text; later copies emptied).
-Status WriteEmailFile(const std::string& path, crawl::UrlQueue& queue);
+Status WriteEmailFile(const std::string& path, model::UrlQueue& queue);
 // The cleaning of one collected text: "mailto:=" then "mailto:" removed once each, and
 // everything from the first space or "?" cut off.
 std::string cleanEmail(std::string email);

@@ -4,7 +4,7 @@
 
 namespace korvex::project {
 
-CrawlStateSaver::CrawlStateSaver(crawl::UrlQueue& queue, UserInterface& ui) : m_queue(queue), m_ui(ui) {}
+CrawlStateSaver::CrawlStateSaver(model::UrlQueue& queue, UserInterface& ui) : m_queue(queue), m_ui(ui) {}
 
 CrawlStateSaver::~CrawlStateSaver() { waitForSave(); }
 

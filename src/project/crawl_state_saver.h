@@ -9,7 +9,7 @@
 
 #include "common/result.h"
 #include "common/user_interface.h"
-#include "crawl/url_queue.h"
+#include "model/url_queue.h"
 
 namespace korvex::project {
 
@@ -22,7 +22,7 @@ struct SaveTexts {
 class CrawlStateSaver {
  public:
   // `ui` receives the panel texts through postToInterfaceThread.
-  CrawlStateSaver(crawl::UrlQueue& queue, UserInterface& ui);
+  CrawlStateSaver(model::UrlQueue& queue, UserInterface& ui);
   ~CrawlStateSaver();  // waits for a save in progress
 
   // Interface thread: starts a background save of `path` with duplicate removal. When the
@@ -41,7 +41,7 @@ class CrawlStateSaver {
   Status lastBackgroundResult() const;
 
  private:
-  crawl::UrlQueue& m_queue;
+  model::UrlQueue& m_queue;
   UserInterface& m_ui;
   std::mutex m_writeMutex;  // held by whoever writes the state file
   mutable std::mutex m_stateMutex;

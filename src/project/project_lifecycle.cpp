@@ -5,7 +5,7 @@
 
 #include "common/file_io.h"
 #include "common/text.h"
-#include "mirror/local_paths.h"
+#include "model/local_paths.h"
 
 namespace korvex::project {
 
@@ -13,7 +13,7 @@ std::string ProjectCounter::defaultProjectPath(const std::string& downloadDir) c
   return downloadDir + "/project" + std::to_string(m_value) + ".kxp";
 }
 
-std::string hostFolderName(const std::string& host) { return mirror::ToLocalPath("http://" + host, false); }
+std::string hostFolderName(const std::string& host) { return model::ToLocalPath("http://" + host, false); }
 
 Result<DeletedProject> deleteProject(const std::string& path) {
   auto content = readWholeFile(path);

@@ -2,7 +2,7 @@
 
 #include "common/file_io.h"
 #include "common/text.h"
-#include "mirror/local_paths.h"
+#include "model/local_paths.h"
 #include "project/crawl_state.h"
 #include "project/project_file.h"
 
@@ -39,7 +39,7 @@ class FieldReader {
     (target) = static_cast<type>(*value_);                      \
   } while (false)
 
-std::string readPassword(const FieldReader& fields, const PasswordProtector& protector, UserInterface& ui) {
+std::string readPassword(const FieldReader& fields, const settings::PasswordProtector& protector, UserInterface& ui) {
   auto password = protector.unprotect(fields.text("Authentication", "Password"));
   if (password) return *password;
   // A password protected for another user cannot be used; the project still opens.
@@ -52,17 +52,17 @@ std::string readPassword(const FieldReader& fields, const PasswordProtector& pro
 OpenProjectHooks mirrorOpenHooks(const std::string& projectPath) {
   const std::string folder = parentFolder(projectPath);
   OpenProjectHooks hooks;
-  hooks.storedFileExists = [folder](const std::string& address) { return mirror::LocalFileExists(folder, address); };
+  hooks.storedFileExists = [folder](const std::string& address) { return model::LocalFileExists(folder, address); };
   hooks.storedFilePath = [folder](const std::string& address) {
-    auto stored = mirror::LocalFilePath(folder, address);
+    auto stored = model::LocalFilePath(folder, address);
     return stored ? *stored : std::string();
   };
-  hooks.localPathOf = [](const std::string& address, bool folderFlag) { return mirror::ToLocalPath(address, folderFlag); };
+  hooks.localPathOf = [](const std::string& address, bool folderFlag) { return model::ToLocalPath(address, folderFlag); };
   return hooks;
 }
 
-Result<OpenedProject> OpenProject(ProjectSettings& settings, crawl::UrlQueue& queue, UserInterface& ui,
-                                  const PasswordProtector& protector, const TextLookup& text,
+Result<OpenedProject> OpenProject(ProjectSettings& settings, model::UrlQueue& queue, UserInterface& ui,
+                                  const settings::PasswordProtector& protector, const TextLookup& text,
                                   const std::string& programTitle, const OpenProjectHooks& hooks) {
   const std::string path = settings.projectPath;
   auto bound = ProjectFileReader::bind(path, &ui);

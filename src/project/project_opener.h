@@ -8,9 +8,9 @@
 #include "common/result.h"
 #include "common/text_lookup.h"
 #include "common/user_interface.h"
-#include "crawl/url_queue.h"
-#include "project/password_protection.h"
+#include "model/url_queue.h"
 #include "project/project_settings.h"
+#include "settings/password_protection.h"
 
 namespace korvex::project {
 
@@ -49,8 +49,8 @@ struct OpenedProject {
 // Opens the project whose path is in `settings.projectPath` (see the steps in the .cpp).
 // Runs on the interface thread. On failure the opening is abandoned where it failed and
 // the error says why; a site project file without [Ignore URLs] is refused with a warning.
-Result<OpenedProject> OpenProject(ProjectSettings& settings, crawl::UrlQueue& queue, UserInterface& ui,
-                                  const PasswordProtector& protector, const TextLookup& text,
+Result<OpenedProject> OpenProject(ProjectSettings& settings, model::UrlQueue& queue, UserInterface& ui,
+                                  const settings::PasswordProtector& protector, const TextLookup& text,
                                   const std::string& programTitle, const OpenProjectHooks& hooks);
 
 }  // namespace korvex::project

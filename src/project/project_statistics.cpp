@@ -2,17 +2,17 @@
 
 namespace korvex::project {
 
-ProjectStatistics countStatistics(crawl::UrlQueue& queue, bool siteProject) {
+ProjectStatistics countStatistics(model::UrlQueue& queue, bool siteProject) {
   return queue.withLock([&] {
     if (siteProject) queue.removeDuplicates();
     ProjectStatistics s;
     for (std::int32_t i = 0, n = queue.count(); i < n; ++i) {
       if (!queue.address(i).empty()) ++s.queued;
       switch (queue.mark(i)) {
-        case crawl::kTimedOut: ++s.timedOut; break;
-        case crawl::kFailed: ++s.failed; break;
-        case crawl::kRefused: ++s.sizeRefused; break;
-        case crawl::kStopped: ++s.aborted; break;
+        case model::kTimedOut: ++s.timedOut; break;
+        case model::kFailed: ++s.failed; break;
+        case model::kRefused: ++s.sizeRefused; break;
+        case model::kStopped: ++s.aborted; break;
         default: break;
       }
     }

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "crawl/url_queue.h"
+#include "model/url_queue.h"
 
 namespace korvex::project {
 
@@ -18,6 +18,6 @@ struct ProjectStatistics {
 };
 
 // For a site project later copies of an address are emptied first (in the queue too).
-ProjectStatistics countStatistics(crawl::UrlQueue& queue, bool siteProject);
+ProjectStatistics countStatistics(model::UrlQueue& queue, bool siteProject);
 
 }  // namespace korvex::project

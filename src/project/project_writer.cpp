@@ -80,7 +80,7 @@ std::string initialKnownLinksCrawlState(const std::vector<std::string>& addresse
   return w.text();
 }
 
-Status createSiteProject(const SiteProjectRequest& request, const PasswordProtector& protector,
+Status createSiteProject(const SiteProjectRequest& request, const settings::PasswordProtector& protector,
                          ProjectSettings& settings) {
   auto start = normalizeStartAddress(request.typedAddress);
   std::uint16_t level = depthLimitFor(start.url);
@@ -144,7 +144,7 @@ Status createSiteProject(const SiteProjectRequest& request, const PasswordProtec
 }
 
 Status createKnownLinksProject(const KnownLinksProjectRequest& request,
-                               const PasswordProtector& protector, ProjectSettings& settings) {
+                               const settings::PasswordProtector& protector, ProjectSettings& settings) {
   auto password = protector.protect(request.password);
   if (!password) return password.error();
 
@@ -195,7 +195,7 @@ Status createKnownLinksProject(const KnownLinksProjectRequest& request,
 }
 
 Status rewriteProjectOptions(const std::string& path, const std::string& kind, const ProjectOptions& options,
-                             const PasswordProtector& protector) {
+                             const settings::PasswordProtector& protector) {
   auto old = readWholeFile(path);
   if (!old) return old.error();
   std::vector<std::string> lines = splitLines(*old);

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "common/result.h"
-#include "project/password_protection.h"
 #include "project/project_settings.h"
+#include "settings/password_protection.h"
 
 namespace korvex::project {
 
@@ -49,11 +49,11 @@ struct KnownLinksProjectRequest {
 
 // Writes a new site project file and its initial crawl state; fills `settings` as the
 // written file says (kind, path, folder, start address, defaults) and sets "New project".
-Status createSiteProject(const SiteProjectRequest& request, const PasswordProtector& protector,
+Status createSiteProject(const SiteProjectRequest& request, const settings::PasswordProtector& protector,
                          ProjectSettings& settings);
 // Same for a known-links project: every address waits in the initial crawl state.
 Status createKnownLinksProject(const KnownLinksProjectRequest& request,
-                               const PasswordProtector& protector, ProjectSettings& settings);
+                               const settings::PasswordProtector& protector, ProjectSettings& settings);
 
 // Values of the options dialog for the rewrite of an existing project file.
 struct ProjectOptions {
@@ -99,7 +99,7 @@ struct ProjectOptions {
 // are kept; a site project keeps its section headers of lines 6, 8, 10, 12 and, when every
 // file is to be downloaded, its 18 file-type lines.
 Status rewriteProjectOptions(const std::string& path, const std::string& kind,
-                             const ProjectOptions& options, const PasswordProtector& protector);
+                             const ProjectOptions& options, const settings::PasswordProtector& protector);
 
 // The initial crawl state texts of the two creators.
 std::string initialSiteCrawlState();

@@ -9,7 +9,6 @@
 #include "analysis/html_tokenizer.h"
 #include "analysis/tag_links.h"
 #include "analysis/text_links.h"
-#include "crawl/url_queue.h"
 #include "project/project_settings.h"
 #include "support/recording_offerer.h"
 
@@ -90,9 +89,8 @@ TEST(AnalysisRobustness, RandomPagesThroughEveryHandler) {
   std::mt19937 random(9001);
   project::ProjectSettings settings;
   settings.kind = project::kKindSite;
-  crawl::UrlQueue queue;
   CountingOfferer offerer;
-  PageLinkHandler handler(settings, queue, offerer);
+  PageLinkHandler handler(settings, offerer);
   TCDSParser parser;
   parser.OnTag = [&](TCDSParser&, std::string_view, std::span<const std::string_view> p) { handler.onTag(p); };
   parser.OnText = [&](TCDSParser&, std::string_view text) { handler.onText(text); };
@@ -116,10 +114,9 @@ void expectTagTextRoadMatchesTheParameterListRoad(std::string (*randomPage)(std:
   std::mt19937 random(31337);
   project::ProjectSettings settings;
   settings.kind = project::kKindSite;
-  crawl::UrlQueue listQueue, textQueue;
   test::RecordingOfferer listOffers, textOffers;
-  PageLinkHandler listHandler(settings, listQueue, listOffers);
-  PageLinkHandler textHandler(settings, textQueue, textOffers);
+  PageLinkHandler listHandler(settings, listOffers);
+  PageLinkHandler textHandler(settings, textOffers);
   int listHooks = 0, textHooks = 0;
   listHandler.setStartPageTagHook([&] { ++listHooks; });
   textHandler.setStartPageTagHook([&] { ++textHooks; });
@@ -158,7 +155,7 @@ void expectTagTextRoadMatchesTheParameterListRoad(std::string (*randomPage)(std:
     textOffers.offers.clear();
     listOffers.offers.clear();
   }
-  EXPECT_EQ(textQueue.emails(), listQueue.emails());
+  EXPECT_EQ(textOffers.emails, listOffers.emails);
   EXPECT_EQ(textHooks, listHooks);
   EXPECT_GT(offerCount, 100u);
 }

@@ -8,7 +8,6 @@
 
 #include "analysis/html_tokenizer.h"
 #include "common/file_io.h"
-#include "crawl/url_queue.h"
 #include "project/project_settings.h"
 #include "support/recording_offerer.h"
 #include "support/swf_writer.h"
@@ -58,15 +57,14 @@ class StoredDocuments : public ::testing::Test {
     const std::string path = m_folder + "/" + name;
     EXPECT_TRUE(writeFileAtomically(path, content).ok());
     return AnalyseStoredDocument({path, "www.example.org/" + name, address, PageOrigin::Stream}, "|htm|html|",
-                                 settings, queue, parser, handler, offerer);
+                                 settings, parser, handler, offerer);
   }
 
   test::TempFolder m_temp;  // one folder per test: tests run in parallel processes
   std::string m_folder = m_temp.path();
   project::ProjectSettings settings;
-  crawl::UrlQueue queue;
   test::RecordingOfferer offerer;
-  PageLinkHandler handler{settings, queue, offerer};
+  PageLinkHandler handler{settings, offerer};
   TCDSParser parser;
 };
 
@@ -74,7 +72,7 @@ TEST_F(StoredDocuments, PagesSheetsAndMoviesOfferTheirLinks) {
   auto page = analyse("a.htm", "<a href=b.htm>", "http://www.example.org/a.htm");
   EXPECT_EQ(page.kind, DocumentAnalysis::Page);
   EXPECT_TRUE(page.status.ok());
-  EXPECT_EQ(queue.parsedPages(), std::vector<std::string>{m_folder + "/a.htm"});
+  EXPECT_EQ(offerer.parsedPages, std::vector<std::string>{m_folder + "/a.htm"});
 
   auto sheet = analyse("s.css", "p{background:url(bg.gif)}", "http://www.example.org/s.css");
   EXPECT_EQ(sheet.kind, DocumentAnalysis::StyleSheet);
@@ -104,7 +102,7 @@ TEST_F(StoredDocuments, KnownLinksProjectsAnalyseNothing) {
   auto page = analyse("a.htm", "<a href=b.htm>", "http://www.example.org/a.htm");
   EXPECT_EQ(page.kind, DocumentAnalysis::None);
   EXPECT_TRUE(offerer.offers.empty());
-  EXPECT_TRUE(queue.parsedPages().empty());
+  EXPECT_TRUE(offerer.parsedPages.empty());
 }
 
 }  // namespace

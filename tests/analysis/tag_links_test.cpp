@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "analysis/html_tokenizer.h"
-#include "crawl/url_queue.h"
 #include "project/project_settings.h"
 #include "support/recording_offerer.h"
 
@@ -105,18 +104,19 @@ class PageLinks : public ::testing::Test {
   Offers run(const std::string& page, const std::string& base = "http://www.example.org/dir/page.htm",
              PageOrigin origin = PageOrigin::Stream) {
     test::RecordingOfferer offerer;
-    PageLinkHandler handler(settings, queue, offerer);
+    PageLinkHandler handler(settings, offerer);
     handler.beginPage(base, origin);
     handler.setStartPageTagHook([this] { ++hookCalls; });
     TCDSParser parser;
     parser.OnTag = [&](TCDSParser&, std::string_view, std::span<const std::string_view> p) { handler.onTag(p); };
     parser.OnText = [&](TCDSParser&, std::string_view text) { handler.onText(text); };
     parser.Parse(page);
+    emails.insert(emails.end(), offerer.emails.begin(), offerer.emails.end());
     return offerer.offers;
   }
 
   project::ProjectSettings settings;
-  crawl::UrlQueue queue;
+  std::vector<std::string> emails;  // of every run
   int hookCalls = 0;
 };
 
@@ -147,7 +147,7 @@ TEST_F(PageLinks, OffersOneLinkPerTagResolvedAgainstThePage) {
 TEST_F(PageLinks, MailtoFeedsTheEmailListWhenCollecting) {
   settings.findEmails = true;
   EXPECT_EQ(run("<a href=mailto:me@example.org>Me</a><a href=\"MAILTO:You@x.org\">"), Offers{});
-  EXPECT_EQ(queue.emails(), (std::vector<std::string>{"mailto:me@example.org", "MAILTO:You@x.org"}));
+  EXPECT_EQ(emails, (std::vector<std::string>{"mailto:me@example.org", "MAILTO:You@x.org"}));
 }
 
 TEST_F(PageLinks, BackgroundImagesComeFirstWhenWanted) {

@@ -8,21 +8,21 @@
 #include <random>
 #include <vector>
 
-#include "crawl/url_queue.h"
+#include "model/url_queue.h"
 
 namespace korvex::crawl {
 namespace {
 
-std::string marksOf(const UrlQueue& queue) {
+std::string marksOf(const model::UrlQueue& queue) {
   std::string marks;
-  queue.forEachEntry([&](std::int32_t, std::string_view, UrlStatus mark) { marks.push_back(mark); });
+  queue.forEachEntry([&](std::int32_t, std::string_view, model::UrlStatus mark) { marks.push_back(mark); });
   return marks;
 }
 
 // Applies every change to both queues alike.
 struct Pair {
-  UrlQueue linear;
-  UrlQueue indexed;
+  model::UrlQueue linear;
+  model::UrlQueue indexed;
   template <typename Change>
   void both(Change change) {
     change(linear);
@@ -39,17 +39,17 @@ void runGeneratedCrawl(bool updateFiles, unsigned seed) {
     return a;
   };
   SelectionTests tests{updateFiles, [](std::string_view a) { return a.find('7') == std::string_view::npos; }};
-  const UrlStatus marks[] = {kWaiting, kWaiting, kWaiting, kDone, kFailed, kTimedOut, kRefused, kStopped};
+  const model::UrlStatus marks[] = {model::kWaiting, model::kWaiting, model::kWaiting, model::kDone, model::kFailed, model::kTimedOut, model::kRefused, model::kStopped};
 
   Pair queues;
   for (int i = 0; i < 300; ++i) {
     const std::string a = address();
-    const UrlStatus mark = marks[random() % std::size(marks)];
-    queues.both([&](UrlQueue& q) { q.appendRaw(a, mark); });
+    const model::UrlStatus mark = marks[random() % std::size(marks)];
+    queues.both([&](model::UrlQueue& q) { q.appendRaw(a, mark); });
   }
   for (int i = 0; i < 40; ++i) {
     const std::string a = address();
-    queues.both([&](UrlQueue& q) { q.addOnDisk(a); });
+    queues.both([&](model::UrlQueue& q) { q.addOnDisk(a); });
   }
 
   CandidateCursor cursor;
@@ -69,32 +69,32 @@ void runGeneratedCrawl(bool updateFiles, unsigned seed) {
     }
     if (chosen && chance(70)) {
       fetching.emplace_back(queues.linear.address(*chosen));
-      queues.both([&](UrlQueue& q) { q.setMark(*chosen, kFetching); });
+      queues.both([&](model::UrlQueue& q) { q.setMark(*chosen, model::kFetching); });
     }
     if (!fetching.empty() && chance(60)) {
       const std::size_t pick = random() % fetching.size();
       const std::string done = fetching[pick];
       fetching.erase(fetching.begin() + static_cast<std::ptrdiff_t>(pick));
       if (chance(80)) {
-        queues.both([&](UrlQueue& q) {
-          q.markFirst(done, kDone);
+        queues.both([&](model::UrlQueue& q) {
+          q.markFirst(done, model::kDone);
           q.addOnDisk(done);
         });
       } else {
-        queues.both([&](UrlQueue& q) { q.markFirst(done, kFailed); });
+        queues.both([&](model::UrlQueue& q) { q.markFirst(done, model::kFailed); });
       }
       cursor.addressChanged(queues.indexed, done, tests);
     }
     if (chance(40)) {
       const std::string found = address();
-      queues.both([&](UrlQueue& q) { q.append(found, true); });
+      queues.both([&](model::UrlQueue& q) { q.append(found, true); });
     }
     if (chance(2)) {  // a stream aborted: every entry of its address
       const std::string aborted = address();
-      queues.both([&](UrlQueue& q) { q.markEvery(aborted, kStopped); });
+      queues.both([&](model::UrlQueue& q) { q.markEvery(aborted, model::kStopped); });
       cursor.addressChanged(queues.indexed, aborted, tests);
     }
-    if (chance(1)) queues.both([](UrlQueue& q) { q.removeDuplicates(); });
+    if (chance(1)) queues.both([](model::UrlQueue& q) { q.removeDuplicates(); });
   }
 }
 
@@ -107,13 +107,13 @@ TEST(CandidateCursor, ChoosesAsTheWalkFromTheFirstEntry) {
 }
 
 TEST(CandidateCursor, StartsOverWhenInvalidated) {
-  UrlQueue queue;
-  queue.appendRaw("http://h/a", kFailed);
-  queue.appendRaw("http://h/b", kWaiting);
+  model::UrlQueue queue;
+  queue.appendRaw("http://h/a", model::kFailed);
+  queue.appendRaw("http://h/b", model::kWaiting);
   SelectionTests tests{false, [](std::string_view) { return true; }};
   CandidateCursor cursor;
   EXPECT_EQ(cursor.select(queue, tests), 1);
-  queue.setMark(1, kFetching);
+  queue.setMark(1, model::kFetching);
   EXPECT_EQ(cursor.select(queue, tests), std::nullopt);
   queue.resetFailed();  // a retry: "-" waits again
   cursor.invalidate();

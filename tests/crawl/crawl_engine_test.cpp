@@ -10,7 +10,7 @@
 
 #include "common/file_io.h"
 #include "common/text.h"
-#include "mirror/local_paths.h"
+#include "model/local_paths.h"
 #include "project/project_opener.h"
 #include "project/project_writer.h"
 #include "support/recording_user_interface.h"
@@ -32,7 +32,7 @@ class CrawlEngineTest : public ::testing::Test {
     m_paths.downloadDir = m_folder.path();
     m_paths.executablePath = m_folder.file("korvex");
     EXPECT_TRUE(m_ini.writeFirstStartValues(m_paths, false));
-    EXPECT_TRUE(m_ini.writeFlag(shell::kShowStat, shell::kParam, true));
+    EXPECT_TRUE(m_ini.writeFlag(settings::kShowStat, settings::kParam, true));
     EXPECT_TRUE(m_language.loadLanguageFile(std::string(KORVEX_DATA_DIR) + "/Language/eng.lng"));
   }
 
@@ -66,13 +66,13 @@ class CrawlEngineTest : public ::testing::Test {
     m_project.projectPath = projectPath();
     const std::string folder = parentFolder(projectPath());
     project::OpenProjectHooks hooks;
-    hooks.storedFileExists = [folder](const std::string& a) { return mirror::LocalFileExists(folder, a); };
+    hooks.storedFileExists = [folder](const std::string& a) { return model::LocalFileExists(folder, a); };
     hooks.storedFilePath = [folder](const std::string& a) {
-      auto p = mirror::LocalFilePath(folder, a);
+      auto p = model::LocalFilePath(folder, a);
       return p ? *p : std::string();
     };
-    hooks.localPathOf = [](const std::string& a, bool f) { return mirror::ToLocalPath(a, f); };
-    const shell::LanguageTable* table = &m_language;
+    hooks.localPathOf = [](const std::string& a, bool f) { return model::ToLocalPath(a, f); };
+    const settings::LanguageTable* table = &m_language;
     TextLookup text = [table](int s, int e) { return table->entry(s, e); };
     auto opened = project::OpenProject(m_project, m_queue, m_ui, m_protector, text, "Korvex", hooks);
     ASSERT_TRUE(opened) << opened.error().describe();
@@ -82,8 +82,8 @@ class CrawlEngineTest : public ::testing::Test {
       ++m_reopened;
       const std::string folder = parentFolder(projectPath());
       project::OpenProjectHooks h;
-      h.localPathOf = [](const std::string& a, bool f) { return mirror::ToLocalPath(a, f); };
-      const shell::LanguageTable* table = &m_language;
+      h.localPathOf = [](const std::string& a, bool f) { return model::ToLocalPath(a, f); };
+      const settings::LanguageTable* table = &m_language;
       TextLookup text = [table](int s, int e) { return table->entry(s, e); };
       return project::OpenProject(m_project, m_queue, m_ui, m_protector, text, "Korvex", h).ok();
     };
@@ -126,9 +126,9 @@ class CrawlEngineTest : public ::testing::Test {
     auto content = readWholeFile(path);
     return content ? *content : std::string();
   }
-  UrlStatus markOf(const std::string& path) const {
+  model::UrlStatus markOf(const std::string& path) const {
     auto index = m_queue.find(m_server.url(path));
-    return index ? m_queue.mark(*index) : kNoMark;
+    return index ? m_queue.mark(*index) : model::kNoMark;
   }
   std::string text(int entry) const { return m_language.entry(1, entry); }
   std::string stateFile() const {
@@ -144,12 +144,12 @@ class CrawlEngineTest : public ::testing::Test {
   test::TempFolder m_folder;
   test::TestHttpServer m_server;
   test::RecordingUserInterface m_ui;
-  shell::ProgramPaths m_paths;
-  shell::ProgramSettings m_ini;
-  shell::LanguageTable m_language;
-  project::PasswordProtector m_protector;
+  settings::ProgramPaths m_paths;
+  settings::ProgramSettings m_ini;
+  settings::LanguageTable m_language;
+  settings::PasswordProtector m_protector;
   project::ProjectSettings m_project;
-  UrlQueue m_queue;
+  model::UrlQueue m_queue;
   std::int64_t m_freeSpace = std::int64_t{1} << 40;
   int m_reopened = 0;
   std::unique_ptr<CrawlEngine> m_engine;
@@ -169,9 +169,9 @@ TEST_F(CrawlEngineTest, KnownLinksProjectDownloadsEveryAddressWithItsReferrer) {
   runToEnd();
   EXPECT_FALSE(m_engine->state().running);
   EXPECT_TRUE(m_engine->state().startAllowed);
-  EXPECT_EQ(markOf("/a.txt"), kDone);
-  EXPECT_EQ(markOf("/dir/b.bin"), kDone);
-  EXPECT_EQ(markOf("/missing.txt"), kFailed);
+  EXPECT_EQ(markOf("/a.txt"), model::kDone);
+  EXPECT_EQ(markOf("/dir/b.bin"), model::kDone);
+  EXPECT_EQ(markOf("/missing.txt"), model::kFailed);
   EXPECT_EQ(fileText(mirrorFile("/a.txt")), "alpha");
   EXPECT_EQ(fileText(mirrorFile("/dir/b.bin")).size(), 3000u);
   EXPECT_EQ(m_queue.counters().filesDone, 2);
@@ -199,7 +199,7 @@ TEST_F(CrawlEngineTest, SiteProjectCrawlsFromItsStartPage) {
   runToEnd();
 
   for (const char* path : {"/sub/page.htm", "/sub/deeper.htm", "/pic.gif", "/style.css", "/bg.png"})
-    EXPECT_EQ(markOf(path), kDone) << path;
+    EXPECT_EQ(markOf(path), model::kDone) << path;
   EXPECT_TRUE(fileExists(mirrorFile("/autoname.htm")));
   EXPECT_EQ(fileText(mirrorFile("/sub/deeper.htm")), "end\r\n");  // banners cut: every line ends in CR LF
   EXPECT_EQ(fileText(mirrorFile("/bg.png")), "PNG");
@@ -228,31 +228,31 @@ TEST_F(CrawlEngineTest, TimedOutRefusedAndAbortedEntriesKeepTheirMarks) {
   ASSERT_TRUE(m_engine->start());
 
   // big.htm: refused by its size.
-  tickUntil([&] { return markOf("/big.htm") == kFetching; });
+  tickUntil([&] { return markOf("/big.htm") == model::kFetching; });
   m_engine->waitForWorkers();
   m_engine->tick();
-  EXPECT_EQ(markOf("/big.htm"), kRefused);
+  EXPECT_EQ(markOf("/big.htm"), model::kRefused);
   EXPECT_FALSE(fileExists(mirrorFile("/big.htm")));
 
   // slow.txt: handed out on this tick, then no data for more than 2 ticks.
   m_engine->tick();
-  ASSERT_EQ(markOf("/slow.txt"), kFetching);
+  ASSERT_EQ(markOf("/slow.txt"), model::kFetching);
   ASSERT_TRUE(m_server.waitForStalls(1));
-  tickUntil([&] { return markOf("/slow.txt") != kFetching; }, 10);
-  EXPECT_EQ(markOf("/slow.txt"), kTimedOut);
+  tickUntil([&] { return markOf("/slow.txt") != model::kFetching; }, 10);
+  EXPECT_EQ(markOf("/slow.txt"), model::kTimedOut);
   m_ui.runPostedTasks();
   EXPECT_EQ(m_ui.streamCell(0, StreamColumn::State), text(95));
 
   // held.txt: the user aborts its stream.
-  tickUntil([&] { return markOf("/held.txt") == kFetching; }, 5);
+  tickUntil([&] { return markOf("/held.txt") == model::kFetching; }, 5);
   ASSERT_TRUE(m_server.waitForStalls(2));
   m_engine->abortStream(0);
-  EXPECT_EQ(markOf("/held.txt"), kStopped);
+  EXPECT_EQ(markOf("/held.txt"), model::kStopped);
   EXPECT_FALSE(m_engine->anySlotBusy());
   m_engine->abortStream(14);  // a stream that never held an entry: nothing happens
   runToEnd();
-  EXPECT_EQ(markOf("/held.txt"), kStopped);
-  EXPECT_EQ(markOf("/slow.txt"), kTimedOut);
+  EXPECT_EQ(markOf("/held.txt"), model::kStopped);
+  EXPECT_EQ(markOf("/slow.txt"), model::kTimedOut);
   m_server.releaseStalls();
 }
 
@@ -266,10 +266,10 @@ TEST_F(CrawlEngineTest, StopDuringATransferSavesTheEntryAsWaitingAndResumes) {
   m_engine->waitForWorkers();
   m_engine->tick();  // collects a.txt, hands out held.txt
   ASSERT_TRUE(m_server.waitForStalls(1));
-  EXPECT_EQ(markOf("/held.txt"), kFetching);
+  EXPECT_EQ(markOf("/held.txt"), model::kFetching);
   m_engine->stop();
   EXPECT_FALSE(m_engine->state().running);
-  EXPECT_EQ(markOf("/held.txt"), kWaiting);
+  EXPECT_EQ(markOf("/held.txt"), model::kWaiting);
   EXPECT_FALSE(fileExists(mirrorFile("/held.txt")));  // a broken transfer stores nothing
   EXPECT_EQ(m_project.projectState, project::kStateOpen);
   // Statistics: one downloaded, one waiting.
@@ -279,11 +279,11 @@ TEST_F(CrawlEngineTest, StopDuringATransferSavesTheEntryAsWaitingAndResumes) {
 
   m_server.releaseStalls();
   open();  // the saved state: a.txt done, held.txt waiting
-  EXPECT_EQ(markOf("/a.txt"), kDone);
-  EXPECT_EQ(markOf("/held.txt"), kWaiting);
+  EXPECT_EQ(markOf("/a.txt"), model::kDone);
+  EXPECT_EQ(markOf("/held.txt"), model::kWaiting);
   ASSERT_TRUE(m_engine->start());
   runToEnd();
-  EXPECT_EQ(markOf("/held.txt"), kDone);
+  EXPECT_EQ(markOf("/held.txt"), model::kDone);
   EXPECT_EQ(fileText(mirrorFile("/held.txt")), "held");
   EXPECT_EQ(m_server.requestsFor("/a.txt").size(), 2u);  // HEAD and GET of the first run only
 }
@@ -346,9 +346,9 @@ TEST_F(CrawlEngineTest, FileCountAndDiskLimitsStopTheRun) {
     m_server.addRoute({.path = "/2.txt", .body = "2"});
     m_server.addRoute({.path = "/3.txt", .body = "3"});
     newListProject({"/1.txt", "/2.txt", "/3.txt"});
-    ASSERT_TRUE(m_ini.writeText(shell::kDelimites, shell::kFilesMore, "0"));
-    ASSERT_TRUE(m_ini.writeText(shell::kDelimites, shell::kDiskSpace, "0"));
-    ASSERT_TRUE(m_ini.writeText(shell::kDelimites, c.key, c.value));
+    ASSERT_TRUE(m_ini.writeText(settings::kDelimites, settings::kFilesMore, "0"));
+    ASSERT_TRUE(m_ini.writeText(settings::kDelimites, settings::kDiskSpace, "0"));
+    ASSERT_TRUE(m_ini.writeText(settings::kDelimites, c.key, c.value));
     m_freeSpace = c.freeMiB * 1048576;
     m_queue.reset();
     open();
@@ -357,7 +357,7 @@ TEST_F(CrawlEngineTest, FileCountAndDiskLimitsStopTheRun) {
     EXPECT_TRUE(m_engine->state().limitReached);
     EXPECT_TRUE(messageShown(text(c.message)));
     EXPECT_EQ(m_queue.counters().filesDone, c.filesDone);
-    EXPECT_EQ(markOf("/3.txt"), kWaiting);
+    EXPECT_EQ(markOf("/3.txt"), model::kWaiting);
     std::remove(m_project.crawlStatePath().c_str());
     (void)std::system(("rm -rf '" + parentFolder(projectPath()) + "'").c_str());
   }
@@ -375,7 +375,7 @@ TEST_F(CrawlEngineTest, ChangedFilesAreFetchedAgainWhenFilesAreUpdated) {
   m_server.addRoute({.path = "/a.txt", .body = "alpha, changed"});
   editProject("[Update Files]\r\nParametr=0", "[Update Files]\r\nParametr=1");
   open();
-  EXPECT_EQ(markOf("/a.txt"), kWaiting);  // done entries wait again when files are updated
+  EXPECT_EQ(markOf("/a.txt"), model::kWaiting);  // done entries wait again when files are updated
   const std::size_t listedBefore = m_ui.downloadedFiles().size();
   ASSERT_TRUE(m_engine->start());
   runToEnd();
@@ -408,11 +408,11 @@ TEST_F(CrawlEngineTest, ProxyAndLogInReachTheServerAsConfigured) {
   editProject("Login=\r\n", "Login=user\r\n");
   open();
   m_project.password = "pw";
-  ASSERT_TRUE(m_ini.writeTexts({{shell::kSaveInternetSettings, shell::kProxy, "1"},
-                                {shell::kSaveInternetSettings, shell::kProxyName, "127.0.0.1"},
-                                {shell::kSaveInternetSettings, shell::kProxyPort, std::to_string(m_server.port())},
-                                {shell::kSaveInternetSettings, shell::kProxyLogin, "proxy-user"},
-                                {shell::kSaveInternetSettings, shell::kProxyPassword, "proxy-pass"}}));
+  ASSERT_TRUE(m_ini.writeTexts({{settings::kSaveInternetSettings, settings::kProxy, "1"},
+                                {settings::kSaveInternetSettings, settings::kProxyName, "127.0.0.1"},
+                                {settings::kSaveInternetSettings, settings::kProxyPort, std::to_string(m_server.port())},
+                                {settings::kSaveInternetSettings, settings::kProxyLogin, "proxy-user"},
+                                {settings::kSaveInternetSettings, settings::kProxyPassword, "proxy-pass"}}));
   ASSERT_TRUE(m_engine->start());
   runToEnd();
   EXPECT_EQ(fileText(mirrorFile("/private.txt")), "secret");
@@ -428,7 +428,7 @@ TEST_F(CrawlEngineTest, ProxyAndLogInReachTheServerAsConfigured) {
 TEST_F(CrawlEngineTest, NoConnectionConfiguredRefusesToStart) {
   newListProject({"/a.txt"});
   open();
-  ASSERT_TRUE(m_ini.writeFlag(shell::kSaveInternetSettings, shell::kParam, false));
+  ASSERT_TRUE(m_ini.writeFlag(settings::kSaveInternetSettings, settings::kParam, false));
   EXPECT_FALSE(m_engine->start());
   EXPECT_TRUE(messageShown(text(72)));
   EXPECT_FALSE(m_engine->state().running);
@@ -448,7 +448,7 @@ TEST_F(CrawlEngineTest, RedirectedStartAddressRewritesTheProjectAndStartsAgain) 
   EXPECT_EQ(lines[4], "Auto sub=1");
   EXPECT_FALSE(fileExists(projectPath() + "$$$"));
   runToEnd();
-  EXPECT_EQ(markOf("/home/x.htm"), kDone);
+  EXPECT_EQ(markOf("/home/x.htm"), model::kDone);
   EXPECT_TRUE(fileExists(mirrorFile("/_start.htm")));
   EXPECT_TRUE(fileExists(mirrorFile("/home/autoname.htm")));
   for (const auto& message : m_ui.messages())  // no statistics from the redirect's stop
@@ -486,7 +486,7 @@ TEST_F(CrawlEngineTest, StartDocumentThatIsNoPageLeavesTheRunWithNothingToDo) {
   EXPECT_FALSE(m_engine->dispatcherOn());
   EXPECT_TRUE(messageShown(text(33)));
   ASSERT_EQ(m_queue.count(), 1);
-  EXPECT_EQ(m_queue.mark(0), kDone);
+  EXPECT_EQ(m_queue.mark(0), model::kDone);
   EXPECT_EQ(fileText(mirrorFile("/logo.gif")), "GIF89a");
   m_engine->stop();
   EXPECT_FALSE(m_engine->state().running);
@@ -500,19 +500,19 @@ TEST_F(CrawlEngineTest, OneHandOutPerTickToTheLowestIdleStream) {
   m_project.threads = 2;
   ASSERT_TRUE(m_engine->start());
   m_engine->tick();
-  EXPECT_EQ(markOf("/1.txt"), kFetching);
-  EXPECT_EQ(markOf("/2.txt"), kWaiting);  // two candidates, two idle streams: one hand-out
+  EXPECT_EQ(markOf("/1.txt"), model::kFetching);
+  EXPECT_EQ(markOf("/2.txt"), model::kWaiting);  // two candidates, two idle streams: one hand-out
   m_engine->tick();
-  EXPECT_EQ(markOf("/2.txt"), kFetching);
+  EXPECT_EQ(markOf("/2.txt"), model::kFetching);
   m_engine->tick();
-  EXPECT_EQ(markOf("/3.txt"), kWaiting);  // both usable streams busy: the entry waits
+  EXPECT_EQ(markOf("/3.txt"), model::kWaiting);  // both usable streams busy: the entry waits
   ASSERT_TRUE(m_server.waitForStalls(2));
   m_ui.runPostedTasks();
   EXPECT_EQ(m_ui.streamCell(0, StreamColumn::Address), m_server.url("/1.txt"));
   EXPECT_EQ(m_ui.streamCell(1, StreamColumn::Address), m_server.url("/2.txt"));
   m_server.releaseStalls();
   runToEnd();
-  EXPECT_EQ(markOf("/3.txt"), kDone);
+  EXPECT_EQ(markOf("/3.txt"), model::kDone);
   EXPECT_EQ(m_ui.streamCell(2, StreamColumn::Address), "");  // stream 3 was never used
 }
 
@@ -521,17 +521,17 @@ TEST_F(CrawlEngineTest, FastDispatchFillsEveryIdleStreamAndCollectsAtOnce) {
   newListProject({"/1.txt", "/2.txt", "/3.txt", "/4.txt"});
   open();
   m_project.threads = 3;
-  ASSERT_TRUE(m_ini.writeText(shell::kFastDispatch, shell::kParam, "1"));
+  ASSERT_TRUE(m_ini.writeText(settings::kFastDispatch, settings::kParam, "1"));
   ASSERT_TRUE(m_engine->start());
   m_engine->tick();
-  for (const char* p : {"/1.txt", "/2.txt", "/3.txt"}) EXPECT_EQ(markOf(p), kFetching) << p;
-  EXPECT_EQ(markOf("/4.txt"), kWaiting);
+  for (const char* p : {"/1.txt", "/2.txt", "/3.txt"}) EXPECT_EQ(markOf(p), model::kFetching) << p;
+  EXPECT_EQ(markOf("/4.txt"), model::kWaiting);
   // Each finished stream asks for a collection and a hand-out of its own; no tick runs.
-  for (int round = 0; round < 50 && markOf("/4.txt") != kDone; ++round) {
+  for (int round = 0; round < 50 && markOf("/4.txt") != model::kDone; ++round) {
     m_engine->waitForWorkers();
     m_ui.runPostedTasks();
   }
-  for (const char* p : {"/1.txt", "/2.txt", "/3.txt", "/4.txt"}) EXPECT_EQ(markOf(p), kDone) << p;
+  for (const char* p : {"/1.txt", "/2.txt", "/3.txt", "/4.txt"}) EXPECT_EQ(markOf(p), model::kDone) << p;
   EXPECT_EQ(m_queue.counters().elapsedSec, 1);
   m_engine->tick();
   EXPECT_FALSE(m_engine->state().running);  // complete on the next tick
@@ -546,7 +546,7 @@ namespace {
 TEST_F(CrawlEngineTest, SaveCommandWritesTheStateInTheBackground) {
   newListProject({"/a.txt", "/b.txt"}, "");
   open();
-  m_queue.setMark(0, kDone);
+  m_queue.setMark(0, model::kDone);
   ASSERT_TRUE(m_engine->saveStateInBackground());
   m_engine->waitForBackgroundSave();
   m_ui.runPostedTasks();

@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "analysis/url_resolution.h"
-#include "crawl/url_queue.h"
-#include "shell/core/language_table.h"
+#include "model/url_queue.h"
+#include "settings/language_table.h"
 #include "support/recording_user_interface.h"
 #include "support/temp_folder.h"
 #include "support/test_http_server.h"
@@ -34,7 +34,7 @@ class DownloadSlotTest : public ::testing::Test {
   std::string handOut(DownloadSlot& slot, const std::string& path, std::int32_t minKB = 0, std::int32_t maxKB = 0) {
     std::string address = m_server.url(path);
     EXPECT_TRUE(m_queue.append(address, true));
-    m_queue.markFirst(address, kFetching);
+    m_queue.markFirst(address, model::kFetching);
     slot.handOut(m_context, address, analysis::ToFileAddress(address), minKB, maxKB);
     return address;
   }
@@ -42,7 +42,7 @@ class DownloadSlotTest : public ::testing::Test {
   std::string mirrorFile(const std::string& path) const {
     return m_folder.path() + "/127.0.0.1_" + std::to_string(m_server.port()) + path;
   }
-  UrlStatus markOf(const std::string& address) const { return m_queue.mark(*m_queue.find(address)); }
+  model::UrlStatus markOf(const std::string& address) const { return m_queue.mark(*m_queue.find(address)); }
   std::string stateCell(const DownloadSlot& slot) {
     m_ui.runPostedTasks();
     return m_ui.streamCell(slot.number() - 1, StreamColumn::State);
@@ -51,7 +51,7 @@ class DownloadSlotTest : public ::testing::Test {
   test::TempFolder m_folder;
   test::TestHttpServer m_server;
   test::RecordingUserInterface m_ui;
-  UrlQueue m_queue;
+  model::UrlQueue m_queue;
   SlotContext m_context;
 };
 
@@ -71,7 +71,7 @@ TEST_F(DownloadSlotTest, NewDocumentIsFetchedIntoTheMirror) {
   EXPECT_EQ(record->storedSize, 3000);
   EXPECT_EQ(record->filePath, mirrorFile("/dir/doc.htm"));
   EXPECT_EQ(m_folder.read("127.0.0.1_" + std::to_string(m_server.port()) + "/dir/doc.htm"), body);
-  EXPECT_EQ(markOf(address), kFetching);  // marking "#" is the dispatcher's
+  EXPECT_EQ(markOf(address), model::kFetching);  // marking "#" is the dispatcher's
   EXPECT_EQ(m_queue.counters().bytesReceived, 3000);
   EXPECT_EQ(m_queue.counters().toFetchCount, 0);
 
@@ -178,7 +178,7 @@ TEST_F(DownloadSlotTest, FailuresMarkTheEntryAndFreeTheSlot) {
     slot.waitForWorkers();
     EXPECT_FALSE(slot.busy());
     EXPECT_FALSE(slot.record()->finished.load());
-    EXPECT_EQ(markOf(address), kFailed);
+    EXPECT_EQ(markOf(address), model::kFailed);
     EXPECT_EQ(stateCell(slot), c.state);
     auto requests = m_server.requests();
     EXPECT_EQ(requests.size() - before, c.requests);
@@ -204,7 +204,7 @@ TEST_F(DownloadSlotTest, ReleasedSlotDiscardsWhatItsWorkerFinds) {
   EXPECT_FALSE(slot.busy());
   slot.waitForWorkers();  // returns although the server still holds the response
   EXPECT_FALSE(first->finished.load());
-  EXPECT_EQ(markOf(address), kFetching);  // the worker left the mark alone
+  EXPECT_EQ(markOf(address), model::kFetching);  // the worker left the mark alone
   EXPECT_EQ(m_folder.read(host + "/slow.htm"), "partial from an earlier run");
 
   // The slot takes the next entry and its worker runs normally.
@@ -218,7 +218,7 @@ TEST_F(DownloadSlotTest, ReleasedSlotDiscardsWhatItsWorkerFinds) {
 TEST_F(DownloadSlotTest, RateIsTheRunsAverageAfterTheFirstReport) {
   // 1,000 bytes, a pause, then 600: two progress reports at ElapsedSec 5.
   m_server.addRoute({.path = "/doc.htm", .body = std::string(1600, 'r'), .stall = Stall::AfterFirstBytes, .stallAfterBytes = 1000});
-  CrawlCounters counters;
+  model::CrawlCounters counters;
   counters.elapsedSec = 5;
   counters.bytesReceived = 400;  // from earlier transfers of the run
   m_queue.setCounters(counters);
@@ -240,7 +240,7 @@ TEST_F(DownloadSlotTest, RateIsTheRunsAverageAfterTheFirstReport) {
 }
 
 TEST(SlotTexts, TakenFromTheLanguageTable) {
-  shell::LanguageTable table;
+  settings::LanguageTable table;
   ASSERT_TRUE(table.loadLanguageFile(std::string(KORVEX_DATA_DIR) + "/Language/eng.lng").ok());
   SlotTexts texts = slotTexts(table);
   EXPECT_EQ(texts.requesting, "Requesting headers...");

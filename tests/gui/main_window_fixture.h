@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "shell/core/program_settings.h"
+#include "settings/program_settings.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/program_context.h"
 #include "support/temp_folder.h"
 
 namespace korvex::test {
 
-inline shell::ProgramPaths programPathsIn(const std::string& folder) {
-  shell::ProgramPaths paths;
+inline settings::ProgramPaths programPathsIn(const std::string& folder) {
+  settings::ProgramPaths paths;
   paths.executableDir = KORVEX_BIN_DIR;
   paths.executablePath = std::string(KORVEX_BIN_DIR) + "/korvex";
   paths.dataDir = KORVEX_DATA_DIR;
@@ -32,7 +32,7 @@ struct WindowFixture {
       : context(programPathsIn(home.path()), home.file("key")) {
     (void)context.settings.writeFirstStartValues(context.paths, false);
     context.languageName = "english";
-    (void)context.language.loadLanguageFile(shell::languageFilePath(context.paths, context.languageName));
+    (void)context.language.loadLanguageFile(settings::languageFilePath(context.paths, context.languageName));
     window = std::make_unique<shell::MainWindow>(context, std::move(factory));
     window->userInterface().setMessageResponder([this](MessageKind, const QString& text, MessageButtons buttons) {
       messages << text;

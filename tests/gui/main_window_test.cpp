@@ -18,9 +18,9 @@
 #include <filesystem>
 
 #include "gui/main_window_fixture.h"
-#include "mirror/local_paths.h"
+#include "model/local_paths.h"
 #include "project/project_writer.h"
-#include "shell/core/recent_projects.h"
+#include "settings/recent_projects.h"
 #include "shell/ui/program_start.h"
 
 using namespace korvex;
@@ -140,7 +140,7 @@ class MainWindowTest : public QObject {
     QVERIFY(f.window->openProject(QString::fromStdString(path)));
     QVERIFY(f.window->windowTitle().contains("Korvex"));
     QCOMPARE(f.window->project().projectPath, path);
-    shell::RecentProjects recent(f.context.settings);
+    settings::RecentProjects recent(f.context.settings);
     QCOMPARE(recent.readSlots()[0], path);
     // Opening it again leaves the list as it is.
     QVERIFY(f.window->openProject(QString::fromStdString(path)));
@@ -151,10 +151,10 @@ class MainWindowTest : public QObject {
   void aMissingRecentProjectIsMarkedAbsent() {
     WindowFixture f;
     std::string gone = f.home.file("gone.kxp");
-    shell::RecentProjects recent(f.context.settings);
+    settings::RecentProjects recent(f.context.settings);
     QVERIFY(recent.putInFront(gone));
     f.window->openRecentProject(1);
-    QCOMPARE(recent.readSlots()[0], std::string(shell::absentProjectText("english")));
+    QCOMPARE(recent.readSlots()[0], std::string(settings::absentProjectText("english")));
     QCOMPARE(f.messages.size(), 1);
     QVERIFY(f.window->project().projectState.empty());
     // Choosing an absent slot does nothing.
@@ -183,7 +183,7 @@ class MainWindowTest : public QObject {
   void russianCaptionsAreDecodedFromTheirCodePage() {
     WindowFixture f;
     f.context.languageName = "russian";
-    QVERIFY(f.context.language.loadLanguageFile(shell::languageFilePath(f.context.paths, "russian")));
+    QVERIFY(f.context.language.loadLanguageFile(settings::languageFilePath(f.context.paths, "russian")));
     f.window->applyLanguage("form_main");
     QCOMPARE(f.window->findChild<QToolButton*>("statictext1")->text(), QString::fromUtf8("Старт"));
     QCOMPARE(f.window->findChild<QAction*>("N3")->text(), QString::fromUtf8("Прервать закачку данного потока"));
@@ -205,8 +205,8 @@ class MainWindowTest : public QObject {
     QVERIFY(f.window->openProject(QString::fromStdString(path)));
     const std::string page = "http://127.0.0.1:1/page.htm";
     const std::string script = "http://127.0.0.1:1/run.sh";
-    std::string pageFile = f.home.path() + "/" + mirror::ToLocalPath(page, false);
-    std::string scriptFile = f.home.path() + "/" + mirror::ToLocalPath(script, false);
+    std::string pageFile = f.home.path() + "/" + model::ToLocalPath(page, false);
+    std::string scriptFile = f.home.path() + "/" + model::ToLocalPath(script, false);
     std::filesystem::create_directories(std::filesystem::path(pageFile).parent_path());
     QFile(QString::fromStdString(pageFile)).open(QIODevice::WriteOnly);
     QFile scriptOut(QString::fromStdString(scriptFile));
@@ -228,29 +228,29 @@ class MainWindowTest : public QObject {
 
   void theWindowPlaceIsWrittenAtExitOnlyWhenKept() {
     WindowFixture f;
-    QVERIFY(f.context.settings.writeFlag(shell::kSavePositionAndSize, shell::kParam, false));
-    QVERIFY(f.context.settings.writeNumber(shell::kFormWidth, shell::kParam, 1));
+    QVERIFY(f.context.settings.writeFlag(settings::kSavePositionAndSize, settings::kParam, false));
+    QVERIFY(f.context.settings.writeNumber(settings::kFormWidth, settings::kParam, 1));
     f.window->show();
     f.window->close();
-    QCOMPARE(f.context.settings.readNumber(shell::kFormWidth), 1);
+    QCOMPARE(f.context.settings.readNumber(settings::kFormWidth), 1);
 
     WindowFixture g;
-    QVERIFY(g.context.settings.writeFlag(shell::kSavePositionAndSize, shell::kParam, true));
-    QVERIFY(g.context.settings.writeNumber(shell::kFormWidth, shell::kParam, 910));
-    QVERIFY(g.context.settings.writeNumber(shell::kFormHeight, shell::kParam, 620));
+    QVERIFY(g.context.settings.writeFlag(settings::kSavePositionAndSize, settings::kParam, true));
+    QVERIFY(g.context.settings.writeNumber(settings::kFormWidth, settings::kParam, 910));
+    QVERIFY(g.context.settings.writeNumber(settings::kFormHeight, settings::kParam, 620));
     g.window->placeWindow();
     QCOMPARE(g.window->size(), QSize(910, 620));
     g.window->show();
     g.window->resize(950, 640);
     g.window->close();
-    QCOMPARE(g.context.settings.readNumber(shell::kFormWidth), 950);
-    QCOMPARE(g.context.settings.readNumber(shell::kFormHeight), 640);
+    QCOMPARE(g.context.settings.readNumber(settings::kFormWidth), 950);
+    QCOMPARE(g.context.settings.readNumber(settings::kFormHeight), 640);
   }
 
   void startingNeedsTheLanguageFileAndThePageTypes() {
     test::TempFolder home;
     test::TempFolder data;
-    shell::ProgramPaths paths = test::programPathsIn(home.path());
+    settings::ProgramPaths paths = test::programPathsIn(home.path());
     paths.dataDir = data.path();
     const QString lock = QString::fromStdString(home.file("korvex.lock"));
     const std::string language = data.path() + "/Language/eng.lng";

@@ -60,9 +60,9 @@ struct CrawlFixture {
     addresses.sort();
     return addresses;
   }
-  crawl::UrlStatus markOf(const std::string& path) {
+  model::UrlStatus markOf(const std::string& path) {
     auto index = f.window->queue().find(server.url(path));
-    return index ? f.window->queue().mark(*index) : crawl::kNoMark;
+    return index ? f.window->queue().mark(*index) : model::kNoMark;
   }
   bool getArrived(const std::string& path) {
     for (const auto& request : server.requestsFor(path))
@@ -102,7 +102,7 @@ class WindowCrawlTest : public QObject {
     QCOMPARE(streams->item(0, 0)->text(), c.entry(84) + " 1:");
     QCOMPARE(streams->item(0, 3)->text(), c.entry(86));
     QVERIFY(!c.f.window->statusPanelText(3).isEmpty());
-    QCOMPARE(c.markOf("/page.htm"), crawl::kDone);
+    QCOMPARE(c.markOf("/page.htm"), model::kDone);
     QVERIFY(c.stateFile().find("Razm=") != std::string::npos);
     QVERIFY(c.f.messages.contains(c.entry(68) + QString::fromStdString(c.f.window->project().projectFolder) + c.entry(69)));
     QVERIFY(c.button("statictext1")->isEnabled());
@@ -131,8 +131,8 @@ class WindowCrawlTest : public QObject {
     QVERIFY(!c.f.window->crawlRunning());
     QVERIFY(c.button("statictext1")->isEnabled());
     QVERIFY(!c.button("statictext2")->isEnabled());
-    QCOMPARE(c.markOf("/a.txt"), crawl::kDone);
-    QVERIFY(c.markOf("/slow.zip") != crawl::kDone);
+    QCOMPARE(c.markOf("/a.txt"), model::kDone);
+    QVERIFY(c.markOf("/slow.zip") != model::kDone);
     QVERIFY(c.stateFile().find("Razm=4") != std::string::npos);
   }
 
@@ -143,7 +143,7 @@ class WindowCrawlTest : public QObject {
     QVERIFY(c.newListProject({"/a.txt", "/slow.txt"}));
     c.f.window->show();
     c.button("statictext1")->click();
-    QTRY_VERIFY_WITH_TIMEOUT(c.getArrived("/slow.txt") && c.markOf("/a.txt") == crawl::kDone, kRunBoundMs);
+    QTRY_VERIFY_WITH_TIMEOUT(c.getArrived("/slow.txt") && c.markOf("/a.txt") == model::kDone, kRunBoundMs);
     std::error_code ignored;
     std::filesystem::remove(c.f.window->project().crawlStatePath(), ignored);
     c.f.window->close();
@@ -166,8 +166,8 @@ class WindowCrawlTest : public QObject {
     streams->selectRow(row);
     c.f.window->findChild<QAction*>("N3")->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(!c.f.window->crawlRunning(), kRunBoundMs);
-    QCOMPARE(c.markOf("/slow.txt"), crawl::kStopped);
-    QCOMPARE(c.markOf("/a.txt"), crawl::kDone);
+    QCOMPARE(c.markOf("/slow.txt"), model::kStopped);
+    QCOMPARE(c.markOf("/a.txt"), model::kDone);
     QCOMPARE(c.f.window->statusPanelText(1), c.entry(35));
     QCOMPARE(c.listedAddresses(), QStringList({QString::fromStdString(c.server.url("/a.txt"))}));
   }

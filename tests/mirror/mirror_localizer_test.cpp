@@ -10,9 +10,9 @@
 
 #include "analysis/url_resolution.h"
 #include "common/file_io.h"
-#include "crawl/url_queue.h"
 #include "mirror/link_localizer.h"
-#include "mirror/local_paths.h"
+#include "model/local_paths.h"
+#include "model/url_queue.h"
 #include "project/project_settings.h"
 #include "support/link_checker.h"
 #include "support/mirror_site.h"
@@ -181,7 +181,7 @@ TEST(LocalizeCommand, RefusedWithoutAnOpenSiteProject) {
     auto settings = siteProject(mirror.folder.path());
     settings.kind = c.kind;
     settings.projectState = c.state;
-    crawl::UrlQueue queue;
+    model::UrlQueue queue;
     queue.setOnDisk(mirror.onDisk);
     test::RecordingUserInterface ui;
     LocalizeSummary summary = RunLocalizeCommand(settings, queue, kPageTypes, ui, languageText);
@@ -199,7 +199,7 @@ TEST(LocalizeCommand, LocalizesEverythingWithTheFlagOffAndKeepsItOff) {
   auto settings = siteProject(mirror.folder.path());
   settings.localizeLinks = false;
   settings.projectState = project::kStateNew;
-  crawl::UrlQueue queue;
+  model::UrlQueue queue;
   queue.setOnDisk(mirror.onDisk);
   test::RecordingUserInterface ui;
   LocalizeSummary summary = RunLocalizeCommand(settings, queue, kPageTypes, ui, languageText);
@@ -216,7 +216,7 @@ TEST(LocalizeAfterRun, SiteProjectsFromTheRunsFirstEntryErrorsSilent) {
     SmallMirror mirror;
     auto settings = siteProject(mirror.folder.path());
     settings.kind = kind;
-    crawl::UrlQueue queue;
+    model::UrlQueue queue;
     auto onDisk = mirror.onDisk;
     onDisk.push_back("http://www.example.org/" + std::string(250, 'n') + ".htm");
     mirror.folder.write("www.example.org/" + std::string(250, 'n') + ".htm", kFolderLink);
@@ -241,7 +241,7 @@ void expectSiteIsComplete(const std::vector<test::SitePage>& pages, const std::s
       if (link.rfind("http://example.org", 0) == 0) link.insert(7, "www.");
       auto forms = analysis::FormsOfFoundLink(link, page.address, analysis::IsFolderAddress(page.address));
       ASSERT_TRUE(forms.has_value()) << link;
-      auto file = StoredFilePath(projectFolder, forms->stored);
+      auto file = model::StoredFilePath(projectFolder, forms->stored);
       ASSERT_TRUE(file.ok()) << link;
       EXPECT_TRUE(fileExists(*file)) << page.address << " links " << link << " stored as " << *file;
     }

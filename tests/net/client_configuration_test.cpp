@@ -4,8 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "project/password_protection.h"
-#include "shell/core/program_settings.h"
+#include "crawl/proxy_settings.h"
+#include "settings/password_protection.h"
+#include "settings/program_settings.h"
 #include "support/temp_folder.h"
 #include "support/test_http_server.h"
 
@@ -15,17 +16,17 @@ namespace {
 class ClientConfigurationTest : public ::testing::Test {
  protected:
   void storeProxy(bool enabled, const std::string& password) {
-    ASSERT_TRUE(m_ini.writeTexts({{shell::kSaveInternetSettings, shell::kProxy, enabled ? "1" : "0"},
-                                  {shell::kSaveInternetSettings, shell::kProxyName, "127.0.0.1"},
-                                  {shell::kSaveInternetSettings, shell::kProxyPort, std::to_string(m_proxy.port())},
-                                  {shell::kSaveInternetSettings, shell::kProxyLogin, "puser"},
-                                  {shell::kSaveInternetSettings, shell::kProxyPassword, password}})
+    ASSERT_TRUE(m_ini.writeTexts({{settings::kSaveInternetSettings, settings::kProxy, enabled ? "1" : "0"},
+                                  {settings::kSaveInternetSettings, settings::kProxyName, "127.0.0.1"},
+                                  {settings::kSaveInternetSettings, settings::kProxyPort, std::to_string(m_proxy.port())},
+                                  {settings::kSaveInternetSettings, settings::kProxyLogin, "puser"},
+                                  {settings::kSaveInternetSettings, settings::kProxyPassword, password}})
                     .ok());
   }
 
   test::TempFolder m_folder;
-  shell::ProgramSettings m_ini{m_folder.file("korvex.ini")};
-  project::PasswordProtector m_protector{m_folder.file("secret.key")};
+  settings::ProgramSettings m_ini{m_folder.file("korvex.ini")};
+  settings::PasswordProtector m_protector{m_folder.file("secret.key")};
   test::TestHttpServer m_proxy;
 };
 
@@ -46,14 +47,14 @@ TEST_F(ClientConfigurationTest, ProxyIsReadFromTheSettingsFile) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     storeProxy(c.enabled, c.stored);
-    ProxySettings proxy = readProxySettings(m_ini, m_protector);
+    ProxySettings proxy = crawl::readProxySettings(m_ini, m_protector);
     EXPECT_EQ(proxy.host, c.host);
     EXPECT_EQ(proxy.password, c.password);
     EXPECT_EQ(proxy.port, c.enabled ? m_proxy.port() : 0);
     EXPECT_EQ(proxy.login, c.enabled ? "puser" : "");
   }
   test::TempFolder empty;
-  EXPECT_EQ(readProxySettings(shell::ProgramSettings(empty.file("none.ini")), m_protector).host, "");
+  EXPECT_EQ(crawl::readProxySettings(settings::ProgramSettings(empty.file("none.ini")), m_protector).host, "");
 }
 
 TEST_F(ClientConfigurationTest, EveryClientSendsTheProxyAndServerCredentials) {
@@ -67,7 +68,7 @@ TEST_F(ClientConfigurationTest, EveryClientSendsTheProxyAndServerCredentials) {
   page.userAgent = "kept";
   second.setSettings(page);
   HttpClient* clients[] = {&first, &second};
-  applyConnectionToClients(clients, readProxySettings(m_ini, m_protector), "anna", "secret");
+  applyConnectionToClients(clients, crawl::readProxySettings(m_ini, m_protector), "anna", "secret");
   applyUserAgent(clients, "Opera 7.54");
   EXPECT_EQ(second.settings().receiveBuffer, kPageReceiveBuffer);
 
@@ -85,7 +86,7 @@ TEST_F(ClientConfigurationTest, EveryClientSendsTheProxyAndServerCredentials) {
   test::TestHttpServer direct;
   direct.addRoute({.path = "/doc.htm", .body = "d"});
   storeProxy(false, "");
-  applyConnectionToClients(clients, readProxySettings(m_ini, m_protector), "", "");
+  applyConnectionToClients(clients, crawl::readProxySettings(m_ini, m_protector), "", "");
   ASSERT_TRUE(first.head(direct.url("/doc.htm")).ok());
   EXPECT_FALSE(direct.requests().back().hasHeader("Authorization"));
   EXPECT_EQ(m_proxy.requests().size(), 4u);  // each client: unasked, then with the log-in

@@ -27,9 +27,9 @@ std::string stateFile(const std::vector<std::string>& onDisk, const std::string&
   return s + "[Byte In]\r\nByte=" + bytes + "\r\n[Replace files]\r\nRazm=0\r\n";
 }
 
-std::string marksOf(const crawl::UrlQueue& q) {
+std::string marksOf(const model::UrlQueue& q) {
   std::string m;
-  for (int i = 0; i < q.count(); ++i) m.push_back(q.mark(i) == crawl::kNoMark ? ' ' : q.mark(i));
+  for (int i = 0; i < q.count(); ++i) m.push_back(q.mark(i) == model::kNoMark ? ' ' : q.mark(i));
   return m;
 }
 
@@ -43,7 +43,7 @@ TEST(CrawlState, MarksAsReadWithAndWithoutUpdateLinks) {
     const char* marks;
   };
   for (const auto& c : {Case{false, false, "..#-trs  "}, Case{true, false, "..#....  "}, Case{false, true, "...-trs  "}}) {
-    crawl::UrlQueue q;
+    model::UrlQueue q;
     CrawlStateReadOptions options;
     options.updateLinks = c.updateLinks;
     options.updateFiles = c.updateFiles;
@@ -54,9 +54,9 @@ TEST(CrawlState, MarksAsReadWithAndWithoutUpdateLinks) {
 
 TEST(CrawlState, StopWritesEverythingCompletionRemovesDuplicates) {
   test::TempFolder dir;
-  crawl::UrlQueue q;
+  model::UrlQueue q;
   for (auto a : {"http://h/1", "http://h/2", "http://h/p.php?a=1", "http://h/2", "http://h/5"}) ASSERT_TRUE(q.append(a, true));
-  q.setMark(1, crawl::kFetching);
+  q.setMark(1, model::kFetching);
   ASSERT_TRUE(q.addOnDisk("http://h/1"));
   auto c = q.counters();
   c.bytesTotal = 1234;
@@ -73,12 +73,12 @@ TEST(CrawlState, StopWritesEverythingCompletionRemovesDuplicates) {
 
 TEST(CrawlState, RoundTripKeepsAddressesWithEqualsAndEmptyMarks) {
   test::TempFolder dir;
-  crawl::UrlQueue q;
-  ASSERT_TRUE(q.appendRaw("http://h/p.php?a=1&b=2", crawl::kDone));
-  ASSERT_TRUE(q.appendRaw("http://h/x", crawl::kNoMark));
-  ASSERT_TRUE(q.appendRaw("http://h/busy", crawl::kFetching));
+  model::UrlQueue q;
+  ASSERT_TRUE(q.appendRaw("http://h/p.php?a=1&b=2", model::kDone));
+  ASSERT_TRUE(q.appendRaw("http://h/x", model::kNoMark));
+  ASSERT_TRUE(q.appendRaw("http://h/busy", model::kFetching));
   ASSERT_TRUE(WriteCrawlState(dir.file("a.dat"), q, true).ok());
-  crawl::UrlQueue back;
+  model::UrlQueue back;
   ASSERT_TRUE(ReadCrawlState(dir.file("a.dat"), back, {}).ok());
   ASSERT_EQ(back.count(), 3);
   EXPECT_EQ(back.address(0), "http://h/p.php?a=1&b=2");
@@ -88,7 +88,7 @@ TEST(CrawlState, RoundTripKeepsAddressesWithEqualsAndEmptyMarks) {
 TEST(CrawlState, VanishedFilesAreDroppedFromTheListAndTheRewrite) {
   test::TempFolder dir;
   std::string path = dir.write("p.dat", stateFile({"http://h/a", "http://h/b", "http://h/c"}, "x", {"http://h/a"}));
-  crawl::UrlQueue q;
+  model::UrlQueue q;
   std::vector<std::string> listed;
   CrawlStateReadOptions options;
   options.storedFileExists = [](const std::string& a) { return a != "http://h/b"; };
@@ -117,13 +117,13 @@ TEST(CrawlState, DamagedFilesFailClearlyAndStayOnDisk) {
   };
   for (const auto& c : cases) {
     std::string path = dir.write("bad.dat", c.content);
-    crawl::UrlQueue q;
+    model::UrlQueue q;
     auto s = ReadCrawlState(path, q, {});
     ASSERT_FALSE(s.ok()) << c.name;
     EXPECT_EQ(s.error().code, c.code) << c.name;
     EXPECT_EQ(dir.read("bad.dat"), c.content) << c.name;
   }
-  crawl::UrlQueue q;
+  model::UrlQueue q;
   EXPECT_EQ(ReadCrawlState(dir.file("missing.dat"), q, {}).error().code, ErrorCode::Io);
 }
 
@@ -131,7 +131,7 @@ TEST(CrawlState, ShortFileReadsMissingLinesAsEmpty) {
   test::TempFolder dir;
   // Two entries promised, the address list cut after the first; the byte line is missing.
   std::string path = dir.write("p.dat", "[OnDisk]\r\nKol URLs=0\r\n[Turn INF]\r\nRazm=2\r\nN1=.\r\nN2=#\r\n[Turn]\r\nN1=http://h/\r\n");
-  crawl::UrlQueue q;
+  model::UrlQueue q;
   auto s = ReadCrawlState(path, q, {});
   EXPECT_FALSE(s.ok());  // the byte counter line is missing: a conversion error
   EXPECT_EQ(q.count(), 2);
@@ -141,7 +141,7 @@ TEST(CrawlState, ShortFileReadsMissingLinesAsEmpty) {
 TEST(CrawlState, FailedWriteLeavesThePreviousFile) {
   test::TempFolder dir;
   std::string path = dir.write("p.dat", "previous");
-  crawl::UrlQueue q;
+  model::UrlQueue q;
   // A folder in the way of the temporary file's rename target makes the write fail.
   std::string blocked = dir.path() + "/folder.dat";
   ASSERT_EQ(::mkdir(blocked.c_str(), 0755), 0);
@@ -152,7 +152,7 @@ TEST(CrawlState, FailedWriteLeavesThePreviousFile) {
 
 TEST(EmailFile, CleanedDuplicatesRemovedBeforeCleaning) {
   test::TempFolder dir;
-  crawl::UrlQueue q;
+  model::UrlQueue q;
   for (auto e : {"mailto:a@b.org", "a@b.org", "mailto:=c@d.org?subject=x", "a@b.org", "e@f.org more"}) ASSERT_TRUE(q.addEmail(e));
   ASSERT_TRUE(WriteEmailFile(dir.file("p.eml"), q).ok());
   EXPECT_EQ(dir.read("p.eml"), "a@b.org\r\na@b.org\r\nc@d.org\r\ne@f.org\r\n");
@@ -160,7 +160,7 @@ TEST(EmailFile, CleanedDuplicatesRemovedBeforeCleaning) {
 
 TEST(CrawlStateSaver, BackgroundSaveIsConsistentAndExclusive) {
   test::TempFolder dir;
-  crawl::UrlQueue q;
+  model::UrlQueue q;
   for (int i = 0; i < 20000; ++i) ASSERT_TRUE(q.append("http://h/" + std::to_string(i % 15000), true));
   test::RecordingUserInterface ui;
   CrawlStateSaver saver(q, ui);
@@ -173,7 +173,7 @@ TEST(CrawlStateSaver, BackgroundSaveIsConsistentAndExclusive) {
   EXPECT_TRUE(saver.lastBackgroundResult().ok());
   ui.runPostedTasks();
   EXPECT_EQ(ui.panelHistory(1), (std::vector<std::string>{"saving", "saved", "running"}));
-  crawl::UrlQueue back;
+  model::UrlQueue back;
   ASSERT_TRUE(ReadCrawlState(dir.file("p.dat"), back, {}).ok());
   EXPECT_EQ(back.count(), 16000);  // the stop write came last: every entry, duplicates emptied earlier
 }
@@ -200,7 +200,7 @@ TEST(CrawlState, ReadsFilesWithAnyLineEnds) {
     std::string text = crlf;
     for (std::size_t at = 0; (at = text.find("\r\n", at)) != std::string::npos;) text.replace(at, 2, end), at += 1;
     std::string path = dir.write("p.dat", text);
-    crawl::UrlQueue q;
+    model::UrlQueue q;
     ASSERT_TRUE(ReadCrawlState(path, q, {}).ok());
     ASSERT_EQ(q.count(), 2);
     EXPECT_EQ(q.address(1), "http://h/b");

@@ -35,9 +35,9 @@ class ProjectRoundTrip : public ::testing::Test {
   }
 
   test::TempFolder dir;
-  PasswordProtector protector;
+  settings::PasswordProtector protector;
   ProjectSettings settings;
-  crawl::UrlQueue queue;
+  model::UrlQueue queue;
   test::RecordingUserInterface ui;
   std::set<std::string> existing;
   bool brokenTypeTable = false;
@@ -128,7 +128,7 @@ TEST_F(ProjectRoundTrip, KnownLinksProjectCreatedThenOpened) {
   EXPECT_FALSE(settings.openStartPage);
   ASSERT_EQ(queue.count(), 3);
   EXPECT_EQ(queue.address(2), "http://h/p.php?a=1");
-  EXPECT_EQ(queue.mark(0), crawl::kWaiting);
+  EXPECT_EQ(queue.mark(0), model::kWaiting);
   // A known-links state file is not rewritten on opening: it keeps its letter N.
   EXPECT_EQ(dir.read("list.dat"), state);
 }
@@ -216,15 +216,15 @@ TEST_F(ProjectRoundTrip, StartPageShownOnlyWhenAFileWasDownloaded) {
 
 TEST(PasswordProtection, ProtectedValuesRoundTripAndPlainValuesStillRead) {
   test::TempFolder dir;
-  PasswordProtector protector(dir.file("conf/secret.key"));
+  settings::PasswordProtector protector(dir.file("conf/secret.key"));
   auto stored = protector.protect("pa=ss;word");
   ASSERT_TRUE(stored.ok());
-  EXPECT_EQ(stored->rfind(kProtectedMarker, 0), 0u);
+  EXPECT_EQ(stored->rfind(settings::kProtectedMarker, 0), 0u);
   EXPECT_EQ(*protector.unprotect(*stored), "pa=ss;word");
   EXPECT_EQ(*protector.unprotect("plain"), "plain");
   EXPECT_EQ(*protector.protect(""), "");
 
-  PasswordProtector otherUser(dir.file("other/secret.key"));
+  settings::PasswordProtector otherUser(dir.file("other/secret.key"));
   ASSERT_TRUE(otherUser.protect("x").ok());  // creates another key
   EXPECT_FALSE(otherUser.unprotect(*stored).ok());
 }

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "mirror/local_paths.h"
+#include "model/local_paths.h"
 
 namespace korvex::test {
 
@@ -86,7 +86,7 @@ std::string pageText(const std::string& title, const std::vector<std::string>& l
 StoredSite StoreSite(const std::string& projectFolder, const std::vector<SitePage>& pages) {
   StoredSite site;
   for (const auto& page : pages) {
-    auto file = mirror::StoredFilePath(projectFolder, page.address);
+    auto file = model::StoredFilePath(projectFolder, page.address);
     if (!file) throw std::runtime_error("no stored path for " + page.address);
     std::filesystem::create_directories(std::filesystem::path(*file).parent_path());
     std::ofstream out(*file, std::ios::binary | std::ios::trunc);

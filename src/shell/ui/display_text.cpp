@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "shell/core/program_settings.h"
+#include "settings/program_settings.h"
 
 namespace korvex::shell {
 namespace {
@@ -41,7 +41,7 @@ QString displayText(std::string_view text, std::string_view languageName) {
   QByteArray bytes(text.data(), static_cast<qsizetype>(text.size()));
   QString utf8 = QString::fromUtf8(bytes);
   if (utf8.toUtf8() == bytes) return utf8;
-  const char* codePage = languageName == kLanguageRussian ? "CP1251" : "CP1252";
+  const char* codePage = languageName == settings::kLanguageRussian ? "CP1251" : "CP1252";
   return QString::fromStdString(decodeSingleByte(text, codePage));
 }
 

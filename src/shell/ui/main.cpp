@@ -3,7 +3,7 @@
 #include <QMessageBox>
 #include <QTimer>
 
-#include "shell/core/program_paths.h"
+#include "settings/program_paths.h"
 #include "shell/ui/engine_crawl_runner.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/program_start.h"
@@ -13,8 +13,8 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   app.setApplicationName("korvex");
 
-  ProgramContext context(resolveProgramPaths(currentExecutablePath("korvex")),
-                         korvex::project::PasswordProtector::defaultKeyFilePath());
+  ProgramContext context(korvex::settings::resolveProgramPaths(korvex::settings::currentExecutablePath("korvex")),
+                         korvex::settings::PasswordProtector::defaultKeyFilePath());
   std::unique_ptr<SingleInstance> instance;
   StartOutcome start = prepareProgramStart(context, instance, instanceLockPath());
   if (!start.proceed) {

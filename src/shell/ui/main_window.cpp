@@ -31,10 +31,10 @@
 #include <algorithm>
 
 #include "common/file_io.h"
-#include "mirror/local_paths.h"
+#include "model/local_paths.h"
 #include "project/project_lifecycle.h"
 #include "project/project_opener.h"
-#include "shell/core/recent_projects.h"
+#include "settings/recent_projects.h"
 #include "shell/ui/display_text.h"
 #include "shell/ui/stream_progress_delegate.h"
 
@@ -208,7 +208,7 @@ MainWindow::MainWindow(ProgramContext& context, CrawlRunnerFactory crawlFactory,
   for (const char* name : kNotYetAvailable) setEnabledOf(findChild<QObject*>(name), false);
   setProjectCommandsEnabled(false);
 
-  m_project.lastFolder = m_context.settings.readText(kPathToProjects);
+  m_project.lastFolder = m_context.settings.readText(settings::kPathToProjects);
   if (crawlFactory) {
     crawl::CrawlEnvironment environment{
         .project = m_project,
@@ -470,7 +470,7 @@ void MainWindow::applyLanguage(const std::string& windowSection) {
     QString fromTable = text(entry);
     return fromTable.isEmpty() ? design : fromTable;
   });
-  (void)RecentProjects(m_context.settings).translateAbsentTexts(m_context.languageName);
+  (void)settings::RecentProjects(m_context.settings).translateAbsentTexts(m_context.languageName);
 }
 
 // --- what the core shows ----------------------------------------------------------------
@@ -580,7 +580,7 @@ bool MainWindow::openProject(const QString& namedPath) {
     if (path.isEmpty()) return false;
   }
   std::string corePath = coreText(path);
-  (void)RecentProjects(m_context.settings).putInFront(corePath);
+  (void)settings::RecentProjects(m_context.settings).putInFront(corePath);
   m_project.projectPath = corePath;
 
   project::OpenProjectHooks hooks = project::mirrorOpenHooks(corePath);
@@ -596,13 +596,13 @@ void MainWindow::showRecentProjects() {
     m_ui->showMessage(MessageKind::Warning, m_context.language.entry(kLanguageSectionMain, 75), MessageButtons::Ok);
     return;
   }
-  RecentProjects recent(m_context.settings);
+  settings::RecentProjects recent(m_context.settings);
   if (!recent.menuItems(m_context.languageName)) return;
   auto slotValues = recent.readSlots();
   QMenu menu(this);
   menu.setObjectName("recentProjectsMenu");
   QIcon icon = style()->standardIcon(QStyle::SP_FileIcon);
-  for (int slot = 1; slot <= kRecentProjectSlots; ++slot) {
+  for (int slot = 1; slot <= settings::kRecentProjectSlots; ++slot) {
     if (slotValues[slot - 1] == " ") continue;
     QAction* item = menu.addAction(icon, displayText(slotValues[slot - 1], m_context.languageName));
     item->setData(slot);
@@ -613,10 +613,10 @@ void MainWindow::showRecentProjects() {
 }
 
 void MainWindow::openRecentProject(int slot) {
-  if (slot < 1 || slot > kRecentProjectSlots) return;
-  RecentProjects recent(m_context.settings);
+  if (slot < 1 || slot > settings::kRecentProjectSlots) return;
+  settings::RecentProjects recent(m_context.settings);
   std::string value = recent.readSlots()[slot - 1];
-  if (isAbsentProjectText(value)) return;
+  if (settings::isAbsentProjectText(value)) return;
   if (fileExists(value)) {
     openProject(QString::fromStdString(value));
     return;
@@ -712,7 +712,7 @@ void MainWindow::toggleTaskPane() {
 void MainWindow::openStoredDocument(int row) {
   if (m_files->rowCount() == 0 || row < 0 || row >= m_files->rowCount()) return;
   std::string address = coreText(m_files->item(row, 1)->text());
-  std::string local = mirror::ToLocalPath(address, false);
+  std::string local = model::ToLocalPath(address, false);
   std::string folder;
   std::string file;
   std::size_t slash = local.rfind('/');
@@ -744,30 +744,30 @@ void MainWindow::handleCommandLine(const QStringList& arguments) {
 }
 
 void MainWindow::placeWindow() {
-  ProgramSettings& settings = m_context.settings;
-  if (settings.readFlag(kSavePositionAndSize)) {
-    int left = static_cast<int>(settings.readNumber(kFormLeft));
-    int top = static_cast<int>(settings.readNumber(kFormTop));
-    int width = static_cast<int>(settings.readNumber(kFormWidth, kParam, 772));
-    int height = static_cast<int>(settings.readNumber(kFormHeight, kParam, 512));
+  settings::ProgramSettings& settings = m_context.settings;
+  if (settings.readFlag(settings::kSavePositionAndSize)) {
+    int left = static_cast<int>(settings.readNumber(settings::kFormLeft));
+    int top = static_cast<int>(settings.readNumber(settings::kFormTop));
+    int width = static_cast<int>(settings.readNumber(settings::kFormWidth, settings::kParam, 772));
+    int height = static_cast<int>(settings.readNumber(settings::kFormHeight, settings::kParam, 512));
     resize(width, height);
     move(left, top);
   } else if (QScreen* display = screen()) {
     QRect area = display->availableGeometry();
     move(area.width() / 2 - width() / 2, area.height() / 2 - height() / 2);
   }
-  setWindowFlag(Qt::WindowStaysOnTopHint, settings.readFlag(kFormStayOnTop));
+  setWindowFlag(Qt::WindowStaysOnTopHint, settings.readFlag(settings::kFormStayOnTop));
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   if (!m_project.projectState.empty() && crawlRunning()) m_crawl->stop();
   m_ui->setDispatcherTimer(false);
-  ProgramSettings& settings = m_context.settings;
-  if (settings.readFlag(kSavePositionAndSize)) {
-    (void)settings.writeTexts({{kFormLeft, kParam, std::to_string(x())},
-                               {kFormTop, kParam, std::to_string(y())},
-                               {kFormWidth, kParam, std::to_string(width())},
-                               {kFormHeight, kParam, std::to_string(height())}});
+  settings::ProgramSettings& settings = m_context.settings;
+  if (settings.readFlag(settings::kSavePositionAndSize)) {
+    (void)settings.writeTexts({{settings::kFormLeft, settings::kParam, std::to_string(x())},
+                               {settings::kFormTop, settings::kParam, std::to_string(y())},
+                               {settings::kFormWidth, settings::kParam, std::to_string(width())},
+                               {settings::kFormHeight, settings::kParam, std::to_string(height())}});
   }
   event->accept();
 }

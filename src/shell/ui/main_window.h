@@ -9,7 +9,7 @@
 #include <string>
 
 #include "common/user_interface.h"
-#include "crawl/url_queue.h"
+#include "model/url_queue.h"
 #include "project/project_settings.h"
 #include "shell/ui/crawl_runner.h"
 #include "shell/ui/program_context.h"
@@ -41,7 +41,7 @@ class MainWindow : public QMainWindow {
   const std::string& languageName() const { return m_context.languageName; }
   QtUserInterface& userInterface() { return *m_ui; }
   project::ProjectSettings& project() { return m_project; }
-  crawl::UrlQueue& queue() { return m_queue; }
+  model::UrlQueue& queue() { return m_queue; }
 
   // Captions of the window from the language table; "form_main" is this window's section.
   void applyLanguage(const std::string& windowSection);
@@ -102,7 +102,7 @@ class MainWindow : public QMainWindow {
 
   ProgramContext& m_context;
   project::ProjectSettings m_project;
-  crawl::UrlQueue m_queue;
+  model::UrlQueue m_queue;
   std::unique_ptr<QtUserInterface> m_ui;
   std::unique_ptr<CrawlRunner> m_crawl;
 

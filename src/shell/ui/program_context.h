@@ -5,17 +5,17 @@
 #include <string>
 
 #include "common/text_lookup.h"
-#include "project/password_protection.h"
-#include "shell/core/language_table.h"
-#include "shell/core/program_paths.h"
-#include "shell/core/program_settings.h"
+#include "settings/language_table.h"
+#include "settings/password_protection.h"
+#include "settings/program_paths.h"
+#include "settings/program_settings.h"
 
 namespace korvex::shell {
 
 inline constexpr const char* kProgramTitle = "Korvex ver 3.27";
 
 struct ProgramContext {
-  explicit ProgramContext(ProgramPaths programPaths, std::string keyFilePath)
+  explicit ProgramContext(settings::ProgramPaths programPaths, std::string keyFilePath)
       : paths(std::move(programPaths)), settings(paths.iniPath), protector(std::move(keyFilePath)) {}
 
   // Language entry section:index, 8-bit as in the language file.
@@ -23,10 +23,10 @@ struct ProgramContext {
     return [this](int section, int index) { return language.entry(section, index); };
   }
 
-  ProgramPaths paths;
-  ProgramSettings settings;
-  LanguageTable language;
-  project::PasswordProtector protector;
+  settings::ProgramPaths paths;
+  settings::ProgramSettings settings;
+  settings::LanguageTable language;
+  settings::PasswordProtector protector;
   std::string languageName;  // "russian", "english" or "german"
 };
 

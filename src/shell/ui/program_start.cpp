@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "shell/core/recent_projects.h"
+#include "settings/recent_projects.h"
 
 namespace korvex::shell {
 
@@ -15,12 +15,12 @@ StartOutcome prepareProgramStart(ProgramContext& context, std::unique_ptr<Single
                                  const QString& lockPath) {
   StartOutcome outcome;
   if (!context.settings.exists())
-    (void)context.settings.writeFirstStartValues(context.paths, isRussianLocale(processEnvironment));
-  context.languageName = context.settings.readText(kLanguage);
-  if (context.languageName.empty()) context.languageName = std::string(kLanguageEnglish);
+    (void)context.settings.writeFirstStartValues(context.paths, settings::isRussianLocale(settings::processEnvironment));
+  context.languageName = context.settings.readText(settings::kLanguage);
+  if (context.languageName.empty()) context.languageName = std::string(settings::kLanguageEnglish);
 
   instance = std::make_unique<SingleInstance>(lockPath);
-  switch (instance->check(context.settings.readFlag(kNoStartTwoCopy))) {
+  switch (instance->check(context.settings.readFlag(settings::kNoStartTwoCopy))) {
     case InstanceCheck::Run: break;
     case InstanceCheck::EndSilently: return outcome;
     case InstanceCheck::LockFailed:
@@ -29,7 +29,7 @@ StartOutcome prepareProgramStart(ProgramContext& context, std::unique_ptr<Single
       return outcome;
   }
 
-  std::string languagePath = languageFilePath(context.paths, context.languageName);
+  std::string languagePath = settings::languageFilePath(context.paths, context.languageName);
   context.language.clearLanguageTable();
   if (!context.language.loadLanguageFile(languagePath)) {
     outcome.exitCode = 1;

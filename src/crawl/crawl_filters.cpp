@@ -1,0 +1,133 @@
+// Admission and dispatch tests of a site crawl; see crawl_filters.h.
+#include "crawl/crawl_filters.h"
+
+#include <algorithm>
+
+#include "analysis/url_resolution.h"
+#include "common/text.h"
+#include "project/project_file.h"
+
+namespace korvex::crawl {
+namespace {
+
+constexpr std::size_t kHostStart = 7;
+
+// The host part of an address (from index 7 to the next "/"), less a leading "www."
+// (any case). Not lower-cased: callers compare case-insensitively.
+std::string_view siteOf(std::string_view address) {
+  if (address.size() < kHostStart + 1) return {};
+  std::string_view host = address.substr(kHostStart);
+  host = host.substr(0, host.find('/'));
+  if (host.size() >= 4 && equalsIgnoreCaseAscii(host.substr(0, 4), "www.")) host.remove_prefix(4);
+  return host;
+}
+
+// The text after the last "." (the whole text when it has none).
+std::string_view afterLastDot(std::string_view text) {
+  std::size_t dot = text.rfind('.');
+  return dot == std::string_view::npos ? text : text.substr(dot + 1);
+}
+
+}  // namespace
+
+CrawlFilters::CrawlFilters(const project::ProjectSettings& settings, model::UrlQueue& queue,
+                           const analysis::PageTypeList& pageTypes)
+    : m_settings(settings), m_queue(queue), m_pageTypes(pageTypes) {}
+
+Status CrawlFilters::reloadOnlyFromSite() {
+  auto lookup = project::ReadProjectKey(m_settings.projectPath, "Only from site", "parametr");
+  if (!lookup) return lookup.error();
+  m_onlyFromSite = lookup->value != "0";
+  return Status::success();
+}
+
+Status CrawlFilters::LoadFileTypeTable() { return analysis::LoadFileTypeTable(m_settings.projectPath, m_fileTypes); }
+
+bool CrawlFilters::OfferLink(std::string_view tested, std::string_view stored) {
+  return m_queue.withLock([&] {
+    if (IsQueued(tested)) return false;
+    if (!IsSameSite(tested)) return false;
+    if (IsIgnoredUrl(tested)) return false;
+    return m_queue.append(stored, IsWantedType(stored));
+  });
+}
+
+bool CrawlFilters::offerFoundLink(std::string_view link, std::string_view base, bool baseIsFolder,
+                                  bool resolveRootedStored) {
+  return m_resolver.resolve(link, base, baseIsFolder, resolveRootedStored) &&
+         OfferLink(m_resolver.tested(), m_resolver.stored());
+}
+
+bool CrawlFilters::IsQueued(std::string_view address) const {
+  m_scratch.clear();
+  for (char c : address)
+    if (c != ' ') m_scratch.push_back(asciiLower(c));
+  return m_queue.containsLowered(m_scratch);
+}
+
+std::string_view CrawlFilters::startSite() const {
+  if (m_startSiteOf != m_settings.startUrl) {
+    m_startSiteOf = m_settings.startUrl;
+    m_startSite = toLowerAscii(siteOf(m_settings.startUrl));
+  }
+  return m_startSite;
+}
+
+bool CrawlFilters::IsSameSite(std::string_view address) const {
+  if (!m_onlyFromSite) return true;
+  return equalsIgnoreCaseAscii(siteOf(address), startSite());
+}
+
+bool CrawlFilters::IsIgnoredUrl(std::string_view address) const {
+  if (m_settings.ignoreList.empty()) return false;
+  return project::IsIgnoredUrl(m_settings, std::string(address));
+}
+
+bool CrawlFilters::IsWantedType(std::string_view address) const {
+  if (m_settings.isKnownLinks()) return true;
+  if (m_settings.downloadAllFiles) return true;
+  std::string fileAddress = model::ToFileAddress(address);
+  std::string_view extension = afterLastDot(fileAddress);
+  if (extension.size() > 5) {
+    std::string prefix = toLowerAscii(extension.substr(0, 3));
+    if (prefix != "php" && prefix != "asp" && prefix != "cgi") return false;
+    return m_fileTypes.contains(prefix);
+  }
+  return m_fileTypes.contains(extension);
+}
+
+bool CrawlFilters::IsWithinLevel(std::string_view address) const {
+  if (m_settings.isKnownLinks()) return true;
+  std::string fileAddress = model::ToFileAddress(address);
+  auto slashes = std::count(fileAddress.begin(), fileAddress.end(), '/');
+  return slashes - 1 <= static_cast<std::ptrdiff_t>(m_settings.scanLevel);
+}
+
+bool CrawlFilters::IsBelowStart(std::string_view address) const {
+  if (!m_settings.scanOnDeep || address.empty()) return true;
+  std::string_view start = m_settings.startUrl;
+  std::size_t lastSlash = start.rfind('/');
+  std::string_view startFolder =
+      lastSlash != std::string_view::npos && lastSlash > kHostStart ? start.substr(kHostStart, lastSlash - kHostStart)
+                                                                    : std::string_view{};
+  std::string fileAddress = model::ToFileAddress(address);
+  std::string_view extension = afterLastDot(fileAddress);
+  extension = extension.substr(0, extension.find('_'));
+  if (!m_pageTypes.contains(extension)) return true;
+  return fileAddress.find(startFolder) != std::string::npos;
+}
+
+SizeLimits CrawlFilters::SizeLimitsFor(std::string_view address) const {
+  if (m_settings.downloadAllFiles) return {};
+  std::string fileAddress = model::ToFileAddress(address);
+  std::string_view extension = afterLastDot(fileAddress);
+  extension = extension.substr(0, extension.find('?'));
+  const analysis::FileTypeRow* row = m_fileTypes.find(extension);
+  if (row == nullptr) return {};
+  auto lower = parseDecimal(row->lowerLimit);
+  auto upper = parseDecimal(row->upperLimit);
+  if (!lower || !upper) return {};
+  return {static_cast<std::int32_t>(*lower), static_cast<std::int32_t>(*upper)};
+}
+
+}  // namespace korvex::crawl

@@ -1,0 +1,39 @@
+#include "analysis/page_type_list.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/temp_folder.h"
+
+namespace korvex::analysis {
+namespace {
+
+TEST(PageTypeList, SubstringTest) {
+  PageTypeList list(std::vector<std::string>{"htm", "php"});
+  EXPECT_EQ(list.text(), "|htm|php");
+  EXPECT_TRUE(list.contains("htm"));
+  EXPECT_TRUE(list.contains("ht"));
+  EXPECT_TRUE(list.contains("m|p"));
+  EXPECT_FALSE(list.contains("html"));
+  EXPECT_FALSE(list.contains(""));
+}
+
+TEST(PageTypeList, LoadsTheDataFile) {
+  test::TempFolder folder;
+  auto list = PageTypeList::load(folder.write("parser.db", "htm\r\nhtml\r\nasp\r\n"));
+  ASSERT_TRUE(list.ok());
+  EXPECT_EQ(list->text(), "|htm|html|asp");
+  EXPECT_FALSE(PageTypeList::load(folder.file("none.db")).ok());
+}
+
+TEST(PageTypeList, TheSuppliedListKnowsTheUsualPages) {
+  auto list = PageTypeList::load(std::string(KORVEX_DATA_DIR) + "/Data/parser.db");
+  ASSERT_TRUE(list.ok());
+  for (const char* page : {"htm", "html", "php", "asp"}) EXPECT_TRUE(list->contains(page)) << page;
+  for (const char* other : {"gif", "zip", ""}) EXPECT_FALSE(list->contains(other)) << other;
+}
+
+}  // namespace
+}  // namespace korvex::analysis
