@@ -3,6 +3,7 @@
 
 #include "analysis/flash_links.h"
 #include "analysis/html_tokenizer.h"
+#include "analysis/page_type_list.h"
 #include "analysis/text_links.h"
 #include "common/text.h"
 #include "project/project_settings.h"
@@ -22,7 +23,7 @@ DocumentAnalysis ChooseDocumentAnalysis(std::string_view relativeMirrorPath, std
                                         bool parseSwf, PageOrigin origin) {
   const std::string extension = AnalysisExtension(relativeMirrorPath);
   if (extension.empty()) return DocumentAnalysis::None;
-  if (pageTypeList.find(extension) != std::string_view::npos) return DocumentAnalysis::Page;
+  if (ListsPageType(pageTypeList, extension)) return DocumentAnalysis::Page;
   if (origin == PageOrigin::StartPage) return DocumentAnalysis::None;
   if (extension.find("css") != std::string::npos) return DocumentAnalysis::StyleSheet;
   if (parseSwf && extension.find("swf") != std::string::npos) return DocumentAnalysis::Flash;

@@ -17,8 +17,8 @@ enum class DocumentAnalysis { None, Page, StyleSheet, Flash };
 // relative mirror path, lower-cased and cut before its first "_" (page.htm_x=1 -> htm).
 std::string AnalysisExtension(std::string_view relativeMirrorPath);
 
-// `pageTypeList` is the "|htm|html|..." text of the page types; the test is a substring
-// test and an empty extension is never a page. Style sheets ("css" in the extension)
+// `pageTypeList` is the "|htm|html|..." text of the page types; the extension must be one
+// of its entries, and an empty extension is never a page. Style sheets ("css" in the extension)
 // and Flash movies ("swf", when `parseSwf`) are scanned only for a stream's download.
 DocumentAnalysis ChooseDocumentAnalysis(std::string_view relativeMirrorPath, std::string_view pageTypeList,
                                         bool parseSwf, PageOrigin origin);

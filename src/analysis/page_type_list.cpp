@@ -6,6 +6,18 @@
 
 namespace korvex::analysis {
 
+bool ListsPageType(std::string_view listText, std::string_view extension) {
+  if (extension.empty()) return false;
+  for (std::size_t at = listText.find(extension); at != std::string_view::npos;
+       at = listText.find(extension, at + 1)) {
+    const std::size_t end = at + extension.size();
+    const bool startsEntry = at > 0 && listText[at - 1] == '|';
+    const bool endsEntry = end == listText.size() || listText[end] == '|';
+    if (startsEntry && endsEntry) return true;
+  }
+  return false;
+}
+
 PageTypeList::PageTypeList(const std::vector<std::string>& lines) {
   for (const auto& line : lines) {
     m_text.push_back('|');

@@ -16,7 +16,7 @@ namespace korvex::analysis {
 namespace {
 
 TEST(DocumentAnalysis, ChoosesByTheExtensionOfTheMirrorPath) {
-  const std::string types = "|htm|html|shtml|php|asp|";
+  const std::string types = "|htm|html|shtml|php|asp|jsp|";
   using enum DocumentAnalysis;
   struct Case { const char* path; bool parseSwf; PageOrigin origin; DocumentAnalysis expected; };
   const Case cases[] = {
@@ -33,6 +33,11 @@ TEST(DocumentAnalysis, ChoosesByTheExtensionOfTheMirrorPath) {
       {"www.example.org/nav.swf", true, PageOrigin::Stream, Flash},
       {"www.example.org/nav.swf", true, PageOrigin::StartPage, None},
       {"www.example.org/index.htm", false, PageOrigin::StartPage, Page},
+      // Whole entries only: a script is no page because "js" is a piece of "jsp".
+      {"www.example.org/_static/jquery.js", false, PageOrigin::Stream, None},
+      {"www.example.org/run.sh", false, PageOrigin::Stream, None},
+      {"www.example.org/page.jsp", false, PageOrigin::Stream, Page},
+      {"www.example.org/_static/theme.css_2022.1.css", false, PageOrigin::Stream, StyleSheet},
   };
   for (const auto& c : cases)
     EXPECT_EQ(ChooseDocumentAnalysis(c.path, types, c.parseSwf, c.origin), c.expected) << c.path;

@@ -10,14 +10,16 @@
 namespace korvex::analysis {
 namespace {
 
-TEST(PageTypeList, SubstringTest) {
-  PageTypeList list(std::vector<std::string>{"htm", "php"});
-  EXPECT_EQ(list.text(), "|htm|php");
-  EXPECT_TRUE(list.contains("htm"));
-  EXPECT_TRUE(list.contains("ht"));
-  EXPECT_TRUE(list.contains("m|p"));
-  EXPECT_FALSE(list.contains("html"));
-  EXPECT_FALSE(list.contains(""));
+TEST(PageTypeList, WholeEntriesOnly) {
+  PageTypeList list(std::vector<std::string>{"htm", "php", "jsp", "cgi", "shtml"});
+  EXPECT_EQ(list.text(), "|htm|php|jsp|cgi|shtml");
+  // Pieces of entries are no page types: scripts, sources and shell files are not pages.
+  const std::pair<const char*, bool> cases[] = {
+      {"htm", true}, {"php", true}, {"jsp", true}, {"shtml", true}, {"cgi", true},
+      {"ht", false}, {"js", false}, {"c", false},   {"h", false},    {"sh", false},
+      {"m|p", false}, {"html", false}, {"", false}, {"|htm", false},
+  };
+  for (const auto& [extension, page] : cases) EXPECT_EQ(list.contains(extension), page) << extension;
 }
 
 TEST(PageTypeList, LoadsTheDataFile) {
