@@ -90,10 +90,26 @@ bool CrawlFilters::IsWantedType(std::string_view address) const {
   std::string_view extension = afterLastDot(fileAddress);
   if (extension.size() > 5) {
     std::string prefix = toLowerAscii(extension.substr(0, 3));
-    if (prefix != "php" && prefix != "asp" && prefix != "cgi") return false;
-    return m_fileTypes.contains(prefix);
+    if (prefix == "php" || prefix == "asp" || prefix == "cgi") return m_fileTypes.contains(prefix);
+  } else if (m_fileTypes.contains(extension)) {
+    return true;
   }
-  return m_fileTypes.contains(extension);
+  return IsWantedQueryDocument(fileAddress);
+}
+
+bool CrawlFilters::IsWantedQueryDocument(std::string_view fileAddress) const {
+  // A file named with a query that is no script's ("style.css?v=2.1", "logo.png?2"): its
+  // type is that of its path, as its stored name keeps it.
+  const std::size_t slash = fileAddress.rfind('/');
+  const std::size_t question = fileAddress.find('?', slash == std::string_view::npos ? 0 : slash);
+  if (question == std::string_view::npos) return false;
+  std::string_view path = fileAddress.substr(0, question);
+  std::string_view name = path.substr(path.rfind('/') + 1);
+  if (name.find('.') == std::string_view::npos) return false;
+  std::string_view type = afterLastDot(name);
+  const std::string lowered = toLowerAscii(type);
+  if (lowered == "php" || lowered == "asp" || lowered == "cgi") return false;
+  return m_fileTypes.contains(type);
 }
 
 bool CrawlFilters::IsWithinLevel(std::string_view address) const {

@@ -61,6 +61,8 @@ class CrawlFilters {
   bool IsSameSite(std::string_view address) const;
   bool IsIgnoredUrl(std::string_view address) const;
 
+  // Beyond the extension rules: a document named with a query that is no script's is of
+  // the type of its path ("style.css?v=2.1" is a css file).
   bool IsWantedType(std::string_view address) const;
   bool IsWithinLevel(std::string_view address) const;
   bool IsBelowStart(std::string_view address) const;
@@ -71,6 +73,7 @@ class CrawlFilters {
   SizeLimits SizeLimitsFor(std::string_view address) const;
 
  private:
+  bool IsWantedQueryDocument(std::string_view fileAddress) const;
   std::string_view startSite() const;
 
   const project::ProjectSettings& m_settings;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 
 #include "common/file_io.h"
 #include "model/file_address.h"
@@ -22,6 +23,41 @@ bool isFileNameReplaced(char c) {
 bool isQueryPage(std::string_view path) {
   for (std::string_view marker : {".php?", ".asp?", ".cgi?", ".php3?", ".aspx?", ".pl?"})
     if (path.find(marker) != std::string_view::npos) return true;
+  return false;
+}
+
+// The type of a query document taken from its path before the query ("css" of
+// "a.css?v=2.1"): its stored name gets it again at its end, so that the file opens by its
+// type from disk ("a.css_v=2.1.css") and is analysed as what it is. Empty when the path
+// has no short extension of letters and digits, or the query holds a "/".
+std::string_view typeBeforeQuery(std::string_view text) {
+  const std::size_t question = text.find('?');
+  if (question == std::string_view::npos) return {};
+  if (text.find('/', question) != std::string_view::npos) return {};
+  std::string_view name = text.substr(0, question);
+  name = name.substr(name.rfind('/') + 1);
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos) return {};
+  std::string_view type = name.substr(dot + 1);
+  if (type.empty() || type.size() > 5) return {};
+  for (char c : type)
+    if (!std::isalnum(static_cast<unsigned char>(c))) return {};
+  return type;
+}
+
+bool endsWithTypeIgnoreCase(std::string_view text, std::string_view type) {
+  if (text.size() < type.size() + 1 || text[text.size() - type.size() - 1] != '.') return false;
+  std::string_view tail = text.substr(text.size() - type.size());
+  return std::equal(tail.begin(), tail.end(), type.begin(), [](char a, char b) {
+    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+  });
+}
+
+bool isServerScriptType(std::string_view type) {
+  std::string lowered(type);
+  for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (std::string_view script : {"php", "asp", "cgi", "php3", "aspx", "pl"})
+    if (lowered == script) return true;
   return false;
 }
 
@@ -48,9 +84,17 @@ std::string ToLocalPath(std::string_view address, bool appendName) {
   text.append(head == "http://" || head == "HTTP://" ? address.substr(7) : address);
   if (appendName) text.append(kFolderFileName);
   bool queryPage = isQueryPage(text);
+  const std::string type(typeBeforeQuery(text));
   for (char& c : text)
     if (isFileNameReplaced(c)) c = '_';
-  if (queryPage) text.append(".html");
+  if (queryPage) {
+    text.append(".html");
+  } else if (isServerScriptType(type)) {
+    text.append(".html");  // a script's answer is a page, whatever the case of its name
+  } else if (!type.empty() && !endsWithTypeIgnoreCase(text, type)) {
+    text.push_back('.');
+    text.append(type);
+  }
   return text;
 }
 

@@ -21,7 +21,10 @@ inline constexpr std::size_t kMaxPathSeparators = 1000;
 // The relative mirror path of an address: the scheme dropped (only "http://" or
 // "HTTP://"), "autoname.htm" appended when `appendName`, the characters ?&*"<>|:
 // replaced by "_", and ".html" appended to query pages of php, asp, cgi, php3, aspx and
-// pl (case-sensitive). Pure; the result is not yet checked for containment.
+// pl (also when the name writes the type in capitals). Any other query document whose path has a type keeps it at the
+// end of its name ("a.css?v=2" -> "a.css_v=2.css", "a.htm?x" -> "a.htm_x.htm"), so that
+// a browser opens the stored file by its type. Pure; the result is not yet checked for
+// containment.
 std::string ToLocalPath(std::string_view address, bool appendName);
 
 // The containment rule. A relative mirror path is accepted when

@@ -165,6 +165,11 @@ TEST_F(Filters, IsWantedType) {
            {"http://host/a.css", true},
            {"http://host/a.tar.gz", true},
            {"http://host/a.", false},
+           // A query that is no script's keeps the type of the path before it.
+           {"http://host/_static/pydoctheme.css?2022.1", true},
+           {"http://host/a.css?v=2", true},
+           {"http://host/a.exe?v=2", false},
+           {"http://host/a.asp?v", false},
        })
     EXPECT_EQ(m_filters.IsWantedType(row.address), row.expected) << row.address;
 }

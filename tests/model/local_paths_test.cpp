@@ -58,9 +58,14 @@ TEST(LocalPaths, ToLocalPath) {
            {"http://host:8080/a.htm", "host_8080/a.htm"},
            {"HTTP://host/a.htm", "host/a.htm"},
            {"Http://host/a.htm", "Http_//host/a.htm"},  // only the two exact schemes are dropped
-           {"http://h/a.htm?x", "h/a.htm_x"},
+           // A query document keeps its type at the end of its stored name.
+           {"http://h/a.htm?x", "h/a.htm_x.htm"},
            {"http://h/a.htm_x", "h/a.htm_x"},
-           {"http://h/Page.PHP?id=1", "h/Page.PHP_id=1"},
+           {"http://h/_static/pydoctheme.css?2022.1", "h/_static/pydoctheme.css_2022.1.css"},
+           {"http://h/s.js?v=3.JS", "h/s.js_v=3.JS"},
+           {"http://h/show?id=5", "h/show_id=5"},
+           {"http://h/a.tar.gz?x/y", "h/a.tar.gz_x/y"},
+           {"http://h/Page.PHP?id=1", "h/Page.PHP_id=1.html"},
            {"http://h/x.aspx?a", "h/x.aspx_a.html"},
            {"http://h/x.pl?a", "h/x.pl_a.html"},
            {"http://h/a*b\"c<d>e|f.htm", "h/a_b_c_d_e_f.htm"},
