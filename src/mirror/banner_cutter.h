@@ -1,5 +1,6 @@
-// Banner cutting: every "468" in the text of the pages analysed in a run becomes "0", so
-// width attributes of the classic full-banner size collapse to nothing in the mirror.
+// Banner cutting: in the pages analysed in a run, every width of 468 (the classic
+// full-banner size) becomes 0, so such banners collapse to nothing in the mirror. Only
+// widths are cut: a "468" in text, scripts, hashes, numbers or coordinates stays.
 #pragma once
 
 #include <string>
@@ -14,11 +15,13 @@ struct ProjectSettings;
 
 namespace korvex::mirror {
 
-// `line` with every "468" replaced by "0", scanning left to right without overlap.
-std::string cutBannerWidths(std::string_view line);
+// `text` with every "468" that is a width replaced by "0": the value of a width attribute
+// (width=468, width="468", width='468') or of a style rule (width: 468px), the word width
+// standing on its own and the number whole.
+std::string cutBannerWidths(std::string_view text);
 
-// Rewrites one page in place: each line cut as above, every line (the last one too)
-// ended by CR LF. True when the page was rewritten. Errors: Io with the page's path; the
+// Rewrites one page in place as above; every other byte (line ends too) stays. True when
+// the page was rewritten. Errors: Io with the page's path; the
 // page is then left as it was.
 Result<bool> CutPageBanners(const std::string& pagePath);
 
