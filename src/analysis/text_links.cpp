@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "analysis/url_resolution.h"
@@ -26,7 +27,36 @@ void offerCandidate(std::string_view candidate, std::string_view base, bool base
   offerFoundLink(offerer, resolver, slashed, base, baseIsFolder);
 }
 
+// The sheet an "@import" names by a quoted string, or nothing.
+std::optional<std::string> importedSheet(std::string_view line, std::string_view lowered) {
+  const std::size_t at = lowered.find("@import");
+  if (at == std::string_view::npos) return std::nullopt;
+  std::size_t i = at + 7;
+  while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+  if (i >= line.size() || (line[i] != '"' && line[i] != '\'')) return std::nullopt;
+  const std::size_t close = line.find(line[i], i + 1);
+  if (close == std::string_view::npos || close == i + 1) return std::nullopt;
+  return std::string(line.substr(i + 1, close - i - 1));
+}
+
 }  // namespace
+
+bool IsAddressCandidate(std::string_view candidate) {
+  if (candidate.empty() || candidate.front() == '+' || candidate.back() == '+') return false;  // "+x+" of a script
+  // ".htm" alone is an ending a script joins to a name, not a file's name.
+  if (candidate.front() == '.' && candidate.find('/') == std::string_view::npos) return false;
+  for (char c : candidate) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte <= 0x20 || byte == 0x7F) return false;
+    switch (c) {
+      case '<': case '>': case '{': case '}': case '|': case '^': case '`':
+        return false;
+      default:
+        break;
+    }
+  }
+  return true;
+}
 
 bool LooksLikeFileName(std::string_view candidate) {
   const std::size_t dot = candidate.find('.');
@@ -58,7 +88,7 @@ void ScanTextForLinks(std::string_view text, std::string_view base, bool baseIsF
     quotes += 2;
     ++candidates;
     const std::string_view candidate(open + 1, static_cast<std::size_t>(close - open - 1));
-    if (LooksLikeFileName(candidate)) offerCandidate(candidate, base, baseIsFolder, offerer, resolver);
+    if (LooksLikeFileName(candidate) && IsAddressCandidate(candidate)) offerCandidate(candidate, base, baseIsFolder, offerer, resolver);
     at = close + 1;
   }
 }
@@ -67,8 +97,13 @@ void ScanStyleSheetText(std::string_view sheet, std::string_view base, LinkOffer
   std::vector<std::string> values;
   for (const std::string& line : splitLines(sheet)) {
     if (values.size() == kStyleValueLimit) break;
-    const std::size_t url = toLowerAscii(line).find("url");
-    if (url == std::string::npos) continue;
+    const std::string lowered = toLowerAscii(line);
+    const std::size_t url = lowered.find("url");
+    if (url == std::string::npos) {
+      // @import "sheet.css": an imported sheet named without url(...).
+      if (auto imported = importedSheet(line, lowered)) values.push_back(std::move(*imported));
+      continue;
+    }
     const std::string_view rest = std::string_view(line).substr(url + 3);
     const std::size_t open = rest.find('(');
     const std::size_t close = rest.find(')');

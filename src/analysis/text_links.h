@@ -26,8 +26,15 @@ inline constexpr std::size_t kStyleValueLimit = 100;
 // www.example.org/; not 1.5, a.js, x.c).
 bool LooksLikeFileName(std::string_view candidate);
 
-// Offers every double-quoted text of `text` that looks like a file name, resolved against
-// `base` (`baseIsFolder` decides its folder). Back-slashes count as "/".
+// False for a text that no address can be: one holding a blank or control byte, or one of
+// < > { } | ^ and the backtick, a piece of script joined by "+" ("+x.y+"), and an ending
+// without a name (".htm"). Such texts
+// of scripts are code, not links; offered, they became junk requests and folders.
+bool IsAddressCandidate(std::string_view candidate);
+
+// Offers every double-quoted text of `text` that looks like a file name and can be an
+// address, resolved against `base` (`baseIsFolder` decides its folder). Back-slashes
+// count as "/".
 void ScanTextForLinks(std::string_view text, std::string_view base, bool baseIsFolder, LinkOfferer& offerer);
 // The same, resolving in the storage of `resolver` (see FoundLinkResolver).
 void ScanTextForLinks(std::string_view text, std::string_view base, bool baseIsFolder, LinkOfferer& offerer,

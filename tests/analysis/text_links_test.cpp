@@ -41,7 +41,12 @@ TEST(TextLinks, ScanTextForLinks) {
       {"\"a.htm\" x \"b.htm\" \"c.htm", {stored("http://www.example.org/dir/a.htm"), stored("http://www.example.org/dir/b.htm")}},
       {"x=\"a\" + \"b.htm\"", {stored("http://www.example.org/dir/b.htm")}},  // the pairs are "a" and "b.htm"
       {"\"img\\\\pic.gif\"", {stored("http://www.example.org/dir/img/pic.gif")}},
-      {"\"my page.htm\"", {"http://www.example.org/dir/mypage.htm | http://www.example.org/dir/mypage.htm"}},
+      // Texts no address can be are code, not links.
+      {"\"my page.htm\"", {}},
+      {"x=\"/de/\"+location.href+\".htm\"", {}},
+      {"\"!(%{HTTP_REFERER}-strmatch.x)\"", {}},
+      {"\"a<b>.htm\" \"a|b.htm\" \"a^b.htm\" \"a`b.htm\" \"tab\tx.htm\"", {}},
+      {"\"line\nbreak.htm\"", {}},
       {"\"/root.htm\"", {stored("http://www.example.org/root.htm")}},
       {"\"http://www.example.net/x.htm\"", {stored("http://www.example.net/x.htm")}},
       {"\"https://secure.example.org/x.htm\"", {}},  // another scheme is never offered
@@ -83,6 +88,9 @@ TEST(TextLinks, ScanStyleSheet) {
       {"x { a: url) ( }", {}},
       {"x { a: url(a.gif }", {}},
       {"curl: (b.gif)", {stored("http://www.example.org/css/b.gif")}},  // a plain text search for "url"
+      // An imported sheet named by a string.
+      {"@import \"basic.css\";\n@import 'print.css' print;\n@import \"\";",
+       {stored("http://www.example.org/css/basic.css"), stored("http://www.example.org/css/print.css")}},
   };
   for (const auto& c : cases) EXPECT_EQ(scanSheet(c.sheet), c.expected) << c.sheet;
 }
