@@ -641,14 +641,78 @@ void PageLinkHandler::onTag(std::span<const std::string_view> params) {
   takeLink(needles, m_text.size());
 }
 
+namespace {
+
+bool isTagBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The value of the attribute `name` (lower case, "=" included) of a tag's text, when it
+// stands as an attribute of its own; nothing otherwise.
+std::optional<std::string_view> attributeValue(std::string_view tagText, std::string_view nameWithEquals) {
+  for (std::size_t at = findIgnoreCaseAscii(tagText, nameWithEquals); at != npos;
+       at = findIgnoreCaseAscii(tagText, nameWithEquals, at + 1)) {
+    if (at == 0 || !isTagBlank(tagText[at - 1])) continue;
+    std::size_t start = at + nameWithEquals.size();
+    if (start >= tagText.size()) return std::nullopt;
+    if (tagText[start] == '"' || tagText[start] == '\'') {
+      const std::size_t close = tagText.find(tagText[start], start + 1);
+      if (close == npos) return std::nullopt;
+      return tagText.substr(start + 1, close - start - 1);
+    }
+    std::size_t end = start;
+    while (end < tagText.size() && !isTagBlank(tagText[end]) && tagText[end] != '>') ++end;
+    return tagText.substr(start, end - start);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+void PageLinkHandler::offerFurtherLinks(std::string_view tagText) {
+  const bool startPage = m_origin == PageOrigin::StartPage;
+  const auto offer = [&](std::string_view link) {
+    while (!link.empty() && isTagBlank(link.front())) link.remove_prefix(1);
+    while (!link.empty() && isTagBlank(link.back())) link.remove_suffix(1);
+    if (!link.empty() && link.front() != '#')
+      offerFoundLink(m_offerer, m_resolver, link, m_base, m_tagBaseIsFolder, /*resolveRootedStored=*/!startPage);
+  };
+  if (tagText.size() > 8 && startsWithIgnoreCaseAscii(tagText, "<object")) {
+    if (auto data = attributeValue(tagText, "data=")) offer(*data);
+  }
+  if (findIgnoreCaseAscii(tagText, "srcset=") == npos) return;
+  if (auto candidates = attributeValue(tagText, "srcset=")) {
+    // "a.png 1x, b.png 2x": each candidate's address, before its descriptor.
+    std::string_view rest = *candidates;
+    while (!rest.empty()) {
+      const std::size_t comma = rest.find(',');
+      std::string_view candidate = rest.substr(0, comma);
+      while (!candidate.empty() && isTagBlank(candidate.front())) candidate.remove_prefix(1);
+      offer(candidate.substr(0, std::min(candidate.size(), candidate.find_first_of(" \t\r\n"))));
+      if (comma == npos) break;
+      rest.remove_prefix(comma + 1);
+    }
+  }
+}
+
 void PageLinkHandler::onTagText(std::string_view tagText, const TriggerBits& triggers) {
+  offerFurtherLinks(tagText);
   const TagWords words = triggers.known() ? needlesInTag(tagText, triggers) : needlesInTag(tagText);
   if (!mayHoldLink(words.found)) {
     if (m_origin == PageOrigin::StartPage && m_startPageTagHook) m_startPageTagHook();
     return;
   }
-  if (takePlainLink(tagText, words)) return;
-  takeLink(words.found, buildParameterTexts(tagText, m_text, m_lowered));
+  // The "/" of a self-closing tag after a quoted last value (<link href="a.css"/>) is no
+  // part of the value, though the parameter text, without the quotes, glues it on: it is
+  // read as the blank it stands for. The tag keeps its length, so the words' places hold.
+  std::string_view text = tagText;
+  const std::size_t size = tagText.size();
+  if (size >= 3 && tagText[size - 1] == '>' && tagText[size - 2] == '/' &&
+      (tagText[size - 3] == '"' || tagText[size - 3] == '\'')) {
+    m_selfClosed.assign(tagText);
+    m_selfClosed[size - 2] = ' ';
+    text = m_selfClosed;
+  }
+  if (takePlainLink(text, words)) return;
+  takeLink(words.found, buildParameterTexts(text, m_text, m_lowered));
 }
 
 // Taken into onTagText, its one caller, on the hottest road of the page analysis: a call

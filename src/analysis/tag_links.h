@@ -41,9 +41,10 @@ struct TagWords {
 
 // The tokenizer's trigger bytes for the tag rules, and the bytes one of them must follow
 // in the page: every rule word ends in "=" or ":" right after its last letter (f, c, d;
-// o, t) or a byte the tag's text skips or leaves out there (quote characters, tab, CR, LF).
+// o, t) or a byte the tag's text skips or leaves out there (quote characters, tab, CR, LF);
+// the further link attributes srcset and data end in t and a.
 inline constexpr char kRuleTriggers[2] = {'=', ':'};
-inline constexpr std::string_view kBytesBeforeRuleTriggers = "fFcCdDoOtT\"'\t\r\n";
+inline constexpr std::string_view kBytesBeforeRuleTriggers = "fFcCdDoOtTaA\"'\t\r\n";
 
 // Who tokenized the page: the start page's handlers differ from the streams' in three
 // small ways (folder decision, rooted links stored unresolved, background links with "#").
@@ -77,6 +78,9 @@ class PageLinkHandler : public TagTextReceiver {
   void attachTo(TCDSParser& parser);
 
  private:
+  // The links a tag holds beyond the one its rules take: the candidates of a srcset and
+  // the data of an object (an embedded picture or page).
+  void offerFurtherLinks(std::string_view tagText);
   // Tells the attached tokenizer which tags the handler needs to see.
   void updateTagTriggers();
   // Whether a tag holding the rule words `needles` may give a link or an e-mail text.
@@ -99,6 +103,7 @@ class PageLinkHandler : public TagTextReceiver {
   std::string m_text;               // reused parameter text
   std::string m_lowered;            // reused lower-cased parameter text
   std::string m_scriptText;         // reused script call read from a tag's text
+  std::string m_selfClosed;         // reused copy of a self-closing tag's text
   FoundLinkResolver m_resolver;     // storage of the resolved forms, reused from link to link
 };
 

@@ -144,6 +144,36 @@ TEST_F(PageLinks, OffersOneLinkPerTagResolvedAgainstThePage) {
   for (const auto& c : cases) EXPECT_EQ(run(c.page), c.expected) << c.page;
 }
 
+TEST_F(PageLinks, ASelfClosingTagsSlashIsNoPartOfAQuotedValue) {
+  test::RecordingOfferer offerer;
+  PageLinkHandler handler(settings, queue, offerer);
+  handler.beginPage("http://www.example.org/dir/page.htm", PageOrigin::Stream);
+  TCDSParser parser;
+  handler.attachTo(parser);  // the tag-text road the crawl takes
+  parser.Parse("<link rel=\"alternate\" href=\"feed.xml\"/><img src='a.gif'/><a href=b/><img alt=x src=\"c.gif\" />");
+  const Offers expected = {"http://www.example.org/dir/feed.xml | http://www.example.org/dir/feed.xml",
+                           "http://www.example.org/dir/a.gif | http://www.example.org/dir/a.gif",
+                           // Unquoted, the slash belongs to the value, as browsers read it.
+                           "http://www.example.org/dir/b/ | http://www.example.org/dir/b/",
+                           "http://www.example.org/dir/c.gif | http://www.example.org/dir/c.gif"};
+  EXPECT_EQ(offerer.offers, expected);
+}
+
+TEST_F(PageLinks, SrcsetCandidatesAndObjectDataAreFollowed) {
+  test::RecordingOfferer offerer;
+  PageLinkHandler handler(settings, queue, offerer);
+  handler.beginPage("http://www.example.org/dir/page.htm", PageOrigin::Stream);
+  TCDSParser parser;
+  handler.attachTo(parser);
+  parser.Parse("<img src=\"a.png\" srcset=\"a2.png 2x, /b3.png 3x\"><OBJECT DATA=\"fig.svg\" type=\"image/svg+xml\">"
+               "<div data=\"no.svg\" data-src=\"no2.svg\"><source srcset='c.webp'>");
+  const auto stored = [](const std::string& a) { return a + " | " + a; };
+  const Offers expected = {stored("http://www.example.org/dir/a2.png"), stored("http://www.example.org/b3.png"),
+                           stored("http://www.example.org/dir/a.png"), stored("http://www.example.org/dir/fig.svg"),
+                           stored("http://www.example.org/dir/c.webp")};
+  EXPECT_EQ(offerer.offers, expected);
+}
+
 TEST_F(PageLinks, MailtoFeedsTheEmailListWhenCollecting) {
   settings.findEmails = true;
   EXPECT_EQ(run("<a href=mailto:me@example.org>Me</a><a href=\"MAILTO:You@x.org\">"), Offers{});
