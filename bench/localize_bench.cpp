@@ -112,26 +112,23 @@ void BM_LocalizeMirror(benchmark::State& state) {
 }
 BENCHMARK(BM_LocalizeMirror)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
-void BM_LocalizeLinesInMemory(benchmark::State& state) {
-  const mirror::SiteHosts hosts = mirror::SiteHostsOf("http://www.example.org/");
+void BM_LocalizePagesInMemory(benchmark::State& state) {
+  // The links lead to files no mirror holds: each one is resolved and looked up, and
+  // written as its web address.
+  const mirror::MirrorIndex index("/p", {});
   std::vector<std::string> pages;
   for (int n = 0; n < kPages; ++n) pages.push_back(pageText(n));
+  const mirror::PageInMirror where{"http://www.example.org/dir/page.htm", "www.example.org/dir/page.htm"};
   for (auto _ : state) {
     for (const auto& page : pages) {
-      std::size_t start = 0;
-      while (start < page.size()) {
-        std::size_t end = page.find("\r\n", start);
-        if (end == std::string::npos) end = page.size();
-        auto line = mirror::LocalizeLine(std::string_view(page).substr(start, end - start), hosts, "/p/www.example.org");
-        benchmark::DoNotOptimize(line);
-        start = end + 2;
-      }
+      auto text = mirror::LocalizePageText(page, where, index);
+      benchmark::DoNotOptimize(text);
     }
   }
   state.counters["pages/s"] = benchmark::Counter(static_cast<double>(kPages) * static_cast<double>(state.iterations()),
                                                  benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_LocalizeLinesInMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LocalizePagesInMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

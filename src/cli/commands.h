@@ -22,6 +22,7 @@ int runLinks(std::vector<std::string> args);
 int runChm(std::vector<std::string> args);
 int runSchedule(std::vector<std::string> args);
 int runLocalize(std::vector<std::string> args);
+int runCheck(std::vector<std::string> args);
 int runRecode(std::vector<std::string> args);
 int runCodePages(std::vector<std::string> args);
 int runRun(std::vector<std::string> args);

@@ -26,6 +26,8 @@ const Command kCommands[] = {
     {"schedule", "FILE.kxp --date YYYY-MM-DD --start HH:MM --stop HH:MM [--power-off]",
      "write the project's schedule (FILE.sch)", korvex::cli::runSchedule},
     {"localize", "FILE.kxp", "rewrite the links of every stored page to the mirror", korvex::cli::runLocalize},
+    {"check", "FILE.kxp", "list the local links of the stored pages that name a missing file (FILE.check.txt)",
+     korvex::cli::runCheck},
     {"recode", "FILE.kxp --from CODEPAGE --to CODEPAGE", "convert the stored pages to another code page",
      korvex::cli::runRecode},
     {"codepages", "", "list the code pages recode converts (number, name)", korvex::cli::runCodePages},

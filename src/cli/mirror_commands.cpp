@@ -1,4 +1,4 @@
-// korvex-cli localize, recode and codepages: the mirror commands of the main window
+// korvex-cli localize, check, recode and codepages: the mirror commands of the main window
 // ("Запустить локализацию", "Сменить кодировку") without windows.
 #include <cstdio>
 
@@ -7,6 +7,7 @@
 #include "common/file_io.h"
 #include "common/text.h"
 #include "mirror/code_page_table.h"
+#include "mirror/mirror_check.h"
 #include "mirror/mirror_localizer.h"
 #include "mirror/page_recoder.h"
 
@@ -40,6 +41,30 @@ int runLocalize(std::vector<std::string> args) {
   // The window ends a failed localisation silently; a script is told where it stopped.
   if (!summary.status) return fail("localisation stopped: " + summary.status.error().describe());
   return 0;
+}
+
+int runCheck(std::vector<std::string> args) {
+  Arguments a(std::move(args));
+  auto rest = a.positional();
+  if (!rest) return fail(rest.error().describe());
+  if (rest->size() != 1) return fail("usage: korvex-cli check FILE.kxp");
+  CliSession session;
+  auto pageTypes = session.pageTypes();
+  if (!pageTypes) return fail(pageTypes.error().describe());
+  auto opened = session.openForCommand((*rest)[0]);
+  if (!opened) return fail(opened.error().describe());
+  auto& [ui, settings, queue] = **opened;
+  if (!settings.isSite()) return fail("the check needs a site project");
+  const mirror::MirrorCheck check = mirror::CheckMirror(settings.projectFolder, queue.onDiskList(), *pageTypes);
+  const std::string report = mirror::CheckReportPath(settings.projectPath);
+  if (Status written = mirror::WriteCheckReport(report, check); !written)
+    return fail("cannot write the report: " + written.error().describe());
+  std::printf("%s\n", mirror::CheckSummaryLine(check, report).c_str());
+  std::printf("pages: %d\nlocal links: %lld\nbroken: %zu\nleft online: %lld\nreport: %s\n", check.pages,
+              static_cast<long long>(check.localLinks), check.broken.size(), static_cast<long long>(check.onlineLinks),
+              report.c_str());
+  // A script learns from the exit status whether the copy is whole.
+  return check.broken.empty() ? 0 : 1;
 }
 
 int runRecode(std::vector<std::string> args) {

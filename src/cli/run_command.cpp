@@ -246,6 +246,8 @@ int runRun(std::vector<std::string> args) {
   if (project.isSite()) {
     const std::string startPage = project.projectFolder + "/" + model::ToLocalPath(project.startUrl, project.autoSub);
     if (fileExists(startPage)) std::printf("Offline copy: %s\n", startPage.c_str());
+    if (const auto& check = engine.lastMirrorCheck())
+      std::printf("%s\n", mirror::CheckSummaryLine(*check, mirror::CheckReportPath(project.projectPath)).c_str());
   } else {
     std::printf("Downloaded files are in %s\n", project.projectFolder.c_str());
   }

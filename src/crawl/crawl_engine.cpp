@@ -183,6 +183,7 @@ Status CrawlEngine::Impl::start(bool retryFailed) {
   limitReached = false;
   stalled = false;
   lastRunMessage.clear();
+  lastMirrorCheck.reset();
   filesAtStart = counters.filesDone;
   fastDispatch = fastDispatchForced || env.programSettings.readFlag(settings::kFastDispatch);
   diskLimitMiB = env.programSettings.readNumber(settings::kDelimites, settings::kDiskSpace);
@@ -313,6 +314,11 @@ void CrawlEngine::Impl::finishRunFiles() {
     env.ui.setStatusPanel(1, text(130));
     mirror::LocalizeAfterRun(env.project, env.queue, mirror::FirstLocalizeIndex(filesAtStart), pageTypes.text(),
                              env.ui, lookup());
+    // The copy checks itself: every local link of every stored page must name a file.
+    if (env.project.localizeLinks) {
+      lastMirrorCheck = mirror::CheckMirror(env.project.projectFolder, env.queue.onDiskList(), pageTypes.text());
+      (void)mirror::WriteCheckReport(mirror::CheckReportPath(env.project.projectPath), *lastMirrorCheck);
+    }
   }
 }
 
@@ -340,7 +346,13 @@ std::string CrawlEngine::Impl::statisticsText(const std::string& runTime) {
          crlf + text(154) + " " + std::to_string(counters.filesDone) + crlf + crlf + text(155) + crlf + "   " +
          text(156) + " " + std::to_string(timedOut) + crlf + "   " + text(157) + " " + std::to_string(failed) + crlf +
          "   " + text(158) + " " + std::to_string(refused) + crlf + "   " + text(159) + " " + std::to_string(aborted) +
-         crlf + crlf + text(160) + " " + std::to_string(counters.bytesTotal);
+         crlf + crlf + text(160) + " " + std::to_string(counters.bytesTotal) + mirrorCheckText(crlf);
+}
+
+std::string CrawlEngine::Impl::mirrorCheckText(const std::string& crlf) const {
+  // The copy's check of itself, when this run made one.
+  if (!lastMirrorCheck) return {};
+  return crlf + crlf + mirror::CheckSummaryLine(*lastMirrorCheck, mirror::CheckReportPath(env.project.projectPath));
 }
 
 void CrawlEngine::Impl::stopWithMessage(const std::string& message) {
@@ -439,6 +451,8 @@ bool CrawlEngine::stalled() const { return m_impl->stalled; }
 const std::string& CrawlEngine::lastRunMessage() const { return m_impl->lastRunMessage; }
 CrawlFilters& CrawlEngine::filters() { return m_impl->filters; }
 const analysis::PageTypeList& CrawlEngine::pageTypes() const { return m_impl->pageTypes; }
+
+const std::optional<mirror::MirrorCheck>& CrawlEngine::lastMirrorCheck() const { return m_impl->lastMirrorCheck; }
 void CrawlEngine::invalidateCandidateCursor() { m_impl->cursor.invalidate(); }
 bool CrawlEngine::anySlotBusy() const { return m_impl->slots.anyBusy(); }
 void CrawlEngine::waitForWorkers() {

@@ -19,6 +19,7 @@
 #include "common/text_lookup.h"
 #include "common/user_interface.h"
 #include "crawl/crawl_filters.h"
+#include "mirror/mirror_check.h"
 #include "model/url_queue.h"
 #include "project/project_settings.h"
 #include "settings/language_table.h"
@@ -98,6 +99,9 @@ class CrawlEngine {
   // happen until the user stops the run.
   bool stalled() const;
   const std::string& lastRunMessage() const;
+  // The check of the copy at the end of the last run that localised its pages, written
+  // to the report beside the project; nothing before.
+  const std::optional<mirror::MirrorCheck>& lastMirrorCheck() const;
 
   // The filters of the open project (the window's queue manager and options use them).
   CrawlFilters& filters();

@@ -54,6 +54,7 @@ struct CrawlEngine::Impl {
   void abortStream(int row);
   void finishRunFiles();  // e-mails, banners, localisation after a stop or completion
   std::string statisticsText(const std::string& runTime);
+  std::string mirrorCheckText(const std::string& crlf) const;  // empty without a check
   // Stops the run because it can make no progress or a limit was reached.
   void stopWithMessage(const std::string& message);
 
@@ -63,6 +64,7 @@ struct CrawlEngine::Impl {
   void handOut(std::int32_t index, int slotNumber);
   void timeOuts();          // step 8
   void collect();           // step 9
+  void offerRedirectTargets();  // the targets of redirections the workers met
   bool collectSlot(DownloadSlot& slot);  // false when a limit stopped the run
   void collectAndDispatch();
   // Entries of `address` were marked or it joined the on-disk list: the candidate cursor
@@ -112,6 +114,7 @@ struct CrawlEngine::Impl {
   std::int64_t fileLimit = 0;
   std::int64_t diskLimitMiB = 0;
   std::string lastRunMessage;
+  std::optional<mirror::MirrorCheck> lastMirrorCheck;
   // Cleared by the destructor so that tasks posted by workers do nothing afterwards.
   std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };

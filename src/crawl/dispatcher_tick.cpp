@@ -159,8 +159,20 @@ void CrawlEngine::Impl::reviewReleasedSlots() {
 }
 
 void CrawlEngine::Impl::collect() {
+  offerRedirectTargets();
   for (int k = 1; k <= kSlotCount; ++k)
     if (!collectSlot(slots.slot(k))) return;
+}
+
+void CrawlEngine::Impl::offerRedirectTargets() {
+  for (const auto& [address, location] : env.queue.takeNewRedirects()) {
+    // The Location is resolved against the address that answered with it, and offered
+    // through the same filters as any link found on a page of that address.
+    auto forms = analysis::FormsOfFoundLink(location, address, analysis::IsFolderAddress(address));
+    if (!forms || forms->stored == address) continue;
+    if (env.project.isSite()) offerer.OfferLink(forms->tested, forms->stored);
+    env.queue.recordRedirect(address, forms->stored);
+  }
 }
 
 bool CrawlEngine::Impl::collectSlot(DownloadSlot& slot) {

@@ -120,10 +120,9 @@ void DownloadSlot::runWorker(std::shared_ptr<SlotRecord> recordPtr, SlotContext 
   // 1. A slot released before its worker ran has nothing to do.
   if (record.detached()) return;
 
-  // 2. The stored file's path and its folders. An address whose path would leave the
-  // project folder gets no path and fails where the file would be made (step 11).
-  std::string relative = model::ToLocalPath(record.fileAddress, false);
-  (void)model::EnsureLocalFolders(context.projectFolder, relative);
+  // 2. The stored file's path. An address whose path would leave the project folder gets
+  // no path and fails where the file would be made (step 11). Its folders are made only
+  // for a document that is fetched: a failed request leaves no empty folder behind.
   Result<std::string> filePath = model::StoredFilePath(context.projectFolder, record.address);
 
   // 3, 4.
@@ -135,12 +134,15 @@ void DownloadSlot::runWorker(std::shared_ptr<SlotRecord> recordPtr, SlotContext 
   net::HttpReply head = m_client.head(record.address, stop);
   if (record.detached()) return;
 
-  // 7. An error or a redirection: the address is not fetched and its target not queued.
+  // 7. An error or a redirection: the address is not fetched. The target of a
+  // redirection is handed to the dispatcher, which offers it like a found link, so that
+  // "dir" answered by "dir/" is fetched and links to "dir" lead to its file.
   record.redirected = head.redirected;
   if (!head.ok() || head.redirected) {
     if (!releaseByWorker(record)) return;
     showState(context, row, context.texts.failed);
     queue.markFirst(record.address, model::kFailed);
+    if (head.redirected && !head.location.empty()) queue.addNewRedirect(record.address, head.location);
     return;
   }
 
@@ -170,6 +172,7 @@ void DownloadSlot::runWorker(std::shared_ptr<SlotRecord> recordPtr, SlotContext 
   // 11. Fetch into the mirror file. The file is replaced only by a complete transfer.
   net::HttpReply get;
   if (filePath.ok()) {
+    (void)model::EnsureLocalFolders(context.projectFolder, model::ToLocalPath(record.fileAddress, false));
     record.filePath = *filePath;
     record.getStartSec = static_cast<double>(queue.counters().elapsedSec);
     get = m_client.getToFile(record.address, *filePath, stop);

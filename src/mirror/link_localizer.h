@@ -1,6 +1,5 @@
-// Rewriting the links of one stored page so that the mirror browses from disk: folder
-// links get "autoname.htm", query links the names their files were stored under, rooted
-// links and absolute links to the start site become "file://" links into the mirror.
+// Rewriting the links of one stored page so that the mirror browses from disk (the rules
+// are those of local_links.h), and the start site's host forms.
 #pragma once
 
 #include <optional>
@@ -8,6 +7,7 @@
 #include <string_view>
 
 #include "common/result.h"
+#include "mirror/local_links.h"
 #include "mirror/page_lines.h"
 
 namespace korvex::mirror {
@@ -29,24 +29,13 @@ SiteHosts SiteHostsOf(std::string_view startUrl);
 // and absolute links to other sites are not.
 bool LeadsIntoMirror(std::string_view link, const SiteHosts& hosts);
 
-// Gives every "href" value of the line that leads into the mirror the stored name of its
-// query document: "?" and "&" become "_", and ".html" is appended when the value holds
-// ".php?", ".asp?", ".cgi?", ".php3?", ".aspx?" or ".pl?", as the stored file's name has
-// it. Values that lead elsewhere keep their text.
-std::string RewriteQueryLinks(std::string_view line, const SiteHosts& hosts);
-
-// The five passes over one non-empty line: folder links, rooted links (href, then src),
-// query links, and the start site's addresses into `hostFolder` (the page's host folder,
-// an absolute path).
-std::string LocalizeLine(std::string_view line, const SiteHosts& hosts, std::string_view hostFolder);
-
-// Rewrites the page at `pagePath` in place: every non-empty line through LocalizeLine,
-// then the lines written back, each ended by CR LF. Errors: Io with the page's path; the
-// page is then left as it was.
-Status LocalizePage(const SiteHosts& hosts, const std::string& pagePath, std::string_view hostFolder);
-// Its first half: the new text beside the page, or nothing when no line changes. The
+// Rewrites the stored page at `pagePath` in place: every link value localised
+// (LocalizePageText), every other byte kept. Errors: Io with the page's path; the page is
+// then left as it was.
+Status LocalizePage(const std::string& pagePath, const PageInMirror& page, const MirrorIndex& index);
+// Its first half: the new text beside the page, or nothing when no link changes. The
 // page itself is left as it is until putStagedPage.
-Result<std::optional<StagedPage>> StageLocalizedPage(const SiteHosts& hosts, const std::string& pagePath,
-                                                     std::string_view hostFolder);
+Result<std::optional<StagedPage>> StageLocalizedPage(const std::string& pagePath, const PageInMirror& page,
+                                                     const MirrorIndex& index);
 
 }  // namespace korvex::mirror

@@ -7,11 +7,13 @@
 #include <optional>
 #include <set>
 
+#include "analysis/page_type_list.h"
 #include "analysis/url_resolution.h"
 #include "common/file_io.h"
 #include "common/text.h"
 #include "common/work_pool.h"
 #include "mirror/link_localizer.h"
+#include "mirror/mirror_index.h"
 #include "mirror/page_lines.h"
 #include "mirror/style_sheet_localizer.h"
 #include "model/local_paths.h"
@@ -44,7 +46,7 @@ bool IsPageFile(std::string_view path, std::string_view pageTypes) {
   std::size_t dot = path.rfind('.');
   std::string extension = toLowerAscii(dot == std::string_view::npos ? path : path.substr(dot + 1));
   extension = extension.substr(0, extension.find('_'));
-  return pageTypes.find(extension) != std::string_view::npos;
+  return analysis::ListsPageType(pageTypes, extension);
 }
 
 bool IsStyleSheetFile(std::string_view path) {
@@ -87,17 +89,16 @@ LocalizeStep stepFor(const std::string& address, const std::string& projectFolde
 }
 
 // Has the step's file read, localised and written aside in the background.
-void stageInBackground(LocalizeStep& step, const std::string& address, const SiteHosts& hosts, WorkPool& pool) {
+void stageInBackground(LocalizeStep& step, const std::string& address, const SiteHosts& hosts,
+                       const MirrorIndex& index, WorkPool& pool) {
   std::string relative = model::ToLocalPath(analysis::ToFileAddress(address), false);
-  // A page's links are made relative to its host folder, as stored: the path less the
-  // relative path's tail; a style sheet's to its own relative path.
-  std::string base = step.isPage ? step.path.substr(0, step.path.size() - relative.size()) +
-                                       relative.substr(0, relative.find(model::kPathSeparator))
-                                 : std::move(relative);
-  step.file = pool.submit([&hosts, path = step.path, isPage = step.isPage,
-                           base = std::move(base)]() -> Result<StagedFile> {
+  step.file = pool.submit([&hosts, &index, path = step.path, isPage = step.isPage,
+                           page = PageInMirror{address, std::move(relative)}]() -> Result<StagedFile> {
     if (!fileExists(path)) return StagedFile{};
-    auto staged = isPage ? StageLocalizedPage(hosts, path, base) : StageLocalizedStyleSheet(hosts, path, base);
+    // A page's links are found as the page analysis finds them; a style sheet's url(...)
+    // values are made relative to its own stored path.
+    auto staged = isPage ? StageLocalizedPage(path, page, index)
+                         : StageLocalizedStyleSheet(hosts, path, page.relativePath);
     if (!staged) return staged.error();
     return StagedFile{true, std::move(*staged)};
   });
@@ -107,7 +108,7 @@ void stageInBackground(LocalizeStep& step, const std::string& address, const Sit
 
 LocalizeSummary LocalizeMirror(const project::ProjectSettings& settings, const std::vector<std::string>& onDisk,
                                std::int32_t firstIndex, std::string_view pageTypes, UserInterface& ui,
-                               const TextLookup& text) {
+                               const TextLookup& text, const Redirects& redirects) {
   LocalizeSummary summary;
   if (!settings.localizeLinks) return summary;
   if (firstIndex <= 0) firstIndex = 1;
@@ -119,6 +120,8 @@ LocalizeSummary LocalizeMirror(const project::ProjectSettings& settings, const s
   // opened through a relative path.
   const std::string projectFolder = absoluteFolder(settings.projectFolder);
   const std::string statusText = text(1, kLocalizingEntry);
+  // Links are pointed at the files the whole list holds, not only this run's.
+  const MirrorIndex index(projectFolder, onDisk, redirects);
 
   // Pages are read, localised and written beside themselves by background threads, a
   // window of entries ahead; this thread puts each new text in place in the order of the
@@ -136,7 +139,7 @@ LocalizeSummary LocalizeMirror(const project::ProjectSettings& settings, const s
       LocalizeStep step = stepFor(address, projectFolder, pageTypes);
       if (!step.path.empty()) {
         if (pathsInWindow.count(step.path) != 0) break;
-        stageInBackground(step, address, hosts, pool);
+        stageInBackground(step, address, hosts, index, pool);
         pathsInWindow.insert(step.path);
       }
       window.push_back(std::move(step));
@@ -177,7 +180,7 @@ void LocalizeAfterRun(const project::ProjectSettings& settings, const model::Url
   if (!settings.isSite()) return;
   ui.setStatusPanel(1, text(1, kLocalizingEntry));
   // Errors end the localisation without a message: the run's results are saved already.
-  (void)LocalizeMirror(settings, queue.onDiskList(), firstIndex, pageTypes, ui, text);
+  (void)LocalizeMirror(settings, queue.onDiskList(), firstIndex, pageTypes, ui, text, queue.redirects());
 }
 
 LocalizeSummary RunLocalizeCommand(project::ProjectSettings& settings, const model::UrlQueue& queue,
@@ -191,7 +194,7 @@ LocalizeSummary RunLocalizeCommand(project::ProjectSettings& settings, const mod
   const bool ownFlag = settings.localizeLinks;
   settings.localizeLinks = true;
   ui.setStatusPanel(1, text(1, kLocalizingEntry));
-  LocalizeSummary summary = LocalizeMirror(settings, queue.onDiskList(), 1, pageTypes, ui, text);
+  LocalizeSummary summary = LocalizeMirror(settings, queue.onDiskList(), 1, pageTypes, ui, text, queue.redirects());
   settings.localizeLinks = ownFlag;
   ui.setStatusPanel(1, text(1, kReadyEntry));
   return summary;

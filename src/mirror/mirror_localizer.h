@@ -10,6 +10,7 @@
 #include "common/result.h"
 #include "common/text_lookup.h"
 #include "common/user_interface.h"
+#include "mirror/mirror_index.h"
 
 namespace korvex::model {
 class UrlQueue;
@@ -24,8 +25,8 @@ namespace korvex::mirror {
 bool IsStyleSheetFile(std::string_view path);
 
 // Whether a stored file is analysed as a page: the text after the path's last "." (the
-// whole path when it has none), lower-cased and cut before its first "_", occurs in
-// `pageTypes` ("|htm|html|...", the PageTypeList).
+// whole path when it has none), lower-cased and cut before its first "_", is an entry
+// of `pageTypes` ("|htm|html|...", the PageTypeList).
 bool IsPageFile(std::string_view path, std::string_view pageTypes);
 
 // The first entry a run localises: the number of on-disk entries when the run started,
@@ -41,14 +42,14 @@ struct LocalizeSummary {
 // `LocalizeMirror`: does nothing unless the project's `localizeLinks` flag is on. For each
 // entry of `onDisk` from `firstIndex` (counted from 1; 0 means 1) to the last: the stored
 // file of the address (its path as the download stored it, inside the project folder),
-// when it exists and is a page, is rewritten by LocalizePage with the start site's host
-// forms and the file's host folder. After every entry pending messages are processed and
+// when it exists and is a page, is rewritten by LocalizePage: its links lead to the files
+// of every entry of `onDisk` (and through `redirects`, the redirections the run met). After every entry pending messages are processed and
 // panel 1 shows language entry 1:130, two spaces, the entry's number, "/" and the count.
 // The first error (an unreadable or unwritable page) ends the work; pages done stay done.
 // Interface thread, while no download runs.
 LocalizeSummary LocalizeMirror(const project::ProjectSettings& settings, const std::vector<std::string>& onDisk,
                                std::int32_t firstIndex, std::string_view pageTypes, UserInterface& ui,
-                               const TextLookup& text);
+                               const TextLookup& text, const Redirects& redirects = {});
 
 // The end of a run (after Stop and after the crawl completed), once banners are cut and
 // the e-mail file is written: in a site project panel 1 shows entry 1:130 and the mirror

@@ -229,6 +229,26 @@ void UrlQueue::resetFailedAndTimedOut() {
   replaceMarks(m_entries, "-t", kWaiting);
 }
 
+void UrlQueue::addNewRedirect(std::string_view address, std::string_view location) {
+  std::lock_guard guard(m_mutex);
+  m_newRedirects.emplace_back(address, location);
+}
+
+std::vector<std::pair<std::string, std::string>> UrlQueue::takeNewRedirects() {
+  std::lock_guard guard(m_mutex);
+  return std::exchange(m_newRedirects, {});
+}
+
+void UrlQueue::recordRedirect(std::string_view address, std::string_view target) {
+  std::lock_guard guard(m_mutex);
+  m_redirects.emplace_back(address, target);
+}
+
+std::vector<std::pair<std::string, std::string>> UrlQueue::redirects() const {
+  std::lock_guard guard(m_mutex);
+  return m_redirects;
+}
+
 void UrlQueue::reset() {
   std::lock_guard guard(m_mutex);
   m_entries.clear();
@@ -240,6 +260,8 @@ void UrlQueue::reset() {
   m_indexesStale = false;
   m_onDisk.clear();
   m_onDiskSet.clear();
+  m_newRedirects.clear();
+  m_redirects.clear();
   m_counters.filesDone = 0;
   m_counters.bytesTotal = 0;
   m_counters.bytesRun = 0;

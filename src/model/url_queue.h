@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "model/address_index.h"
@@ -97,6 +98,14 @@ class UrlQueue {
   std::vector<std::string> emails() const;
   void setEmails(std::vector<std::string> emails);
 
+  // Redirections the workers met: an address and the Location its server answered
+  // with, waiting for the dispatcher (takeNewRedirects) to resolve and offer the target;
+  // then the address and its target address (recordRedirect), for localisation.
+  void addNewRedirect(std::string_view address, std::string_view location);
+  std::vector<std::pair<std::string, std::string>> takeNewRedirects();
+  void recordRedirect(std::string_view address, std::string_view target);
+  std::vector<std::pair<std::string, std::string>> redirects() const;
+
   bool addParsedPage(std::string_view path);  // false when full
   std::vector<std::string> parsedPages() const;
   void clearParsedPages();
@@ -155,6 +164,8 @@ class UrlQueue {
   std::unordered_set<std::string> m_onDiskSet;
   std::vector<std::string> m_emails;
   std::vector<std::string> m_parsedPages;
+  std::vector<std::pair<std::string, std::string>> m_newRedirects;
+  std::vector<std::pair<std::string, std::string>> m_redirects;
   CrawlCounters m_counters;
 };
 

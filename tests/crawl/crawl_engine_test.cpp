@@ -201,7 +201,7 @@ TEST_F(CrawlEngineTest, SiteProjectCrawlsFromItsStartPage) {
   for (const char* path : {"/sub/page.htm", "/sub/deeper.htm", "/pic.gif", "/style.css", "/bg.png"})
     EXPECT_EQ(markOf(path), model::kDone) << path;
   EXPECT_TRUE(fileExists(mirrorFile("/autoname.htm")));
-  EXPECT_EQ(fileText(mirrorFile("/sub/deeper.htm")), "end\r\n");  // banners cut: every line ends in CR LF
+  EXPECT_EQ(fileText(mirrorFile("/sub/deeper.htm")), "end");  // stored pages keep their bytes
   EXPECT_EQ(fileText(mirrorFile("/bg.png")), "PNG");
   auto index = readWholeFile(mirrorFile("/_start.htm"));
   ASSERT_TRUE(index);
@@ -214,6 +214,69 @@ TEST_F(CrawlEngineTest, SiteProjectCrawlsFromItsStartPage) {
     EXPECT_NE(std::find(history.begin(), history.end(), text(entry)), history.end()) << entry;
 }
 
+
+// What real sites do: folders answered by a redirect to "dir/", style sheets named with a
+// version query, scripts that hold tags and code, links that climb above the root,
+// documents that are missing. The copy must hold every reachable file, link each one
+// from disk, keep the pages' other bytes, and check itself.
+TEST_F(CrawlEngineTest, RealSiteHabitsGiveACompleteCopyThatChecksItself) {
+  const std::string home =
+      "<html><head><link rel=\"stylesheet\" href=\"s.css?v=2.1\"/><script src=\"app.js\"></script>\n"
+      "<script>var s = \"<a href='in-script.htm'>\"; var w = 468;</script></head>\n"
+      "<body><a href=\"howto\">h</a> <a href=\"old.htm\">o</a> <a href=\"deep/x.htm\">x</a>\n"
+      "<a href=\"missing.htm\">m</a> <a href=\"gone/page.htm\">g</a> <a href=\"\">self</a> <a hreflang=\"de\">\n"
+      "<img width=468 src=\"pic.gif\"> sha 7f468a</body></html>";
+  m_server.addRoute({.path = "/", .body = home});
+  m_server.addRoute({.path = "/s.css?v=2.1", .body = "@import \"base.css\";\n"});
+  m_server.addRoute({.path = "/base.css", .body = "p{}"});
+  m_server.addRoute({.path = "/app.js", .body = "document.write(\"<a href='from-script.htm'>\" + x + \"</a>\");"});
+  m_server.addRoute({.path = "/howto", .body = "moved", .headRedirectTo = "/howto/"});
+  m_server.addRoute({.path = "/howto/", .body = "<p>how</p>"});
+  m_server.addRoute({.path = "/old.htm", .body = "moved", .headRedirectTo = "/new.htm"});
+  m_server.addRoute({.path = "/new.htm", .body = "new"});
+  m_server.addRoute({.path = "/deep/x.htm", .body = "<a href=\"../../climb.htm\">c</a>"});
+  m_server.addRoute({.path = "/climb.htm", .body = "climbed"});
+  m_server.addRoute({.path = "/pic.gif", .body = "GIF89a"});
+  m_server.addRoute({.path = "/missing.htm", .status = 404, .body = "no"});
+  newSiteProject("/");
+  open();
+  ASSERT_TRUE(m_engine->start());
+  runToEnd();
+  ASSERT_FALSE(m_engine->state().running);
+
+  for (const char* path : {"/s.css?v=2.1", "/base.css", "/app.js", "/howto/", "/new.htm", "/deep/x.htm", "/climb.htm"})
+    EXPECT_EQ(markOf(path), kDone) << path;
+  // A script is no page: nothing in it is taken for a link.
+  EXPECT_TRUE(m_server.requestsFor("/from-script.htm").empty());
+  // No folder is made for a request that fails.
+  EXPECT_FALSE(folderExists(mirrorFile("/gone")));
+  EXPECT_EQ(fileText(mirrorFile("/s.css_v=2.1.css")), "@import \"base.css\";\n");
+
+  const std::string server = m_server.url("/");
+  std::string expected = home;
+  const auto replace = [&expected](const std::string& from, const std::string& to) {
+    const std::size_t at = expected.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    expected.replace(at, from.size(), to);
+  };
+  replace("href=\"s.css?v=2.1\"", "href=\"s.css_v=2.1.css\"");
+  replace("href=\"howto\"", "href=\"howto/autoname.htm\"");
+  replace("href=\"old.htm\"", "href=\"new.htm\"");
+  replace("href=\"missing.htm\"", "href=\"" + server + "missing.htm\"");
+  replace("href=\"gone/page.htm\"", "href=\"" + server + "gone/page.htm\"");
+  replace("<img width=468", "<img width=0");
+  EXPECT_EQ(fileText(mirrorFile("/autoname.htm")), expected);
+  EXPECT_EQ(fileText(mirrorFile("/deep/x.htm")), "<a href=\"../climb.htm\">c</a>");
+
+  // The copy's own check: no local link names a missing file; the report lies beside
+  // the project.
+  const auto& check = m_engine->lastMirrorCheck();
+  ASSERT_TRUE(check.has_value());
+  EXPECT_TRUE(check->broken.empty()) << check->broken.front().page << " " << check->broken.front().link;
+  EXPECT_GE(check->pages, 4);
+  EXPECT_EQ(check->onlineLinks, 2);
+  EXPECT_EQ(fileText(m_folder.file("projects/p.check.txt")).rfind("Mirror check: ", 0), 0u);
+}
 
 TEST_F(CrawlEngineTest, TimedOutRefusedAndAbortedEntriesKeepTheirMarks) {
   m_server.addRoute({.path = "/", .body = "<a href=\"big.htm\">b</a><a href=\"slow.txt\">s</a><a href=\"held.txt\">h</a>"});

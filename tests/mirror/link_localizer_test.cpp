@@ -1,5 +1,5 @@
-// Localising the links of stored pages: the table of link rewrites, the pass rules that
-// reach across a line, and rewriting a page file.
+// Localising the links of stored pages: the table of link rewrites against a small
+// mirror, which bytes of a page change, and rewriting a page file.
 #include "mirror/link_localizer.h"
 
 #include <gtest/gtest.h>
@@ -9,9 +9,40 @@
 namespace korvex::mirror {
 namespace {
 
-constexpr const char* kHostFolder = "/p/www.example.org";
+// A small mirror of http://www.example.org/: the downloaded addresses and their files.
+class SmallMirror {
+ public:
+  SmallMirror() {
+    const std::pair<const char*, const char*> stored[] = {
+        {"http://www.example.org/", "www.example.org/autoname.htm"},
+        {"http://www.example.org/docs/", "www.example.org/docs/autoname.htm"},
+        {"http://www.example.org/howto/", "www.example.org/howto/autoname.htm"},
+        {"http://www.example.org/a/b.htm", "www.example.org/a/b.htm"},
+        {"http://www.example.org/a.htm", "www.example.org/a.htm"},
+        {"http://www.example.org/x.htm", "www.example.org/x.htm"},
+        {"http://www.example.org/sub/page.htm", "www.example.org/sub/page.htm"},
+        {"http://www.example.org/page.php?id=1&x=2", "www.example.org/page.php_id=1_x=2.html"},
+        {"http://www.example.org/show?id=5", "www.example.org/show_id=5/autoname.htm"},
+        {"http://www.example.org/a.htm?x", "www.example.org/a.htm_x.htm"},
+        {"http://www.example.org/read%20me.htm", "www.example.org/read%20me.htm"},
+        {"http://www.example.org/_static/pydoctheme.css?2022.1", "www.example.org/_static/pydoctheme.css_2022.1.css"},
+        {"http://www.example.org/pt-br/bind.html", "www.example.org/pt-br/bind.html"},
+        {"http://www.example.org/gone.htm", ""},  // listed, but its file was removed
+    };
+    for (const auto& [address, path] : stored) {
+      onDisk.push_back(address);
+      if (*path != '\0') folder.write(path, "<p>stored</p>");
+    }
+  }
+  MirrorIndex index() const { return MirrorIndex(folder.path(), onDisk, {{"http://www.example.org/old.htm", "http://www.example.org/a.htm"}}); }
+  std::string fileLink(const std::string& relative) const { return "file://" + folder.path() + "/" + relative; }
 
-std::string anchor(const std::string& value) { return "<a href=\"" + value + "\">x</a>"; }
+  test::TempFolder folder;
+  std::vector<std::string> onDisk;
+};
+
+const PageInMirror kRootPage{"http://www.example.org/", "www.example.org/autoname.htm"};
+const PageInMirror kSubPage{"http://www.example.org/sub/page.htm", "www.example.org/sub/page.htm"};
 
 TEST(SiteHosts, BothFormsAndTheBareHost) {
   struct Case {
@@ -34,124 +65,138 @@ TEST(SiteHosts, BothFormsAndTheBareHost) {
   }
 }
 
-TEST(LocalizeLine, LinkTableForPagesOfTheStartSite) {
+TEST(LocalizedLink, LinksToStoredFilesNameThemAndOthersTheirWebAddress) {
+  SmallMirror mirror;
+  const MirrorIndex index = mirror.index();
+  const auto site = [&](const std::string& relative) { return mirror.fileLink("www.example.org/" + relative); };
   struct Case {
-    const char* start;
+    const PageInMirror* page;
     const char* link;
-    std::string expected;
+    std::string expected;  // empty: the value stays as it is
   };
-  const std::string mirror = std::string("file://") + kHostFolder;
   const Case cases[] = {
-      {"http://www.example.org/", "docs/", "docs/autoname.htm"},
-      {"http://www.example.org/", "docs", "docs/autoname.htm"},
-      {"http://www.example.org/", "http://www.example.org", mirror + "/autoname.htm"},
-      {"http://www.example.org/", "http://www.example.org/", mirror + "/autoname.htm"},
-      {"http://www.example.org/", "http://example.org/docs", mirror + "/docs/autoname.htm"},
-      {"http://www.example.org/", "/a/b.htm", mirror + "/a/b.htm"},
-      {"http://www.example.org/", "/docs/", mirror + "/docs/autoname.htm"},
-      {"http://www.example.org/", "http://example.org/a/b.htm", mirror + "/a/b.htm"},
-      {"http://www.example.org/", "HTTP://WWW.EXAMPLE.ORG/a.htm", mirror + "/a.htm"},
-      {"http://www.example.org/", "page.php?id=1&x=2", "page.php_id=1_x=2.html"},
-      {"http://www.example.org/", "/page.php?id=1", mirror + "/page.php_id=1.html"},
-      {"http://www.example.org/", "http://www.example.org/page.asp?id=1", mirror + "/page.asp_id=1.html"},
-      {"http://www.example.org/", "show?id=5", "show_id=5/autoname.htm"},
-      {"http://www.example.org/", "a.htm?x", "a.htm_x"},  // stored as a.htm_x: no script, no ".html"
-      {"http://www.example.org/", "go.php?to=/x/y", "go.php_to=/x/y/autoname.htm.html"},
-      {"http://www.example.org/", "../x.htm", "../x.htm"},
-      {"http://www.example.org/", "x.htm", "x.htm"},
-      {"http://www.example.org/", "../", "../autoname.htm"},
-      // Links that do not lead into the mirror keep their text.
-      {"http://www.example.org/", "http://www.example.net/dir", "http://www.example.net/dir"},
-      {"http://www.example.org/", "http://www.example.net/a.htm", "http://www.example.net/a.htm"},
-      {"http://www.example.org/", "http://www.example.net/a.php?x=1&y=2", "http://www.example.net/a.php?x=1&y=2"},
-      {"http://www.example.org/", "http://www.example.org.au/a.htm", "http://www.example.org.au/a.htm"},
-      {"http://www.example.org/", "http://www.example.org:8080/a", "http://www.example.org:8080/a"},
-      {"http://www.example.org/", "https://www.example.org/a", "https://www.example.org/a"},
-      {"http://www.example.org/", "mailto:info@example.org", "mailto:info@example.org"},
-      {"http://www.example.org/", "mailto:webmaster", "mailto:webmaster"},
-      {"http://www.example.org/", "ftp://ftp.example.org/pub", "ftp://ftp.example.org/pub"},
-      {"http://www.example.org/", "news:comp.lang", "news:comp.lang"},
-      {"http://www.example.org/", "//cdn.example.net/lib", "//cdn.example.net/lib"},
-      {"http://www.example.org/", "javascript:go('a')", "javascript:go('a')"},
-      // Both host forms of a start site without "www." lead into the mirror.
-      {"http://example.org/", "http://www.example.org/x.htm", mirror + "/x.htm"},
-      {"http://example.org/", "http://example.org/x.htm", mirror + "/x.htm"},
-      {"http://example.org/", "/x.htm", mirror + "/x.htm"},
+      {&kRootPage, "docs/", "docs/autoname.htm"},
+      {&kRootPage, "docs", "docs/autoname.htm"},
+      {&kRootPage, "howto", "howto/autoname.htm"},  // the server answers "howto/"
+      {&kRootPage, "http://www.example.org", site("autoname.htm")},
+      {&kRootPage, "http://example.org/docs", site("docs/autoname.htm")},
+      {&kRootPage, "HTTP://WWW.EXAMPLE.ORG/a.htm", site("a.htm")},
+      {&kRootPage, "/a/b.htm", site("a/b.htm")},
+      {&kRootPage, "/docs/", site("docs/autoname.htm")},
+      {&kRootPage, "page.php?id=1&x=2", "page.php_id=1_x=2.html"},
+      {&kRootPage, "show?id=5", "show_id=5/autoname.htm"},
+      {&kRootPage, "a.htm?x", "a.htm_x.htm"},
+      {&kRootPage, "_static/pydoctheme.css?2022.1", "_static/pydoctheme.css_2022.1.css"},
+      {&kRootPage, "read%20me.htm", "read%2520me.htm"},  // the stored name holds the "%"
+      {&kRootPage, "x.htm", "x.htm"},
+      {&kRootPage, "x.htm#part", "x.htm#part"},
+      {&kRootPage, "../x.htm", "x.htm"},  // a browser stops at the host's root
+      {&kRootPage, "old.htm", "a.htm"},   // redirected to a.htm
+      {&kRootPage, "sub\\page.htm", "sub/page.htm"},
+      // Documents of the site that were not downloaded keep their web address.
+      {&kRootPage, "missing.htm", "http://www.example.org/missing.htm"},
+      {&kRootPage, "missing.htm#part", "http://www.example.org/missing.htm#part"},
+      {&kRootPage, "/page.php?id=2", "http://www.example.org/page.php?id=2"},
+      {&kRootPage, "gone.htm", "http://www.example.org/gone.htm"},
+      {&kRootPage, "http://www.example.org/missing.htm", ""},
+      // Pages one level down.
+      {&kSubPage, "../../pt-br/bind.html", "../pt-br/bind.html"},
+      {&kSubPage, "../docs/", "../docs/autoname.htm"},
+      {&kSubPage, "page.htm", "page.htm"},
+      {&kSubPage, "/a/b.htm", site("a/b.htm")},
+      {&kSubPage, "../a.htm?x", "../a.htm_x.htm"},
+      // Everything else stays.
+      {&kRootPage, "", ""},
+      {&kRootPage, "#top", ""},
+      {&kRootPage, "http://www.example.net/dir", ""},
+      {&kRootPage, "http://www.example.net/a.php?x=1&y=2", ""},
+      {&kRootPage, "http://www.example.org.au/a.htm", ""},
+      {&kRootPage, "https://www.example.org/a", ""},
+      {&kRootPage, "mailto:info@example.org", ""},
+      {&kRootPage, "ftp://ftp.example.org/pub", ""},
+      {&kRootPage, "news:comp.lang", ""},
+      {&kRootPage, "//cdn.example.net/lib", ""},
+      {&kRootPage, "javascript:go('a')", ""},
   };
   for (const auto& c : cases) {
-    SiteHosts hosts = SiteHostsOf(c.start);
-    std::string actual = LocalizeLine(anchor(c.link), hosts, kHostFolder);
-    EXPECT_EQ(actual, anchor(c.expected)) << "start " << c.start << ", link " << c.link;
+    const auto actual = LocalizedLink(c.link, *c.page, index);
+    EXPECT_EQ(actual.value_or(""), c.expected) << "page " << c.page->address << ", link " << c.link;
     // Localising again leaves what the first time wrote.
-    EXPECT_EQ(LocalizeLine(actual, hosts, kHostFolder), actual) << "again: " << c.link;
+    if (actual) EXPECT_EQ(LocalizedLink(*actual, *c.page, index).value_or(*actual), *actual) << "again: " << c.link;
   }
 }
 
-TEST(LocalizeLine, ValueFindingAndPassRulesAcrossALine) {
-  SiteHosts hosts = SiteHostsOf("http://www.example.org/");
-  const std::string mirror = std::string("file://") + kHostFolder;
+TEST(LocalizePageText, OnlyLinkValuesChange) {
+  SmallMirror mirror;
+  const MirrorIndex index = mirror.index();
+  const std::string docs = "docs/autoname.htm";
   struct Case {
     const char* what;
-    std::string line;
+    std::string page;
     std::string expected;
   };
   const Case cases[] = {
-      {"a fragment stops pass 1 for the line, later passes still apply",
-       "<a href=\"#top\">t</a> <a href=\"docs\">d</a> <a href=\"/x/\">r</a>",
-       "<a href=\"#top\">t</a> <a href=\"docs\">d</a> <a href=\"" + mirror + "/x/\">r</a>"},
-      {"a script call stops pass 1 too", "<a href=\"JavaScript:x()\">j</a><a href='docs'>",
-       "<a href=\"JavaScript:x()\">j</a><a href='docs'>"},
-      {"later values move with earlier rewrites",
-       "<A HREF=\"a\">1</A><a Href='b/'>2</a><a href=c>3</a>",
-       "<A HREF=\"a/autoname.htm\">1</A><a Href='b/autoname.htm'>2</a><a href=c/autoname.htm>3</a>"},
-      {"an unquoted value that runs to the line's end is passed over", "<a href=docs", "<a href=docs"},
-      {"an unquoted value takes a later quoted attribute's text", "<a href=docs title=\"about\">",
-       "<a href=docs title=\"about/autoname.htm\">"},
-      {"an empty unquoted value is passed over", "<a href>x</a>", "<a href>x</a>"},
-      {"rooted sources", "<img src=\"/img/a.gif\"><img src=/b.gif alt=b>",
-       "<img src=\"" + mirror + "/img/a.gif\"><img src=" + mirror + "/b.gif alt=b>"},
-      {"a scheme-relative source is another site", "<script src=\"//cdn.example.net/x.js\">",
-       "<script src=\"//cdn.example.net/x.js\">"},
-      {"rooted links lose their spaces", "<a href=\"/a b.htm\">", "<a href=\"" + mirror + "/ab.htm\">"},
-      {"the start site in text", "See http://www.example.org and http://example.org.au too",
-       "See " + mirror + " and http://example.org.au too"},
-      {"a line without links", "plain text", "plain text"},
+      {"link values of several tags, line ends kept", "<a href=\"docs\">d</a>\r\n<A HREF=docs>\n<img src='docs'>",
+       "<a href=\"" + docs + "\">d</a>\r\n<A HREF=" + docs + ">\n<img src='" + docs + "'>"},
+      {"a script's body stays as it is",
+       "<script>var s = \"<a href='docs'>\"; if (a<b && c>d) go(\"x.htm\");</script><a href=docs>",
+       "<script>var s = \"<a href='docs'>\"; if (a<b && c>d) go(\"x.htm\");</script><a href=" + docs + ">"},
+      {"a script's own src is a link", "<script src=\"docs\"></script>", "<script src=\"" + docs + "\"></script>"},
+      {"words that only contain href or src stay",
+       "<link rel=alternate hreflang=\"de\" href=\"docs\"><div data-href=\"docs\" xsrc=docs>",
+       "<link rel=alternate hreflang=\"de\" href=\"" + docs + "\"><div data-href=\"docs\" xsrc=docs>"},
+      {"text and code samples stay", "<p>set href=\"docs\" and src=docs</p><pre>&lt;/a&gt; http://www.example.org/</pre>",
+       "<p>set href=\"docs\" and src=docs</p><pre>&lt;/a&gt; http://www.example.org/</pre>"},
+      {"an empty value stays empty", "<a href=\"\">self</a><a href>", "<a href=\"\">self</a><a href>"},
+      {"a self-closing tag keeps its slash", "<link href=\"docs\"/>", "<link href=\"" + docs + "\"/>"},
+      {"style rules in blocks and attributes",
+       "<style>@import \"x.htm\"; body{background:url( '/a/b.htm' )}</style><div style=\"background:url(docs)\">",
+       "<style>@import \"x.htm\"; body{background:url( '" + mirror.fileLink("www.example.org/a/b.htm") +
+           "' )}</style><div style=\"background:url(" + docs + ")\">"},
+      {"srcset candidates", "<img srcset=\"docs 1x, missing.png 2x\">",
+       "<img srcset=\"" + docs + " 1x, http://www.example.org/missing.png 2x\">"},
+      {"object data, no other data", "<object data=\"docs\"></object><div data=\"docs\">",
+       "<object data=\"" + docs + "\"></object><div data=\"docs\">"},
+      {"a comment's tags are tags to the tokenizer", "<!-- <a href=docs> -->", "<!-- <a href=" + docs + "> -->"},
+      {"a page without links", "plain text", "plain text"},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(LocalizeLine(c.line, hosts, kHostFolder), c.expected) << c.what << "\n  line: " << c.line;
+  for (const auto& c : cases) EXPECT_EQ(LocalizePageText(c.page, kRootPage, index), c.expected) << c.what;
 }
 
-TEST(RewriteQueryLinks, OnlyMirrorLinksGetStoredQueryNames) {
-  SiteHosts hosts = SiteHostsOf("http://www.example.org/");
-  struct Case {
-    const char* line;
-    const char* expected;
-  };
-  const Case cases[] = {
-      {"<a href=\"p.php?a=1&b=2\">", "<a href=\"p.php_a=1_b=2.html\">"},
-      {"<a href=\"p.PHP?a=1\">", "<a href=\"p.PHP_a=1\">"},  // the stored name's test is case-sensitive
-      {"<a href=\"x.pl?q\"><a href=\"y.cgi?q\">", "<a href=\"x.pl_q.html\"><a href=\"y.cgi_q.html\">"},
-      {"<a href=\"http://www.example.net/p.php?a=1\">", "<a href=\"http://www.example.net/p.php?a=1\">"},
-      {"<a href=\"p.php_a=1.html\">", "<a href=\"p.php_a=1.html\">"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(RewriteQueryLinks(c.line, hosts), c.expected) << c.line;
-}
-
-TEST(LocalizePage, RewritesEveryNonEmptyLineAndEndsLinesWithCrLf) {
-  test::TempFolder folder;
-  std::string page = folder.write("www.example.org/index.htm", "<a href=\"docs\">\n\n<img src=\"/i.gif\">");
-  SiteHosts hosts = SiteHostsOf("http://www.example.org/");
-  std::string hostFolder = folder.file("www.example.org");
-  ASSERT_TRUE(LocalizePage(hosts, page, hostFolder).ok());
-  EXPECT_EQ(folder.read("www.example.org/index.htm"),
-            "<a href=\"docs/autoname.htm\">\r\n\r\n<img src=\"file://" + hostFolder + "/i.gif\">\r\n");
+TEST(LocalizePage, RewritesThePageFileInPlace) {
+  SmallMirror mirror;
+  const std::string page = mirror.folder.write("www.example.org/autoname.htm", "<a href=\"docs\">\n\n<img src=\"/a.htm\">");
+  ASSERT_TRUE(LocalizePage(page, kRootPage, mirror.index()).ok());
+  EXPECT_EQ(mirror.folder.read("www.example.org/autoname.htm"),
+            "<a href=\"docs/autoname.htm\">\n\n<img src=\"" + mirror.fileLink("www.example.org/a.htm") + "\">");
 }
 
 TEST(LocalizePage, MissingPageIsAnError) {
   test::TempFolder folder;
-  Status done = LocalizePage(SiteHostsOf("http://h/"), folder.file("gone.htm"), folder.path());
+  const MirrorIndex index(folder.path(), {});
+  Status done = LocalizePage(folder.file("gone.htm"), PageInMirror{"http://h/gone.htm", "h/gone.htm"}, index);
   ASSERT_FALSE(done.ok());
   EXPECT_EQ(done.error().code, ErrorCode::Io);
+}
+
+TEST(LocalLinks, EscapedPathsAndRelativeLinks) {
+  EXPECT_EQ(EscapeLinkPath("a b/read%20me#1?.htm"), "a%20b/read%2520me%231%3F.htm");
+  EXPECT_EQ(PercentDecoded("read%2520me%zz%4"), "read%20me%zz%4");
+  struct Case {
+    const char* from;
+    const char* to;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"h/a.htm", "h/b.htm", "b.htm"},
+      {"h/a.htm", "h/d/e/b.htm", "d/e/b.htm"},
+      {"h/d/e/a.htm", "h/b.htm", "../../b.htm"},
+      {"h/d/a.htm", "h/e/b.htm", "../e/b.htm"},
+      {"h/d/a.htm", "g/b.htm", "../../g/b.htm"},
+      {"h/a.htm", "h/a.htm", "a.htm"},
+      {"h/d/a.htm", "h/d", "../d"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RelativeLink(c.from, c.to), c.expected) << c.from << " -> " << c.to;
 }
 
 }  // namespace
