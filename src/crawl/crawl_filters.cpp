@@ -107,8 +107,10 @@ bool CrawlFilters::IsWantedQueryDocument(std::string_view fileAddress) const {
   std::string_view name = path.substr(path.rfind('/') + 1);
   if (name.find('.') == std::string_view::npos) return false;
   std::string_view type = afterLastDot(name);
+  // Script answers keep the extension rules above.
   const std::string lowered = toLowerAscii(type);
-  if (lowered == "php" || lowered == "asp" || lowered == "cgi") return false;
+  for (std::string_view script : {"php", "php3", "asp", "aspx", "cgi", "pl", "jsp", "cfm"})
+    if (lowered == script) return false;
   return m_fileTypes.contains(type);
 }
 

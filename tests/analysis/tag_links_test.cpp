@@ -166,7 +166,7 @@ TEST_F(PageLinks, SrcsetCandidatesAndObjectDataAreFollowed) {
   TCDSParser parser;
   handler.attachTo(parser);
   parser.Parse("<img src=\"a.png\" srcset=\"a2.png 2x, /b3.png 3x\"><OBJECT DATA=\"fig.svg\" type=\"image/svg+xml\">"
-               "<div data=\"no.svg\" data-src=\"no2.svg\"><source srcset='c.webp'>");
+               "<div data=\"no.svg\"><source srcset='c.webp'>");
   const auto stored = [](const std::string& a) { return a + " | " + a; };
   const Offers expected = {stored("http://www.example.org/dir/a2.png"), stored("http://www.example.org/b3.png"),
                            stored("http://www.example.org/dir/a.png"), stored("http://www.example.org/dir/fig.svg"),

@@ -122,7 +122,9 @@ TEST(LocalizedLink, LinksToStoredFilesNameThemAndOthersTheirWebAddress) {
     const auto actual = LocalizedLink(c.link, *c.page, index);
     EXPECT_EQ(actual.value_or(""), c.expected) << "page " << c.page->address << ", link " << c.link;
     // Localising again leaves what the first time wrote.
-    if (actual) EXPECT_EQ(LocalizedLink(*actual, *c.page, index).value_or(*actual), *actual) << "again: " << c.link;
+    if (actual) {
+      EXPECT_EQ(LocalizedLink(*actual, *c.page, index).value_or(*actual), *actual) << "again: " << c.link;
+    }
   }
 }
 
