@@ -1,4 +1,4 @@
-// korvex-cli localize, recode and codepages, run as a user would run them.
+// korvex-cli localize, check, recode and codepages, run as a user would run them.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -45,6 +45,24 @@ TEST(CliMirror, LocalizeRefusesAKnownLinksProject) {
   auto run = runCli(dir, "localize list.kxp");
   EXPECT_NE(run.exitCode, 0);
   EXPECT_NE(run.out.find("site project"), std::string::npos) << run.out;
+}
+
+TEST(CliMirror, CheckListsTheBrokenLocalLinksAndSaysSoByItsExitStatus) {
+  korvex::test::TempFolder dir;
+  ASSERT_EQ(runCli(dir, "new-site http://h/ -o site.kxp").exitCode, 0);
+  dir.write("h/autoname.htm", "<a href=\"a.htm\">a</a><img src=\"gone.gif\"><a href=\"http://h/web.htm\">w</a>");
+  dir.write("h/a.htm", "<a href=\"autoname.htm\">home</a>");
+  dir.write("site.dat", crawlState({"http://h/", "http://h/a.htm"}));
+  auto run = runCli(dir, "check site.kxp");
+  EXPECT_EQ(run.exitCode, 1) << run.out;
+  EXPECT_NE(run.out.find("Mirror check: 1 broken local link in 2 pages"), std::string::npos) << run.out;
+  EXPECT_EQ(dir.read("site.check.txt"),
+            "Mirror check: 2 pages, 3 local links, 1 broken, 1 left online\nh/autoname.htm\tgone.gif\tmissing file\n");
+
+  dir.write("h/gone.gif", "GIF89a");
+  run = runCli(dir, "check site.kxp");
+  EXPECT_EQ(run.exitCode, 0) << run.out;
+  EXPECT_NE(run.out.find("Mirror check: 0 broken local links in 2 pages"), std::string::npos) << run.out;
 }
 
 TEST(CliMirror, RecodeConvertsStoredPagesByNumberOrName) {
