@@ -146,7 +146,7 @@ TEST_F(PageLinks, OffersOneLinkPerTagResolvedAgainstThePage) {
 
 TEST_F(PageLinks, ASelfClosingTagsSlashIsNoPartOfAQuotedValue) {
   test::RecordingOfferer offerer;
-  PageLinkHandler handler(settings, queue, offerer);
+  PageLinkHandler handler(settings, offerer);
   handler.beginPage("http://www.example.org/dir/page.htm", PageOrigin::Stream);
   TCDSParser parser;
   handler.attachTo(parser);  // the tag-text road the crawl takes
@@ -161,7 +161,7 @@ TEST_F(PageLinks, ASelfClosingTagsSlashIsNoPartOfAQuotedValue) {
 
 TEST_F(PageLinks, SrcsetCandidatesAndObjectDataAreFollowed) {
   test::RecordingOfferer offerer;
-  PageLinkHandler handler(settings, queue, offerer);
+  PageLinkHandler handler(settings, offerer);
   handler.beginPage("http://www.example.org/dir/page.htm", PageOrigin::Stream);
   TCDSParser parser;
   handler.attachTo(parser);

@@ -245,7 +245,7 @@ TEST_F(CrawlEngineTest, RealSiteHabitsGiveACompleteCopyThatChecksItself) {
   ASSERT_FALSE(m_engine->state().running);
 
   for (const char* path : {"/s.css?v=2.1", "/base.css", "/app.js", "/howto/", "/new.htm", "/deep/x.htm", "/climb.htm"})
-    EXPECT_EQ(markOf(path), kDone) << path;
+    EXPECT_EQ(markOf(path), model::kDone) << path;
   // A script is no page: nothing in it is taken for a link.
   EXPECT_TRUE(m_server.requestsFor("/from-script.htm").empty());
   // No folder is made for a request that fails.
