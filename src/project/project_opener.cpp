@@ -94,9 +94,9 @@ Result<OpenedProject> OpenProject(ProjectSettings& settings, model::UrlQueue& qu
   stateOptions.ui = &ui;
   stateOptions.listDownloadedFile = [&](const std::string& address) {
     std::string stored = hooks.storedFilePath ? hooks.storedFilePath(address) : std::string();
-    std::int64_t size = -1;
-    if (auto data = readWholeFile(stored); data) size = static_cast<std::int64_t>(data->size());
-    ui.addDownloadedFile(address, stored, size);
+    // The size as the file system gives it: a project of many stored files opens without
+    // reading its mirror.
+    ui.addDownloadedFile(address, stored, stored.empty() ? -1 : mirror::LocalFileSize(stored));
   };
 
   if (!start.found()) {

@@ -2,10 +2,13 @@
 // that opening refuses.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <set>
 
 #include "common/file_io.h"
 #include "common/text.h"
+#include "mirror/local_paths.h"
 #include "project/crawl_state.h"
 #include "project/project_file.h"
 #include "project/project_opener.h"
@@ -166,6 +169,41 @@ TEST_F(ProjectRoundTrip, OptionsRewriteKeepsOldTypeLinesWhenEverythingIsDownload
   ASSERT_TRUE(open(request.path).ok());
   EXPECT_EQ(settings.ignoreList, options.ignoreList);
   EXPECT_EQ(settings.password, "pw");
+}
+
+// The downloaded-files list gets each stored file's size from the file system (an empty
+// file has 0 bytes, an unknown size would be -1); a named pipe where a page was stored is
+// no stored file: it is left out and does not hold the opening up.
+TEST_F(ProjectRoundTrip, StoredFilesAreListedWithTheirSizes) {
+  SiteProjectRequest request;
+  request.path = dir.file("site.kxp");
+  request.typedAddress = "http://host/";
+  ProjectSettings created;
+  ASSERT_TRUE(createSiteProject(request, protector, created).ok());
+  const std::string page = "http://host/a.htm", empty = "http://host/b/empty.txt", pipe = "http://host/pipe.htm";
+  const auto storedPath = [&](const std::string& address) {
+    auto path = mirror::LocalFilePath(dir.path(), address);
+    return path.ok() ? *path : std::string();
+  };
+  dir.write(storedPath(page).substr(dir.path().size() + 1), std::string(1234, 'x'));
+  dir.write(storedPath(empty).substr(dir.path().size() + 1), "");
+  ASSERT_EQ(::mkfifo(storedPath(pipe).c_str(), 0600), 0);
+  crawl::UrlQueue stored;
+  for (const auto& address : {page, pipe, empty}) stored.appendRaw(address, crawl::kDone);
+  stored.setOnDisk({page, pipe, empty});
+  ASSERT_TRUE(WriteCrawlState(created.crawlStatePath(), stored, false).ok());
+
+  settings.projectPath = request.path;
+  auto opened = OpenProject(settings, queue, ui, protector, [](int, int) { return std::string(); }, "Korvex",
+                            mirrorOpenHooks(request.path));
+  ASSERT_TRUE(opened.ok()) << opened.error().describe();
+  const auto files = ui.downloadedFiles();
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_EQ(files[0].address, page);
+  EXPECT_EQ(files[0].localPath, storedPath(page));
+  EXPECT_EQ(files[0].size, 1234);
+  EXPECT_EQ(files[1].address, empty);
+  EXPECT_EQ(files[1].size, 0);
 }
 
 TEST_F(ProjectRoundTrip, DamagedProjectFilesFailClearlyAndStayAsTheyWere) {
