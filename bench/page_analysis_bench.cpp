@@ -152,7 +152,6 @@ void BM_KorvexTokenizerAndLinks(benchmark::State& state) {
   analysis::PageLinkHandler handler(settings, offerer);
   analysis::TCDSParser parser;
   handler.attachTo(parser);  // as the page analysis wires them
-  parser.setCompareWidth(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     for (const auto& page : corpus()) {
       handler.beginPage("http://www.example.org/dir/page.htm", analysis::PageOrigin::Stream);
@@ -163,9 +162,7 @@ void BM_KorvexTokenizerAndLinks(benchmark::State& state) {
   state.counters["links/page"] = benchmark::Counter(static_cast<double>(offerer.links) /
                                                     static_cast<double>(state.iterations() * corpus().size()));
 }
-// The widest compares the processor has (64 bytes here), and the narrower roads of
-// processors without them.
-BENCHMARK(BM_KorvexTokenizerAndLinks)->ArgName("width")->Arg(64)->Arg(32)->Arg(16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KorvexTokenizerAndLinks)->Unit(benchmark::kMillisecond);
 
 void BM_KorvexTokenizerOnly(benchmark::State& state) {
   analysis::TCDSParser parser;

@@ -1,6 +1,6 @@
 // Any bytes: the tokenizer's events must equal those of the byte-at-a-time reading, and
 // the crawl's filtered reading (tags with a trigger byte, texts with a double quote) must
-// be that reading filtered, at every compare width.
+// be that reading filtered.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -50,17 +50,14 @@ void checkFilteredReading(std::string_view page) {
   for (std::size_t i = 0; i < neutral.size(); ++i)
     if ((page[i] == '=' || page[i] == ':') && (i == 0 || preceding.find(page[i - 1]) == std::string::npos))
       neutral[i] = 'x';
-  for (const int width : {16, 32, 64}) {
-    TCDSParser both, preceded, neutralPage;
-    for (TCDSParser* parser : {&both, &preceded, &neutralPage}) {
-      parser->setCompareWidth(width);
-      parser->setTagTextTriggers('=', ':');
-      parser->setQuotedTextsOnly(true);
-    }
-    preceded.setTriggerPrecedingBytes(preceding);
-    if (read(both, page) != filtered) std::abort();
-    if (read(preceded, page) != read(neutralPage, neutral)) std::abort();
+  TCDSParser both, preceded, neutralPage;
+  for (TCDSParser* parser : {&both, &preceded, &neutralPage}) {
+    parser->setTagTextTriggers('=', ':');
+    parser->setQuotedTextsOnly(true);
   }
+  preceded.setTriggerPrecedingBytes(preceding);
+  if (read(both, page) != filtered) std::abort();
+  if (read(preceded, page) != read(neutralPage, neutral)) std::abort();
 }
 
 }  // namespace

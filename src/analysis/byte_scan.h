@@ -3,6 +3,14 @@
 // std::string_view searches they stand in for.
 #pragma once
 
+// The page analysis has two roads, chosen when it is compiled: 16-byte compares where the
+// processor has SSE2 (every x86-64 processor), a plain loop over the bytes elsewhere.
+// KORVEX_PORTABLE_SCAN takes the plain loop on any processor, so that it is built and
+// tested on x86-64 too. Both roads give the same answers.
+#if defined(__SSE2__) && !defined(KORVEX_PORTABLE_SCAN)
+#define KORVEX_SCAN_SSE2 1
+#endif
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -11,13 +19,13 @@
 
 #include "common/text.h"
 
-#if defined(__SSE2__)
+#if defined(KORVEX_SCAN_SSE2)
 #include <emmintrin.h>
 #endif
 
 namespace korvex::analysis {
 
-#if defined(__SSE2__)
+#if defined(KORVEX_SCAN_SSE2)
 // A text of fewer than 16 bytes as a block, zero bytes after it, never read past its end.
 // Put together in registers: a block loaded from bytes just written one word at a time
 // would wait for the writes to land.
@@ -74,7 +82,7 @@ inline std::uint64_t blockBits(__m128i block, unsigned drop, std::size_t at) {
 inline void copyShortText(char* to, std::string_view text) {
   const std::size_t size = text.size();
   const char* from = text.data();
-#if defined(__SSE2__)
+#if defined(KORVEX_SCAN_SSE2)
   if (size >= 16) {
     for (std::size_t at = 0; at + 16 <= size; at += 16)
       _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at)));
@@ -101,7 +109,7 @@ inline void copyShortText(char* to, std::string_view text) {
 // `at` (positions whose pair would pass the end of the text never match).
 inline std::uint32_t pairMask(std::string_view text, std::size_t at, char a, char b) {
   const std::size_t available = text.size() - at;
-#if defined(__SSE2__)
+#if defined(KORVEX_SCAN_SSE2)
   if (available >= 17) {
     const char* source = text.data() + at;
     const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source));
@@ -127,7 +135,7 @@ inline std::uint32_t pairMask(std::string_view text, std::size_t at, char a, cha
 template <char kSet>
 inline std::uint32_t maskOfByteWith(std::string_view text, std::size_t at, char c) {
   const std::size_t available = text.size() - at;
-#if defined(__SSE2__)
+#if defined(KORVEX_SCAN_SSE2)
   if (available >= 16) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
     if constexpr (kSet != 0) v = _mm_or_si128(v, _mm_set1_epi8(kSet));
@@ -161,7 +169,7 @@ inline std::uint32_t foldedMask(std::string_view text, std::size_t at, char c) {
 template <char... Cs>
 inline std::uint32_t anyOfMask(std::string_view text, std::size_t at) {
   const std::size_t available = text.size() - at;
-#if defined(__SSE2__)
+#if defined(KORVEX_SCAN_SSE2)
   if (available >= 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
     __m128i m = _mm_setzero_si128();
@@ -185,7 +193,7 @@ inline bool isBlankOrAnyOf(char c) {
   return static_cast<unsigned char>(c) <= 0x20 || ((c == Cs) || ...);
 }
 
-#if defined(__SSE2__)
+#if defined(KORVEX_SCAN_SSE2)
 // Bit i set when byte i of `v` is a control byte or a space or one of the bytes Cs.
 template <char... Cs>
 inline std::uint32_t blankOrAnyOfMask(__m128i v) {
@@ -200,7 +208,7 @@ inline std::uint32_t blankOrAnyOfMask(__m128i v) {
 template <char... Cs>
 inline std::uint32_t blankOrAnyOfMask(std::string_view text, std::size_t at) {
   const std::size_t available = text.size() - at;
-#if defined(__SSE2__)
+#if defined(KORVEX_SCAN_SSE2)
   if (available >= 16)
     return blankOrAnyOfMask<Cs...>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at)));
   if (text.size() >= 16) {
@@ -314,7 +322,7 @@ inline std::size_t findLastByte(std::string_view text, char c) {
 // What such copies hold in storage after their text.
 constexpr std::size_t kPadding = 16;
 
-#if defined(__SSE2__)
+#if defined(KORVEX_SCAN_SSE2)
 inline void lower16(const char* from, char* to) {
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
   const __m128i upper = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('A' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8('Z' + 1)));
@@ -328,7 +336,7 @@ inline std::string_view lowerIntoStorage(std::string_view text, std::string& sto
   if (storage.size() < text.size() + kPadding) storage.resize(text.size() + kPadding);
   char* out = storage.data();
   std::size_t i = 0;
-#if defined(__SSE2__)
+#if defined(KORVEX_SCAN_SSE2)
   if (text.size() >= 16) {
     for (; i + 16 <= text.size(); i += 16) lower16(text.data() + i, out + i);
     if (i < text.size()) lower16(text.data() + text.size() - 16, out + text.size() - 16);  // the last, overlapping
@@ -341,7 +349,7 @@ inline std::string_view lowerIntoStorage(std::string_view text, std::string& sto
 
 // The searches never take the bytes after the text for its own.
 
-#if defined(__SSE2__)
+#if defined(KORVEX_SCAN_SSE2)
 inline std::uint32_t paddedBytes(std::string_view text, std::size_t at, __m128i c) {
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
   return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, c)));
@@ -355,7 +363,7 @@ inline std::uint32_t inText(std::string_view text, std::size_t at) {
 
 // text.find(word) for a word of two bytes or more.
 inline std::size_t paddedFindWord(std::string_view text, std::string_view word) {
-#if defined(__SSE2__)
+#if defined(KORVEX_SCAN_SSE2)
   if (word.size() > text.size()) return std::string_view::npos;
   const std::size_t last = text.size() - word.size();
   const __m128i first = _mm_set1_epi8(word[0]);
@@ -380,7 +388,7 @@ inline std::size_t paddedFindWord(std::string_view text, std::string_view word) 
 // Whether the text holds one of the bytes Cs.
 template <char... Cs>
 inline bool paddedHasAnyOf(std::string_view text) {
-#if defined(__SSE2__)
+#if defined(KORVEX_SCAN_SSE2)
   for (std::size_t at = 0; at < text.size(); at += 16)
     if (((paddedBytes(text, at, _mm_set1_epi8(Cs)) | ...) & inText(text, at)) != 0) return true;
   return false;
@@ -391,7 +399,7 @@ inline bool paddedHasAnyOf(std::string_view text) {
 
 // text.rfind(c).
 inline std::size_t paddedFindLast(std::string_view text, char c) {
-#if defined(__SSE2__)
+#if defined(KORVEX_SCAN_SSE2)
   std::size_t found = std::string_view::npos;
   for (std::size_t at = 0; at < text.size(); at += 16) {
     const std::uint32_t mask = paddedBytes(text, at, _mm_set1_epi8(c)) & inText(text, at);

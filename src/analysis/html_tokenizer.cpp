@@ -8,14 +8,6 @@
 #include <type_traits>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#define KORVEX_BLOCKS_AVX2 1
-#endif
-
 #include "analysis/byte_scan.h"
 #include "common/file_io.h"
 
@@ -37,179 +29,41 @@ std::uint32_t tailMask(const unsigned char* bytes, std::size_t count) {
 // One 64-byte block of the page (fewer at its end; bits past the end stay clear): bit i
 // of `events` is set when byte i is "<" or ">", of `lineBreaks` when it is CR or LF, of
 // `quotes` when it is a double quote, of `triggers` when it is one of the trigger bytes
-// (only when asked for). The 32- and 64-byte reads with trigger bytes also mark bytes a
-// trigger byte must follow in `precedes` (all ones when any may), ">" in `closes` and "!"
-// in `bangs`.
+// (only when asked for).
 struct BlockMasks {
   std::uint64_t events = 0;
   std::uint64_t lineBreaks = 0;
   std::uint64_t quotes = 0;
   std::uint64_t triggers = 0;
-  std::uint64_t closes = 0;
-  std::uint64_t bangs = 0;
-  std::uint64_t precedes = ~std::uint64_t{0};
 };
 
-// The ASCII bytes a trigger byte must follow, as tables for the byte shuffles: entry l of
-// `low` has bit h set when byte 16 h + l is one of them, entry h of `high` is 1 << h
-// (0 for h >= 8). A byte is one of them when the entries of its two nibbles share a bit;
-// bytes above 127 give 0 in the low table. Each table is written four times over, once
-// for each 16-byte lane of the widest shuffles.
-struct PrecedingTables {
-  alignas(64) unsigned char low[64] = {};
-  alignas(64) unsigned char high[64] = {};
-};
-
-PrecedingTables precedingTables(std::string_view bytes) {
-  PrecedingTables t;
-  for (int i = 0; i < 64; ++i) t.high[i] = (i & 15) < 8 ? static_cast<unsigned char>(1u << (i & 15)) : 0;
-  for (const char c : bytes) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b >= 128) continue;
-    for (int lane = 0; lane < 64; lane += 16) t.low[lane + (b & 15)] |= static_cast<unsigned char>(1u << (b >> 4));
+// The ASCII bytes a trigger byte must follow: bit b of word b / 64.
+class PrecedingBytes {
+ public:
+  explicit PrecedingBytes(std::string_view bytes) {
+    for (const char c : bytes) {
+      const auto b = static_cast<unsigned char>(c);
+      if (b < 128) m_bits[b / 64] |= std::uint64_t{1} << (b % 64);
+    }
   }
-  return t;
-}
+  bool any() const { return (m_bits[0] | m_bits[1]) != 0; }
+  bool contains(unsigned char b) const { return b < 128 && ((m_bits[b / 64] >> (b % 64)) & 1) != 0; }
 
-bool isPrecedingByte(const PrecedingTables& t, unsigned char b) {
-  return b < 128 && (t.low[b & 15] & t.high[b >> 4]) != 0;
-}
+ private:
+  std::uint64_t m_bits[2] = {};
+};
 
 constexpr std::size_t kBlock = 64;
 
-#if defined(KORVEX_BLOCKS_AVX2)
-// The bytes the 32-byte compares look for, made once per page. The optimizer does not see
-// their values, or it would build them afresh for every block instead of keeping them.
-struct WideBytes {
-  __m256i two, close, cr, lf, quote, first, second, low, high, nibble, bang;
-};
-
-__attribute__((target("avx2"))) inline __m256i hidden(__m256i v) {
-  asm("" : "+x"(v));
-  return v;
-}
-
-__attribute__((target("avx2"))) inline WideBytes makeWideBytes(const char* triggers, const PrecedingTables& t) {
-  WideBytes w;
-  w.two = hidden(_mm256_set1_epi8(2));
-  w.close = hidden(_mm256_set1_epi8('>'));
-  w.cr = hidden(_mm256_set1_epi8('\r'));
-  w.lf = hidden(_mm256_set1_epi8('\n'));
-  w.quote = hidden(_mm256_set1_epi8('"'));
-  w.first = hidden(_mm256_set1_epi8(triggers != nullptr ? triggers[0] : 0));
-  w.second = hidden(_mm256_set1_epi8(triggers != nullptr ? triggers[1] : 0));
-  w.low = hidden(_mm256_load_si256(reinterpret_cast<const __m256i*>(t.low)));
-  w.high = hidden(_mm256_load_si256(reinterpret_cast<const __m256i*>(t.high)));
-  w.nibble = hidden(_mm256_set1_epi8(15));
-  w.bang = hidden(_mm256_set1_epi8('!'));
-  return w;
-}
-
-// readWhole below with 32-byte compares, for processors that have them.
-__attribute__((target("avx2"))) inline BlockMasks readWholeAvx2(const unsigned char* bytes, const WideBytes& w,
-                                                                bool withTriggers, bool withPreceding) {
-  BlockMasks m;
-  std::uint64_t precedes = 0;
-  for (int part = 0; part < 2; ++part) {
-    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32 * part));
-    const __m256i e = _mm256_cmpeq_epi8(_mm256_or_si256(v, w.two), w.close);
-    const __m256i n = _mm256_or_si256(_mm256_cmpeq_epi8(v, w.cr), _mm256_cmpeq_epi8(v, w.lf));
-    const __m256i q = _mm256_cmpeq_epi8(v, w.quote);
-    const int shift = 32 * part;
-    m.events |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(e))) << shift;
-    m.lineBreaks |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(n))) << shift;
-    m.quotes |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(q))) << shift;
-    if (withTriggers) {
-      const __m256i t = _mm256_or_si256(_mm256_cmpeq_epi8(v, w.first), _mm256_cmpeq_epi8(v, w.second));
-      m.triggers |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(t))) << shift;
-      const __m256i c = _mm256_cmpeq_epi8(v, w.close);
-      m.closes |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(c))) << shift;
-      const __m256i b = _mm256_cmpeq_epi8(v, w.bang);
-      m.bangs |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(b))) << shift;
-    }
-    if (withPreceding) {
-      const __m256i low = _mm256_shuffle_epi8(w.low, v);
-      const __m256i high = _mm256_shuffle_epi8(w.high, _mm256_and_si256(_mm256_srli_epi16(v, 4), w.nibble));
-      const __m256i none = _mm256_cmpeq_epi8(_mm256_and_si256(low, high), _mm256_setzero_si256());
-      precedes |= static_cast<std::uint64_t>(~static_cast<std::uint32_t>(_mm256_movemask_epi8(none))) << shift;
-    }
-  }
-  if (withPreceding) m.precedes = precedes;
-  return m;
-}
-
-// The same with 64-byte compares, which give each mask in one step.
-struct WidestBytes {
-  __m512i two, close, cr, lf, quote, first, second, low, high, nibble, bang;
-};
-
-__attribute__((target("avx512f,avx512bw"))) inline __m512i hidden(__m512i v) {
-  asm("" : "+v"(v));
-  return v;
-}
-
-__attribute__((target("avx512f,avx512bw"))) inline WidestBytes makeWidestBytes(const char* triggers,
-                                                                              const PrecedingTables& t) {
-  WidestBytes w;
-  w.two = hidden(_mm512_set1_epi8(2));
-  w.close = hidden(_mm512_set1_epi8('>'));
-  w.cr = hidden(_mm512_set1_epi8('\r'));
-  w.lf = hidden(_mm512_set1_epi8('\n'));
-  w.quote = hidden(_mm512_set1_epi8('"'));
-  w.first = hidden(_mm512_set1_epi8(triggers != nullptr ? triggers[0] : 0));
-  w.second = hidden(_mm512_set1_epi8(triggers != nullptr ? triggers[1] : 0));
-  w.low = hidden(_mm512_load_si512(t.low));
-  w.high = hidden(_mm512_load_si512(t.high));
-  w.nibble = hidden(_mm512_set1_epi8(15));
-  w.bang = hidden(_mm512_set1_epi8('!'));
-  return w;
-}
-
-__attribute__((target("avx512f,avx512bw"))) inline BlockMasks readWholeAvx512(const unsigned char* bytes,
-                                                                             const WidestBytes& w,
-                                                                             bool withTriggers,
-                                                                             bool withPreceding) {
-  BlockMasks m;
-  const __m512i v = _mm512_loadu_si512(bytes);
-  m.events = _mm512_cmpeq_epi8_mask(_mm512_or_si512(v, w.two), w.close);
-  m.lineBreaks = _mm512_cmpeq_epi8_mask(v, w.cr) | _mm512_cmpeq_epi8_mask(v, w.lf);
-  m.quotes = _mm512_cmpeq_epi8_mask(v, w.quote);
-  if (withTriggers) {
-    m.triggers = _mm512_cmpeq_epi8_mask(v, w.first) | _mm512_cmpeq_epi8_mask(v, w.second);
-    m.closes = _mm512_cmpeq_epi8_mask(v, w.close);
-    m.bangs = _mm512_cmpeq_epi8_mask(v, w.bang);
-  }
-  if (withPreceding) {
-    const __m512i low = _mm512_shuffle_epi8(w.low, v);
-    const __m512i high = _mm512_shuffle_epi8(w.high, _mm512_and_si512(_mm512_srli_epi16(v, 4), w.nibble));
-    m.precedes = _mm512_test_epi8_mask(low, high);
-  }
-  return m;
-}
-
-// Bit i set when an odd number of the bits 0..i of `mask` are set: the carry-less
-// product with all ones, one instruction where the processor has it.
-__attribute__((target("pclmul"))) inline std::uint64_t prefixParityByProduct(std::uint64_t mask) {
-  const __m128i product = _mm_clmulepi64_si128(_mm_cvtsi64_si128(static_cast<long long>(mask)),
-                                               _mm_set1_epi8(static_cast<char>(0xFF)), 0);
-  return static_cast<std::uint64_t>(_mm_cvtsi128_si64(product));
-}
-#endif
-
-// kWidth: the widest compares used, in bytes (32 and 64 only inside code built for them).
-template <int kWidth>
+// Reads the page's blocks into their masks: four 16-byte compares per block with SSE2, a
+// loop over the bytes elsewhere.
 class BlockReader {
  public:
-  // `preceding`: the bytes a trigger byte must follow, none when any may. The 32- and
-  // 64-byte reads mark them in `precedes` (by byte shuffles); with 16-byte reads the scan
-  // looks up the byte before each trigger byte instead (isPreceding).
-  BlockReader(const char* triggers, std::string_view preceding)
-      : m_triggers(triggers), m_refines(!preceding.empty()), m_tables(precedingTables(preceding)) {
-#if defined(KORVEX_BLOCKS_AVX2)
-    if constexpr (kWidth == 32) m_wide = makeWideBytes(triggers, m_tables);
-    if constexpr (kWidth == 64) m_widest = makeWidestBytes(triggers, m_tables);
-#endif
-#if defined(__SSE2__)
+  // `triggers`: the two trigger bytes, null when none are asked for. `preceding`: the
+  // bytes a trigger byte must follow, none when any may; the scan looks up the byte before
+  // each trigger byte (there are few).
+  BlockReader(const char* triggers, std::string_view preceding) : m_triggers(triggers), m_preceding(preceding) {
+#if defined(KORVEX_SCAN_SSE2)
     if (triggers != nullptr) {
       m_first = _mm_set1_epi8(triggers[0]);
       m_second = _mm_set1_epi8(triggers[1]);
@@ -229,21 +83,17 @@ class BlockReader {
     m.lineBreaks &= inPage;
     m.quotes &= inPage;
     m.triggers &= inPage;
-    return m;  // `precedes` only ever narrows `triggers`: its bits past the page do not matter
+    return m;
   }
 
   // Whether a trigger byte must follow one of some bytes.
-  bool refines() const { return m_refines; }
+  bool refines() const { return m_preceding.any(); }
   // Whether `byte` is one a trigger byte must follow.
-  bool isPreceding(unsigned char byte) const { return isPrecedingByte(m_tables, byte); }
+  bool isPreceding(unsigned char byte) const { return m_preceding.contains(byte); }
 
   BlockMasks readWhole(const unsigned char* bytes) const {
     BlockMasks m;
-#if defined(KORVEX_BLOCKS_AVX2)
-    if constexpr (kWidth == 32) return readWholeAvx2(bytes, m_wide, m_triggers != nullptr, m_refines);
-    if constexpr (kWidth == 64) return readWholeAvx512(bytes, m_widest, m_triggers != nullptr, m_refines);
-#endif
-#if defined(__SSE2__)
+#if defined(KORVEX_SCAN_SSE2)
     for (int part = 0; part < 4; ++part) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
       // "<" (0x3C) and ">" (0x3E) are the only bytes that give ">" with bit 1 set.
@@ -276,20 +126,15 @@ class BlockReader {
 
  private:
   const char* m_triggers;
-  bool m_refines;  // some bytes are set that a trigger byte must follow
-  PrecedingTables m_tables;
-#if defined(KORVEX_BLOCKS_AVX2)
-  WideBytes m_wide;
-  WidestBytes m_widest;
-#endif
-#if defined(__SSE2__)
+  PrecedingBytes m_preceding;
+#if defined(KORVEX_SCAN_SSE2)
   __m128i m_first = _mm_setzero_si128();
   __m128i m_second = _mm_setzero_si128();
 #endif
 };
 
 // Bit i set when an odd number of the bits 0..i of `mask` are set.
-inline std::uint64_t prefixParityByShifts(std::uint64_t mask) {
+inline std::uint64_t prefixParity(std::uint64_t mask) {
   mask ^= mask << 1;
   mask ^= mask << 2;
   mask ^= mask << 4;
@@ -301,7 +146,7 @@ inline std::uint64_t prefixParityByShifts(std::uint64_t mask) {
 
 // Bit i set when bytes[i] is a quote character or a parameter separator.
 std::uint32_t parameterMask(const unsigned char* bytes, std::size_t count) {
-#if defined(__SSE2__)
+#if defined(KORVEX_SCAN_SSE2)
   if (count >= 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
     __m128i m = _mm_cmpeq_epi8(v, _mm_set1_epi8('"'));
@@ -316,27 +161,6 @@ std::uint32_t parameterMask(const unsigned char* bytes, std::size_t count) {
 }
 
 int lowestBit(std::uint32_t mask) { return __builtin_ctz(mask); }
-
-// The events (bits of `events`) that are the first after some bit of `marks` (a mask
-// apart from `events`) in the block: a carry started at each mark runs over the bytes
-// that are no events and stops at the next event. Marks after the block's last event
-// carry out of it, which the callers keep track of themselves.
-inline std::uint64_t eventsAfter(std::uint64_t events, std::uint64_t marks) { return (~events + marks) & events; }
-
-// The bytes from each double quote up to the next ">" (or the block's end): where a "<"
-// of a block that starts outside quotes may stand inside them.
-inline std::uint64_t stretchesToClose(const BlockMasks& m) {
-  const std::uint64_t notClose = ~m.closes;
-  return (notClose + m.quotes) ^ notClose;
-}
-
-template <int kWidth>
-std::uint64_t prefixParity(std::uint64_t mask) {
-#if defined(KORVEX_BLOCKS_AVX2)
-  if constexpr (kWidth > 16) return prefixParityByProduct(mask);
-#endif
-  return prefixParityByShifts(mask);
-}
 
 // A piece the scan found to raise: the buffer [begin, end) of the page, CR and LF still
 // in it. Where most tags are left out, raising waits until some blocks are scanned, so
@@ -366,16 +190,15 @@ class PieceCutter {
   PieceCutter(TCDSParser& parser, std::string_view page, std::vector<std::uint64_t>& triggerWords)
       : m_parser(parser), m_page(page), m_triggerWords(triggerWords) {}
 
-  template <int kWidth>
   void run() {
     // A tag's text ends with its ">", so a ">" among the trigger bytes lets every tag through.
     const char* triggers = m_parser.tagTextTriggers();
     const bool skipsUntriggered =
         m_parser.wantsTagTexts() && m_parser.hasTagTextTriggers() && triggers[0] != '>' && triggers[1] != '>';
     if (skipsUntriggered)
-      m_parser.quotedTextsOnly() ? scan<kWidth, true, true>() : scan<kWidth, true, false>();
+      m_parser.quotedTextsOnly() ? scan<true, true>() : scan<true, false>();
     else
-      m_parser.quotedTextsOnly() ? scan<kWidth, false, true>() : scan<kWidth, false, false>();
+      m_parser.quotedTextsOnly() ? scan<false, true>() : scan<false, false>();
   }
 
  private:
@@ -386,11 +209,11 @@ class PieceCutter {
   // mask. The buffer is [start, the event) of the page less its CR and LF bytes. Only the
   // first cut of a block needs what the buffer held before the block; the later ones
   // find their whole buffer in the block's masks.
-  template <int kWidth, bool kSkipsUntriggered, bool kQuotedTextsOnly>
+  template <bool kSkipsUntriggered, bool kQuotedTextsOnly>
   void scan() {
     const auto* const page = reinterpret_cast<const unsigned char*>(m_page.data());
     const unsigned char* const pageEnd = page + m_page.size();
-    const BlockReader<kWidth> reader(kSkipsUntriggered ? m_parser.tagTextTriggers() : nullptr,
+    const BlockReader reader(kSkipsUntriggered ? m_parser.tagTextTriggers() : nullptr,
                                      kSkipsUntriggered ? std::string_view(m_parser.triggerPrecedingBytes()) : "");
     // Where every tag is raised, collecting the pieces first gains nothing: the scan
     // raises them itself.
@@ -421,11 +244,11 @@ class PieceCutter {
     const unsigned char* start = page;
     std::uint64_t quotedAtBlockStart = 0;  // all ones when the block starts inside double quotes
     // Not zero when the buffer held such bytes before the current block.
-    std::uint64_t heldQuote = 0, heldLineBreak = 0, heldOther = 0, heldTrigger = 0, heldBang = 0;
+    std::uint64_t heldQuote = 0, heldLineBreak = 0, heldOther = 0, heldTrigger = 0;
     const auto scanBlock = [&](const unsigned char* block, const BlockMasks& m) {
       // Bit i: byte i stands inside double quotes. A ">" ends the quotes, so from there
       // on the parity is counted afresh.
-      const std::uint64_t parity = prefixParity<kWidth>(m.quotes);
+      const std::uint64_t parity = prefixParity(m.quotes);
       std::uint64_t inQuotes = parity ^ quotedAtBlockStart;
       std::uint64_t from = ~std::uint64_t{0};  // the bits of the block inside the buffer
       std::uint64_t events = m.events;
@@ -453,7 +276,7 @@ class PieceCutter {
           from = 0 - bit;
           start = at;
         }
-        if constexpr (kFirst) heldQuote = heldLineBreak = heldOther = heldTrigger = heldBang = 0;
+        if constexpr (kFirst) heldQuote = heldLineBreak = heldOther = heldTrigger = 0;
         return true;
       };
       for (; events != 0; events &= events - 1) {
@@ -467,66 +290,9 @@ class PieceCutter {
       heldLineBreak |= m.lineBreaks & from;
       // Bits past the page's end count as other bytes, but only in the last block.
       if constexpr (!kQuotedTextsOnly) heldOther |= ~m.lineBreaks & from;
-      if constexpr (kSkipsUntriggered) {
-        heldTrigger |= m.triggers & from;
-        heldBang |= m.bangs & from;
-      }
+      if constexpr (kSkipsUntriggered) heldTrigger |= m.triggers & from;
       quotedAtBlockStart = 0 - (inQuotes >> 63);
     };
-    // Where only some tags and the quoted texts are raised, a block in which no "<" can
-    // stand inside double quotes is read without visiting every event: each event there
-    // cuts the buffer, which thus reaches back to the event before it. Only the events
-    // whose buffer holds what may raise it are visited: ">" after a counted trigger byte
-    // or a "!" (a comment or declaration starts with it), "<" after a double quote.
-    const auto scanBlockSparse = [&](const unsigned char* block, const BlockMasks& m) {
-      const std::uint64_t opens = m.events & ~m.closes;
-      // The first event's buffer also holds what was held before the block.
-      const std::uint64_t firstEvent = m.events & (0 - m.events);
-      const std::uint64_t firstTag = firstEvent & (0 - static_cast<std::uint64_t>((heldTrigger | heldBang) != 0));
-      const std::uint64_t firstText = firstEvent & (0 - static_cast<std::uint64_t>(heldQuote != 0));
-      std::uint64_t visits = (m.closes & (eventsAfter(m.events, m.triggers | m.bangs) | firstTag)) |
-                             (opens & (eventsAfter(m.events, m.quotes) | firstText));
-      for (; visits != 0; visits &= visits - 1) {
-        const std::uint64_t bit = visits & (0 - visits);
-        const unsigned char* const at = block + __builtin_ctzll(visits);
-        const std::uint64_t before = m.events & (bit - 1);
-        // The buffer: from the event before, or from `start` with what it held.
-        const unsigned char* bufferStart = start;
-        std::uint64_t range = bit - 1, quote = heldQuote, lineBreak = heldLineBreak, trigger = heldTrigger;
-        if (before != 0) {
-          const int previous = 63 - __builtin_clzll(before);
-          bufferStart = block + previous + ((m.closes >> previous) & 1);
-          range &= 0 - (std::uint64_t{1} << previous);  // the event's own bit is in no mask
-          quote = lineBreak = trigger = 0;
-        }
-        const bool hasLineBreak = ((m.lineBreaks & range) | lineBreak) != 0;
-        if ((m.closes & bit) != 0) {
-          addClosedTag(bufferStart, at, hasLineBreak, ((m.triggers & range) | trigger) != 0,
-                       ((m.quotes & range) | quote) != 0);
-        } else {
-          add({bufferStart, at, CutKind::Text, hasLineBreak, false});
-        }
-      }
-      // The buffer from the block's last event on (blocks without events never come here).
-      const int last = 63 - __builtin_clzll(m.events);
-      start = block + last + ((m.closes >> last) & 1);
-      const std::uint64_t from = 0 - (std::uint64_t{1} << last);  // the event's own bit is in no mask
-      heldQuote = m.quotes & from;
-      heldLineBreak = m.lineBreaks & from;
-      heldTrigger = m.triggers & from;
-      heldBang = m.bangs & from;
-      // Inside double quotes at the block's end: after an odd number of them past its last
-      // ">", or, with no ">", when their number in the block changes the state it began with.
-      const bool hasCloses = m.closes != 0;
-      const std::uint64_t pastLastClose = ~((std::uint64_t{2} << (63 - __builtin_clzll(m.closes | 1))) - 1);
-      const std::uint64_t quotesAfter = hasCloses ? m.quotes & pastLastClose : m.quotes;
-      quotedAtBlockStart = (0 - static_cast<std::uint64_t>(__builtin_parityll(quotesAfter))) ^
-                           (hasCloses ? 0 : quotedAtBlockStart);
-    };
-    // The sparse reading needs the ">" and "!" masks, which come with the trigger bytes,
-    // and trigger bytes that are no events (a "<" among them is left to the full reading).
-    constexpr bool kSparse = kSkipsUntriggered && kQuotedTextsOnly && kWidth > 16;
-    const bool sparseFits = kSparse && m_parser.tagTextTriggers()[0] != '<' && m_parser.tagTextTriggers()[1] != '<';
     const auto scanBlockAny = [&](const unsigned char* block, const BlockMasks& m) {
       if (m.events == 0) {
         // Nothing is cut (in a quarter of the blocks, mostly text between tags): the
@@ -535,21 +301,10 @@ class PieceCutter {
         heldLineBreak |= m.lineBreaks;
         if constexpr (!kQuotedTextsOnly) heldOther |= ~m.lineBreaks;
         heldTrigger |= m.triggers;
-        heldBang |= m.bangs;
         quotedAtBlockStart ^= 0 - static_cast<std::uint64_t>(__builtin_parityll(m.quotes));
         return;
       }
-      if constexpr (kSparse) {
-        // A "<" may stand inside quotes after a quote with no ">" between, or before the
-        // block's first ">" when the block starts inside them.
-        const std::uint64_t beforeFirstClose = (m.closes & (0 - m.closes)) - 1;
-        if (sparseFits && (m.events & ~m.closes & (stretchesToClose(m) | (quotedAtBlockStart & beforeFirstClose))) == 0)
-          scanBlockSparse(block, m);
-        else
-          scanBlock(block, m);
-      } else {
-        scanBlock(block, m);
-      }
+      scanBlock(block, m);
       if constexpr (kCollects) {
         if (next > cuts + (kCutCapacity - kBlock)) {
           raise(cuts, next);
@@ -557,10 +312,9 @@ class PieceCutter {
         }
       }
     };
-    // A trigger byte counts where a byte it must follow stands before it; with no such
-    // bytes set, every byte is one, also before the page.
+    // A trigger byte counts where a byte it must follow stands before it, if such bytes
+    // are set.
     const bool refines = reader.refines();
-    std::uint64_t precededAtBlockStart = refines ? 0 : 1;
     // The trigger masks, one word for each block and one more that TriggerBits may read
     // (bits past a tag's end do not count: the word need not be cleared).
     std::uint64_t* triggerWord = nullptr;
@@ -569,20 +323,16 @@ class PieceCutter {
       triggerWord = m_triggerWords.data();
     }
     const auto scanTriggered = [&](const unsigned char* block, BlockMasks m) {
-      if constexpr (kSkipsUntriggered && kWidth == 16) {
-        // Without byte shuffles the byte before each trigger byte is looked up: there are
-        // few trigger bytes.
+      if constexpr (kSkipsUntriggered) {
+        // The byte before each trigger byte is looked up: there are few trigger bytes.
         if (refines) {
           for (std::uint64_t left = m.triggers; left != 0; left &= left - 1) {
             const int i = __builtin_ctzll(left);
             if (block + i == page || !reader.isPreceding(block[i - 1])) m.triggers &= ~(std::uint64_t{1} << i);
           }
         }
-      } else if constexpr (kSkipsUntriggered) {
-        m.triggers &= (m.precedes << 1) | precededAtBlockStart;
-        precededAtBlockStart = m.precedes >> 63;
+        *triggerWord++ = m.triggers;
       }
-      if constexpr (kSkipsUntriggered) *triggerWord++ = m.triggers;
       scanBlockAny(block, m);
     };
     // The whole blocks, then the page's last bytes.
@@ -766,28 +516,9 @@ class PieceCutter {
   std::vector<std::string_view> m_params;
 };
 
-#if defined(KORVEX_BLOCKS_AVX2)
-// The scanning loop built for processors with 32-byte compares, everything but the
-// events inlined so that the compare constants and masks stay in registers.
-__attribute__((target("avx2,bmi,bmi2,pclmul"), flatten)) void runWide(PieceCutter& cutter) { cutter.run<32>(); }
-
-bool hasWideCompares() {
-  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
-         __builtin_cpu_supports("pclmul");
-}
-
-// The same with 64-byte compares.
-__attribute__((target("avx512f,avx512bw,avx2,bmi,bmi2,pclmul"), flatten)) void runWidest(PieceCutter& cutter) {
-  cutter.run<64>();
-}
-
-bool hasWidestCompares() {
-  return hasWideCompares() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
-}
-#endif
-
-// The same with the 16-byte compares every x86-64 processor has.
-[[gnu::flatten]] void runNarrow(PieceCutter& cutter) { cutter.run<16>(); }
+// The scanning loop with everything but the events inlined, so that its constants and
+// masks stay in registers.
+[[gnu::flatten]] void runScan(PieceCutter& cutter) { cutter.run(); }
 
 }  // namespace
 
@@ -797,14 +528,7 @@ void TCDSParser::Parse(std::string_view page) {
   // page with this tokenizer meanwhile.
   std::vector<std::uint64_t> triggerWords = std::move(m_triggerWords);
   PieceCutter cutter(*this, page, triggerWords);
-#if defined(KORVEX_BLOCKS_AVX2)
-  if (m_compareWidth >= 64 && hasWidestCompares())
-    runWidest(cutter);
-  else if (m_compareWidth >= 32 && hasWideCompares())
-    runWide(cutter);
-  else
-#endif
-    runNarrow(cutter);
+  runScan(cutter);
   m_triggerWords = std::move(triggerWords);
 }
 

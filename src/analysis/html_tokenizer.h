@@ -104,15 +104,6 @@ class TCDSParser {
   void setQuotedTextsOnly(bool on) { m_quotedTextsOnly = on; }
   bool quotedTextsOnly() const { return m_quotedTextsOnly; }
 
-  // On by default: the page is scanned with the widest compares the processor has (32 or
-  // 64 bytes). Off: only with the 16-byte compares every x86-64 processor has (same events).
-  void setWideCompares(bool on) { m_compareWidth = on ? 64 : 16; }
-  bool wideCompares() const { return m_compareWidth > 16; }
-  // The widest compares the scan may use, in bytes (16, 32 or 64), as far as the processor
-  // has them; every width gives the same events.
-  void setCompareWidth(int bytes) { m_compareWidth = bytes; }
-  int compareWidth() const { return m_compareWidth; }
-
   // Tokenizes a whole page held in memory. Events are raised on the calling thread, in
   // input order, before the call returns. Every byte sequence is accepted. Exceptions
   // thrown by a handler end the parse and propagate.
@@ -129,7 +120,6 @@ class TCDSParser {
   std::string m_triggerPrecedingBytes;
   std::vector<std::uint64_t> m_triggerWords;  // scratch of Parse, kept from page to page
   bool m_quotedTextsOnly = false;
-  int m_compareWidth = 64;
 };
 
 }  // namespace korvex::analysis

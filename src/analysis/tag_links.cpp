@@ -9,10 +9,6 @@
 #include <cstring>
 #include <optional>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "analysis/byte_scan.h"
 #include "analysis/html_tokenizer.h"
 #include "analysis/tag_text_values.h"
@@ -177,7 +173,7 @@ constexpr std::array<std::array<std::uint8_t, 256>, 2> kWordEndingWith = [] {
 // of, without a branch on which word that is. Only letters apart (quote characters or
 // tabs among them) send it back to the bytes.
 inline unsigned needleEndingAt(std::string_view tagText, std::size_t at, std::size_t readableBefore) {
-#if defined(__SSE2__)
+#if defined(KORVEX_SCAN_SSE2)
   if (at + readableBefore >= 16) {
     // The byte before `at`: the page's byte before the text when `at` is 0.
     const char* const end = tagText.data() + at;
@@ -291,7 +287,7 @@ namespace {
 // Everything else is copied, lower-cased inside names, in runs of up to 16 bytes.
 struct PlainRun {
   std::uint32_t stops;  // bit i: byte i is no plain byte (or lies beyond the text)
-#if defined(__SSE2__)
+#if defined(KORVEX_SCAN_SSE2)
   __m128i bytes;
 #else
   char bytes[16];
@@ -302,7 +298,7 @@ bool isStopByte(char c, bool inName) {
   return inName ? isBlankOrAnyOf<'"', '\'', '<', '>', ',', '='>(c) : isBlankOrAnyOf<'"', '\'', '<', '>', ','>(c);
 }
 
-#if defined(__SSE2__)
+#if defined(KORVEX_SCAN_SSE2)
 // The 16 bytes at `source`.
 inline PlainRun loadRun(const char* source, bool inName) {
   PlainRun run;
@@ -318,7 +314,7 @@ inline PlainRun plainRunAt(std::string_view tagText, std::size_t at, bool inName
   PlainRun run;
   const std::size_t available = tagText.size() - at;
   const char* source = tagText.data() + at;
-#if defined(__SSE2__)
+#if defined(KORVEX_SCAN_SSE2)
   if (available >= 16) return loadRun(source, inName);
   // The end of the tag: its last 16 bytes shifted to start at `at` (the rest of the run
   // counts as stops), or the bytes one by one in a tag shorter than that.
@@ -350,7 +346,7 @@ inline PlainRun plainRunAt(std::string_view tagText, std::size_t at, bool inName
 // Writes the run's 16 bytes (only the first `count` are kept by the caller): to `text`
 // as they are or lower-cased inside a name, to `lowered` lower-cased.
 void writeRun(const PlainRun& run, bool inName, char* text, char* lowered, std::size_t count) {
-#if defined(__SSE2__)
+#if defined(KORVEX_SCAN_SSE2)
   (void)count;
   const __m128i v = run.bytes;
   const __m128i upper = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('A' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8('Z' + 1)));

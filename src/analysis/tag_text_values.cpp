@@ -3,10 +3,6 @@
 
 #include <cstdint>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "analysis/byte_scan.h"
 
 namespace korvex::analysis {
@@ -30,7 +26,7 @@ constexpr std::uint64_t oddPrefix(std::uint64_t marks) {
 
 // Whether the ten bytes before `end` (10 or more) are all ASCII letters.
 bool tenLettersBefore(std::string_view text, std::size_t end) {
-#if defined(__SSE2__)
+#if defined(KORVEX_SCAN_SSE2)
   if (end >= 16) {
     // The 16 bytes before `end`, of which the last ten count.
     const __m128i lowered =
@@ -48,7 +44,7 @@ bool tenLettersBefore(std::string_view text, std::size_t end) {
 // Texts up to this size are read through marks, one bit a byte (see markBlocks).
 constexpr std::size_t kMarkedSize = 64;
 
-#if defined(__SSE2__)
+#if defined(KORVEX_SCAN_SSE2)
 // The bytes [begin, end) of the argument holding the first "." of the first call, worked
 // out on the marks of a text's "(", ")", "." and call separators (only the bytes that
 // count marked); nothing when there is no such argument.
@@ -74,7 +70,7 @@ std::optional<MarkedRange> markedCallArgument(std::uint64_t opens, std::uint64_t
 
 // The argument holding the first "." of the first call in `rest`, or nothing.
 std::optional<std::string_view> callArgument(std::string_view rest) {
-#if defined(__SSE2__)
+#if defined(KORVEX_SCAN_SSE2)
   if (rest.size() <= kMarkedSize) {
     // One pass marks the bytes; the rest is done on the marks.
     std::uint64_t opens = 0, closes = 0, dots = 0, separators = 0;
@@ -160,7 +156,7 @@ PlainScriptCall plainScriptCall(std::string_view tagText, std::size_t colon, std
   PlainScriptCall unknown;
   unknown.unknown = true;
   if (colon < 10 || colon >= tagText.size()) return unknown;
-#if defined(__SSE2__)
+#if defined(KORVEX_SCAN_SSE2)
   if (tagText.size() <= kMarkedSize) {
     // The rules of the byte by byte road below, worked out on marks from one pass over the
     // tag. A byte that is no quote stands inside quotes when an odd number of quotes comes

@@ -8,10 +8,6 @@
 #include <utility>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "analysis/byte_scan.h"
 #include "common/text.h"
 
@@ -331,7 +327,7 @@ void appendFolderOf(std::string& out, std::string_view base, bool baseIsFolder) 
 // a == b, without a library call for texts of 16 bytes or more.
 inline bool sameText(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
-#if defined(__SSE2__)
+#if defined(KORVEX_SCAN_SSE2)
   const std::size_t size = a.size();
   if (size >= 16) {
     // The blocks' agreements are gathered and looked at once: one branch per block less.
@@ -359,7 +355,7 @@ struct LinkMarks {
 // Bits `from` to 63.
 constexpr std::uint64_t bitsFrom(std::size_t from) { return from >= 64 ? 0 : ~std::uint64_t{0} << from; }
 
-#if defined(__SSE2__)
+#if defined(KORVEX_SCAN_SSE2)
 // The marks of the 16 bytes of `block` that stand at link[at - drop] ...: the first
 // `drop` are left out (they were marked before).
 inline void markBlock(LinkMarks& marks, __m128i block, unsigned drop, std::size_t at) {
@@ -373,7 +369,7 @@ inline void markBlock(LinkMarks& marks, __m128i block, unsigned drop, std::size_
 // One pass over a link of at most LinkMarks::kMaxSize bytes.
 LinkMarks marksOf(std::string_view link) {
   LinkMarks marks;
-#if defined(__SSE2__)
+#if defined(KORVEX_SCAN_SSE2)
   markBlocks(link, [&marks](__m128i block, unsigned drop, std::size_t at) { markBlock(marks, block, drop, at); });
 #else
   for (std::size_t i = 0; i < link.size(); ++i) {

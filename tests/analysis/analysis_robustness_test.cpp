@@ -232,19 +232,12 @@ TEST(AnalysisRobustness, TagTextTriggersOnlyLeaveOutTagsWithoutThem) {
     check(page, "=:");
     if (HasFatalFailure()) return;
   }
-  // Both scanning roads: with the processor's widest compares and with 16-byte ones.
-  for (const bool wide : {true, false}) {
-    all.setWideCompares(wide);
-    triggered.setWideCompares(wide);
-    quotedTexts.setWideCompares(wide);
-    both.setWideCompares(wide);
-    for (int round = 0; round < 3000; ++round) {
-      // Some pages hold more pieces than the tokenizer collects before raising them.
-      std::string page = randomText(random, round % 100 == 0 ? 8000 : random() % 200);
-      if (round % 3 == 1) page = withFewEvents(random, std::move(page));
-      check(page, round % 5 == 0 ? triggerPairs[round / 5 % 3] : triggerPairs[0]);
-      if (HasFatalFailure()) return;
-    }
+  for (int round = 0; round < 3000; ++round) {
+    // Some pages hold more pieces than the tokenizer collects before raising them.
+    std::string page = randomText(random, round % 100 == 0 ? 8000 : random() % 200);
+    if (round % 3 == 1) page = withFewEvents(random, std::move(page));
+    check(page, round % 5 == 0 ? triggerPairs[round / 5 % 3] : triggerPairs[0]);
+    if (HasFatalFailure()) return;
   }
 }
 
@@ -269,10 +262,9 @@ TEST(AnalysisRobustness, TriggerBytesCountOnlyAfterThePrecedingBytes) {
   const std::string preceding = "fo\"\n\xC0";  // only ASCII bytes count
   std::mt19937 random(1618);
   int knownTags = 0;
-  for (const int width : {16, 32, 64}) {
+  {
     TCDSParser preceded, plainPage;
     for (TCDSParser* parser : {&preceded, &plainPage}) {
-      parser->setCompareWidth(width);
       parser->setTagTextTriggers('=', ':');
       parser->setQuotedTextsOnly(true);
     }
@@ -296,7 +288,7 @@ TEST(AnalysisRobustness, TriggerBytesCountOnlyAfterThePrecedingBytes) {
         counted[i] = (page[i] == '=' || page[i] == ':') && counts;
         if ((page[i] == '=' || page[i] == ':') && !counts) plain[i] = 'x';
       }
-      ASSERT_EQ(events(preceded, page), events(plainPage, plain)) << width << "\n" << page;
+      ASSERT_EQ(events(preceded, page), events(plainPage, plain)) << page;
 
       // A receiver is told where the counted trigger bytes of each tag's text stand.
       struct Receiver : TagTextReceiver {

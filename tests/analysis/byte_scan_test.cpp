@@ -47,7 +47,7 @@ TEST(ByteScan, FindFoldedWordIgnoresTheLettersCaseOnly) {
   }
 }
 
-#if defined(__SSE2__)
+#if defined(KORVEX_SCAN_SSE2)
 // Every byte of texts of 0 to 64 bytes is marked once, at its own bit; the bytes after a
 // text's end never are. The copy writes the text's bytes and no more.
 TEST(ByteScan, MarkBlocksAndShortCopiesCoverEveryByteOnce) {

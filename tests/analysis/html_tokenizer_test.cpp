@@ -112,34 +112,25 @@ TEST(TCDSParser, RandomPagesMatchTheByteAtATimeReading) {
     }
     const Events expected = referenceTokenize(page);
     ASSERT_EQ(tokenizeToEvents(page), expected) << "round " << round;
-    ASSERT_EQ(tokenizeToEvents(page, /*wideCompares=*/false), expected) << "round " << round;
   }
 }
 
-// Every compare width the processor has reads the same events, also where the pieces
-// and their contents fall around the 64-byte blocks: pages made of filler runs of every
-// length with the bytes that matter set among them, read with every tag, with only the
-// tags holding trigger bytes, and with only the texts holding double quotes.
-TEST(TCDSParser, EveryCompareWidthReadsTheSameEvents) {
+// Where the pieces and their contents fall around the 64-byte blocks the page is read
+// in: pages made of filler runs of every length with the bytes that matter set among
+// them. Read with every tag, they give the events of the byte-at-a-time reading; read
+// with only the tags holding trigger bytes, or with only those and the texts holding
+// double quotes, they give the whole tag texts' reading left at that.
+TEST(TCDSParser, PiecesAroundTheBlockEdgesReadAsTheFullReading) {
   using Event = std::tuple<int, std::string, std::string>;  // kind, tag name, text
-  const auto events = [](const std::string& page, int width, int mode) {
+  // Mode 1: only the tags holding trigger bytes; mode 2: those and the texts holding a
+  // double quote; else every tag's whole text.
+  const auto events = [](const std::string& page, int mode) {
     std::vector<Event> out;
     TCDSParser parser;
-    parser.setCompareWidth(width);
     parser.OnText = [&](TCDSParser&, std::string_view text) { out.emplace_back(0, "", text); };
-    if (mode == 0) {
-      parser.OnTag = [&](TCDSParser&, std::string_view tag, std::span<const std::string_view> params) {
-        std::string joined;
-        for (const auto param : params) joined.append(param).push_back(';');
-        out.emplace_back(1, tag, joined);
-      };
-    } else {
-      parser.OnTagText = [&](TCDSParser&, std::string_view tag, std::string_view text) {
-        out.emplace_back(2, tag, text);
-      };
-      parser.setTagTextTriggers('=', ':');
-      parser.setQuotedTextsOnly(mode == 2);
-    }
+    parser.OnTagText = [&](TCDSParser&, std::string_view tag, std::string_view text) { out.emplace_back(1, tag, text); };
+    if (mode == 1 || mode == 2) parser.setTagTextTriggers('=', ':');
+    parser.setQuotedTextsOnly(mode == 2);
     parser.Parse(page);
     return out;
   };
@@ -152,11 +143,16 @@ TEST(TCDSParser, EveryCompareWidthReadsTheSameEvents) {
       page.append(random() % 70, round % 3 == 0 ? '\n' : 'x');  // quiet stretches of any length
       page += kBits[random() % (sizeof kBits / sizeof kBits[0])];
     }
-    for (int mode = 0; mode < 3; ++mode) {
-      const std::vector<Event> narrow = events(page, 16, mode);
-      ASSERT_EQ(events(page, 32, mode), narrow) << "mode " << mode << "\n" << page;
-      ASSERT_EQ(events(page, 64, mode), narrow) << "mode " << mode << "\n" << page;
+    ASSERT_EQ(tokenizeToEvents(page), referenceTokenize(page)) << page;
+    std::vector<Event> withTriggers, withTriggersAndQuotes;
+    for (const Event& event : events(page, 0)) {
+      const auto& [kind, name, text] = event;
+      const bool kept = kind != 1 || text.find_first_of("=:") != std::string::npos;
+      if (kept) withTriggers.push_back(event);
+      if (kept && (kind == 1 || text.find('"') != std::string::npos)) withTriggersAndQuotes.push_back(event);
     }
+    ASSERT_EQ(events(page, 1), withTriggers) << page;
+    ASSERT_EQ(events(page, 2), withTriggersAndQuotes) << page;
   }
 }
 

@@ -79,10 +79,9 @@ std::vector<std::string> referenceTokenize(std::string_view page) {
   return events;
 }
 
-std::vector<std::string> tokenizeToEvents(std::string_view page, bool wideCompares) {
+std::vector<std::string> tokenizeToEvents(std::string_view page) {
   std::vector<std::string> events;
   analysis::TCDSParser parser;
-  parser.setWideCompares(wideCompares);
   parser.OnTag = [&](analysis::TCDSParser&, std::string_view name, std::span<const std::string_view> params) {
     std::vector<std::string> copies(params.begin(), params.end());
     events.push_back(renderTag(name, copies));

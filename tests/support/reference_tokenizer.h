@@ -11,8 +11,7 @@ namespace korvex::test {
 // One event rendered as text: "T[name|p1;p2;...]" for a tag, "X[text]" for text.
 std::vector<std::string> referenceTokenize(std::string_view page);
 
-// The same rendering for the events of the real tokenizer; `wideCompares` as
-// TCDSParser::setWideCompares.
-std::vector<std::string> tokenizeToEvents(std::string_view page, bool wideCompares = true);
+// The same rendering for the events of the real tokenizer.
+std::vector<std::string> tokenizeToEvents(std::string_view page);
 
 }  // namespace korvex::test
