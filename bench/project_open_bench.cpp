@@ -7,9 +7,9 @@
 #include <stdlib.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <stdexcept>
-#include <filesystem>
 #include <string>
 #include <vector>
 

@@ -116,8 +116,8 @@ class BlockReader {
       if (c == '<' || c == '>') m.events |= bit;
       if (c == '\r' || c == '\n') m.lineBreaks |= bit;
       if (c == '"') m.quotes |= bit;
-      if (m_triggers != nullptr && (c == static_cast<unsigned char>(m_triggers[0]) ||
-                                    c == static_cast<unsigned char>(m_triggers[1])))
+      if (m_triggers != nullptr &&
+          (c == static_cast<unsigned char>(m_triggers[0]) || c == static_cast<unsigned char>(m_triggers[1])))
         m.triggers |= bit;
     }
 #endif
@@ -214,7 +214,7 @@ class PieceCutter {
     const auto* const page = reinterpret_cast<const unsigned char*>(m_page.data());
     const unsigned char* const pageEnd = page + m_page.size();
     const BlockReader reader(kSkipsUntriggered ? m_parser.tagTextTriggers() : nullptr,
-                                     kSkipsUntriggered ? std::string_view(m_parser.triggerPrecedingBytes()) : "");
+                             kSkipsUntriggered ? std::string_view(m_parser.triggerPrecedingBytes()) : "");
     // Where every tag is raised, collecting the pieces first gains nothing: the scan
     // raises them itself.
     constexpr bool kCollects = kSkipsUntriggered;
@@ -467,8 +467,7 @@ class PieceCutter {
         } else if (bytes[i] == '\'') {
           hasQuote = true;  // removed, but neither quotes nor separates
         } else if (!quoted) {
-          if (i > paramStart)
-            m_params.push_back(finishParameter(buffer.substr(paramStart, i - paramStart), hasQuote));
+          if (i > paramStart) m_params.push_back(finishParameter(buffer.substr(paramStart, i - paramStart), hasQuote));
           paramStart = i + 1;
           hasQuote = false;
         }
