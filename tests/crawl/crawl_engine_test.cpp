@@ -383,9 +383,8 @@ TEST_F(CrawlEngineTest, AutomaticSaveComesDueAndZeroPeriodsSwitchRulesOff) {
   m_engine->tick();
   m_engine->tick();
   EXPECT_FALSE(fileExists(m_project.crawlStatePath()));
-  m_engine->tick();  // tick 3
-  for (int i = 0; i < 500 && !fileExists(m_project.crawlStatePath()); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  m_engine->tick();  // tick 3: the save starts in the background
+  m_engine->waitForBackgroundSave();
   EXPECT_TRUE(fileExists(m_project.crawlStatePath()));
 
   m_project.autosaveSec = 0;
@@ -415,6 +414,10 @@ TEST_F(CrawlEngineTest, FileCountAndDiskLimitsStopTheRun) {
     m_freeSpace = c.freeMiB * 1048576;
     m_queue.reset();
     open();
+    // One stream: the files finish and are counted in queue order, so the limit always
+    // strikes before /3.txt is fetched. With more, a stream handed /3.txt may finish
+    // first and be collected before the one that holds /2.txt.
+    m_project.threads = 1;
     ASSERT_TRUE(m_engine->start());
     runToEnd();
     EXPECT_TRUE(m_engine->state().limitReached);

@@ -216,17 +216,18 @@ TEST_F(DownloadSlotTest, ReleasedSlotDiscardsWhatItsWorkerFinds) {
 }
 
 TEST_F(DownloadSlotTest, RateIsTheRunsAverageAfterTheFirstReport) {
-  // 1,000 bytes, a pause, then 600: two progress reports at ElapsedSec 5.
-  m_server.addRoute({.path = "/doc.htm", .body = std::string(1600, 'r'), .stall = Stall::AfterFirstBytes, .stallAfterBytes = 1000});
+  // One byte, a pause, then one more: exactly two progress reports at ElapsedSec 5 (a
+  // longer body may reach the client in any number of pieces, each one report).
+  m_server.addRoute({.path = "/doc.htm", .body = "rr", .stall = Stall::AfterFirstBytes, .stallAfterBytes = 1});
   model::CrawlCounters counters;
   counters.elapsedSec = 5;
-  counters.bytesReceived = 400;  // from earlier transfers of the run
+  counters.bytesReceived = 1998;  // from earlier transfers of the run
   m_queue.setCounters(counters);
   DownloadSlot slot(1);
   handOut(slot, "/doc.htm");
-  // The rest is sent only once the client has reported the first 1,000 bytes.
-  const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (m_queue.counters().bytesReceived < 1400 && std::chrono::steady_clock::now() < bound)
+  // The second byte is sent only once the client has reported the first.
+  const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (m_queue.counters().bytesReceived < 1999 && std::chrono::steady_clock::now() < bound)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   m_server.releaseStalls();
   slot.waitForWorkers();
