@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Korvex needs to build and test. Idempotent:
-# packages already present are skipped, so a second run does nothing.
+# Installs the Debian packages Korvex needs to build and test (clang and its runtime for
+# the sanitizer and fuzzing build). The benchmarks' packages are installed by
+# bench/install-deps.sh. Idempotent: packages already present are skipped, so a second
+# run does nothing.
 set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libgl-dev
   libcurl4-openssl-dev zlib1g-dev libzip-dev libsodium-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  libgumbo-dev wget2-dev
+  libgtest-dev libgmock-dev
+  clang libclang-rt-14-dev
   unzip fp-utils
   python3
 )
