@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "common/file_io.h"
-#include "crawl/url_queue.h"
-#include "mirror/local_paths.h"
+#include "model/url_queue.h"
+#include "model/local_paths.h"
 #include "project/crawl_state.h"
 #include "project/project_opener.h"
 #include "project/project_writer.h"
@@ -64,27 +64,27 @@ struct GeneratedProject {
     folder = pattern;
     projectPath = folder + "/site.kxp";
 
-    project::PasswordProtector protector(folder + "/secret.key");
+    settings::PasswordProtector protector(folder + "/secret.key");
     project::SiteProjectRequest request;
     request.path = projectPath;
     request.typedAddress = "http://www.example.org/";
     project::ProjectSettings settings;
     if (!project::createSiteProject(request, protector, settings).ok()) throw std::runtime_error("project not created");
 
-    crawl::UrlQueue queue;
+    model::UrlQueue queue;
     std::vector<std::string> onDisk;
     const std::string page(48 * 1024, 'x');
     for (int i = 0; i < kStoredFiles; ++i) {
       const std::string address =
           "http://www.example.org/section" + std::to_string(i % 100) + "/page" + std::to_string(i) + ".htm";
-      auto path = mirror::LocalFilePath(folder, address);
+      auto path = model::LocalFilePath(folder, address);
       if (!path.ok()) throw std::runtime_error("address refused: " + address);
       std::filesystem::create_directories(parentFolder(*path));
       const std::size_t size = 1024 + (static_cast<std::size_t>(i) * 7919) % (47 * 1024);
       if (!writeFileAtomically(*path, std::string_view(page).substr(0, size)).ok())
         throw std::runtime_error("cannot write " + *path);
       storedBytes += static_cast<std::int64_t>(size);
-      queue.appendRaw(address, crawl::kDone);
+      queue.appendRaw(address, model::kDone);
       onDisk.push_back(address);
     }
     queue.setOnDisk(std::move(onDisk));
@@ -97,13 +97,13 @@ struct GeneratedProject {
 GeneratedProject* g_project = nullptr;
 
 void BM_OpenProjectWithStoredFiles(benchmark::State& state) {
-  project::PasswordProtector protector(g_project->folder + "/secret.key");
+  settings::PasswordProtector protector(g_project->folder + "/secret.key");
   const TextLookup text = [](int, int) { return std::string(); };
   ListingInterface ui;
   for (auto _ : state) {
     project::ProjectSettings settings;
     settings.projectPath = g_project->projectPath;
-    crawl::UrlQueue queue;
+    model::UrlQueue queue;
     auto opened = project::OpenProject(settings, queue, ui, protector, text, "Korvex",
                                        project::mirrorOpenHooks(g_project->projectPath));
     if (!opened.ok()) {

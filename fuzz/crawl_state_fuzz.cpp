@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "common/file_io.h"
-#include "crawl/url_queue.h"
+#include "model/url_queue.h"
 #include "project/crawl_state.h"
 
 namespace {
@@ -35,7 +35,7 @@ struct WorkFolder {
 // The text WriteCrawlState writes for the queue read from `path`; nothing when the file
 // is refused.
 bool readAndWrite(const std::string& path, const std::string& written, std::string& text) {
-  crawl::UrlQueue queue;
+  model::UrlQueue queue;
   if (!project::ReadCrawlState(path, queue, {}).ok()) return false;
   if (!project::WriteCrawlState(written, queue, false).ok()) std::abort();
   auto content = readWholeFile(written);

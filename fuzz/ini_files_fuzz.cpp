@@ -15,7 +15,7 @@
 #include "common/file_io.h"
 #include "common/text.h"
 #include "project/project_file.h"
-#include "shell/core/ini_document.h"
+#include "settings/ini_document.h"
 
 namespace {
 
@@ -87,16 +87,16 @@ void checkProjectFile(std::string_view text) {
 }
 
 void checkSettingsDocument(std::string_view text) {
-  shell::IniDocument document = shell::IniDocument::parse(text);
+  settings::IniDocument document = settings::IniDocument::parse(text);
   const std::string written = document.text();
   // A text the document wrote reads back as it was written (a second byte-order mark
   // at the start is the first line's own text, and is dropped as the first was).
-  if (!written.starts_with("\xEF\xBB\xBF") && shell::IniDocument::parse(written).text() != written) std::abort();
+  if (!written.starts_with("\xEF\xBB\xBF") && settings::IniDocument::parse(written).text() != written) std::abort();
   // Each key of each section, set to a new value, reads back with that value.
   std::vector<std::string> lines = splitLines(written);
   std::string section;
   for (const std::string& line : lines) {
-    if (auto name = shell::iniSectionName(line)) {
+    if (auto name = settings::iniSectionName(line)) {
       section = std::string(*name);
       continue;
     }

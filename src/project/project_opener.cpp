@@ -96,7 +96,7 @@ Result<OpenedProject> OpenProject(ProjectSettings& settings, model::UrlQueue& qu
     std::string stored = hooks.storedFilePath ? hooks.storedFilePath(address) : std::string();
     // The size as the file system gives it: a project of many stored files opens without
     // reading its mirror.
-    ui.addDownloadedFile(address, stored, stored.empty() ? -1 : mirror::LocalFileSize(stored));
+    ui.addDownloadedFile(address, stored, stored.empty() ? -1 : model::LocalFileSize(stored));
   };
 
   if (!start.found()) {

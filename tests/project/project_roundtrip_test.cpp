@@ -8,7 +8,7 @@
 
 #include "common/file_io.h"
 #include "common/text.h"
-#include "mirror/local_paths.h"
+#include "model/local_paths.h"
 #include "project/crawl_state.h"
 #include "project/project_file.h"
 #include "project/project_opener.h"
@@ -182,14 +182,14 @@ TEST_F(ProjectRoundTrip, StoredFilesAreListedWithTheirSizes) {
   ASSERT_TRUE(createSiteProject(request, protector, created).ok());
   const std::string page = "http://host/a.htm", empty = "http://host/b/empty.txt", pipe = "http://host/pipe.htm";
   const auto storedPath = [&](const std::string& address) {
-    auto path = mirror::LocalFilePath(dir.path(), address);
+    auto path = model::LocalFilePath(dir.path(), address);
     return path.ok() ? *path : std::string();
   };
   dir.write(storedPath(page).substr(dir.path().size() + 1), std::string(1234, 'x'));
   dir.write(storedPath(empty).substr(dir.path().size() + 1), "");
   ASSERT_EQ(::mkfifo(storedPath(pipe).c_str(), 0600), 0);
-  crawl::UrlQueue stored;
-  for (const auto& address : {page, pipe, empty}) stored.appendRaw(address, crawl::kDone);
+  model::UrlQueue stored;
+  for (const auto& address : {page, pipe, empty}) stored.appendRaw(address, model::kDone);
   stored.setOnDisk({page, pipe, empty});
   ASSERT_TRUE(WriteCrawlState(created.crawlStatePath(), stored, false).ok());
 
