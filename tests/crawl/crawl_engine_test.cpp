@@ -632,6 +632,8 @@ TEST_F(CrawlEngineTest, SaveCommandWritesTheStateInTheBackground) {
 namespace korvex::crawl {
 namespace {
 
+using model::kWaiting;
+
 // Every write fails as on a full or broken disk while it lives.
 class InjectedWriteError {
  public:
@@ -741,7 +743,7 @@ TEST_F(CrawlEngineTest, AFailedBackgroundSaveIsNeverAnnouncedAsSaved) {
 TEST_F(CrawlEngineTest, AStreamThatWouldPassTheDiskLimitEndsTheRun) {
   m_server.addRoute({.path = "/huge.bin", .body = "h", .announcedLength = 10LL << 30, .endlessBody = true});
   newListProject({"/huge.bin"});
-  ASSERT_TRUE(m_ini.writeText(shell::kDelimites, shell::kDiskSpace, "100"));
+  ASSERT_TRUE(m_ini.writeText(settings::kDelimites, settings::kDiskSpace, "100"));
   open();
   m_freeSpace = std::int64_t{1} << 30;  // 1 GiB free: the 10 GiB document would pass the limit
   ASSERT_TRUE(m_engine->start());
