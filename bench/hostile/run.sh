@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The hostile-server benchmark: korvex-cli against each misbehaviour of
 # hostile_server.py, with a [Time out] of 5 seconds. For every case it prints whether
-# the run ended by itself within the bound, its wall time, its peak memory (GNU time)
-# and the disk its project folder took (du).
+# the run ended by itself within the bound, its wall time, its peak memory (GNU time),
+# and the disk its project folder took at most (du, once a second) and at the end.
 #
 #   bench/hostile/run.sh [KORVEX_CLI] [BOUND_SECONDS]
 #
@@ -36,7 +36,7 @@ open(path, "w", encoding="latin-1", newline="").write(text[:eq + 1] + value + te
 PY
 }
 
-printf '%-34s %-6s %8s %12s %10s\n' case ended seconds peak_kib disk_kib
+printf '%-34s %-6s %8s %12s %14s %12s\n' case ended seconds peak_rss_kib peak_disk_kib end_disk_kib
 run_case() {  # name kind address disk-margin-MiB bound
   local name=$1 kind=$2 address=$3 margin=$4 case_bound=$5 limit=0
   local dir="$work/case$((++case_number))"
@@ -62,8 +62,14 @@ PY
   start=$(date +%s.%N)
   (cd "$dir" && exec /usr/bin/time -v -o "$dir/time.txt" "$cli" run p.kxp >"$dir/out.txt" 2>&1) &
   local timer=$!
-  for ((tenth = 0; tenth < case_bound * 10; ++tenth)); do
+  local peak_disk=0 now_disk deadline=$((SECONDS + case_bound)) next_look=$SECONDS
+  while ((SECONDS < deadline)); do
     kill -0 "$timer" 2>/dev/null || break
+    if ((SECONDS >= next_look)); then  # the disk the project takes, once a second
+      next_look=$((SECONDS + 1))
+      now_disk=$(du -sk "$dir" 2>/dev/null | cut -f1)
+      ((now_disk > peak_disk)) && peak_disk=$now_disk
+    fi
     sleep 0.1
   done
   if kill -0 "$timer" 2>/dev/null; then
@@ -75,8 +81,9 @@ PY
   local peak disk seconds
   peak=$(awk -F': ' '/Maximum resident/ {print $2}' "$dir/time.txt")
   disk=$(du -sk "$dir" | cut -f1)
+  ((disk > peak_disk)) && peak_disk=$disk
   seconds=$(python3 -c "print(f'{$end - $start:.1f}')")
-  printf '%-34s %-6s %8s %12s %10s\n' "$name" "$ended" "$seconds" "${peak:--}" "$disk"
+  printf '%-34s %-6s %8s %12s %14s %12s\n' "$name" "$ended" "$seconds" "${peak:--}" "$peak_disk" "$disk"
   rm -rf "$dir"
 }
 
