@@ -7,15 +7,16 @@
 
 #include "analysis/page_type_list.h"
 #include "common/file_io.h"
+#include "common/control_characters.h"
 
 namespace korvex::cli {
 
 void ConsoleUserInterface::setStatusPanel(int panel, const std::string& text) {
-  if (m_printStateTexts && panel == 1 && !text.empty()) std::printf("%s\n", text.c_str());
+  if (m_printStateTexts && panel == 1 && !text.empty()) std::printf("%s\n", escapeControlCharacters(text).c_str());
 }
 
 MessageAnswer ConsoleUserInterface::showMessage(MessageKind, const std::string& text, MessageButtons buttons) {
-  std::fprintf(stderr, "%s\n", text.c_str());
+  std::fprintf(stderr, "%s\n", escapeControlCharacters(text, true).c_str());
   return buttons == MessageButtons::Ok || buttons == MessageButtons::OkCancel ? MessageAnswer::Ok : MessageAnswer::No;
 }
 
@@ -59,6 +60,12 @@ TextLookup CliSession::text() const {
 Result<project::OpenedProject> CliSession::openProject(const std::string& path, project::ProjectSettings& project,
                                                        model::UrlQueue& queue, UserInterface& ui) const {
   if (!fileExists(path)) return makeError(ErrorCode::NotFound, "No such project file", path);
+  if (!m_lock.held() || m_lock.projectPath() != path) {
+    m_lock.release();
+    auto lock = project::ProjectLock::take(path, text());
+    if (!lock) return lock.error();
+    m_lock = std::move(*lock);
+  }
   project.projectPath = path;
   return project::OpenProject(project, queue, ui, m_protector, text(), "Korvex", project::mirrorOpenHooks(path));
 }
@@ -128,7 +135,7 @@ Result<std::vector<std::string>> Arguments::positional() const {
 }
 
 int fail(const std::string& message) {
-  std::fprintf(stderr, "korvex-cli: %s\n", message.c_str());
+  std::fprintf(stderr, "korvex-cli: %s\n", escapeControlCharacters(message).c_str());
   return 1;
 }
 

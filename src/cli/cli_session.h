@@ -14,6 +14,7 @@
 #include "common/text_lookup.h"
 #include "common/user_interface.h"
 #include "model/url_queue.h"
+#include "project/project_lock.h"
 #include "project/project_opener.h"
 #include "project/project_settings.h"
 #include "settings/language_table.h"
@@ -72,6 +73,8 @@ class CliSession {
   const settings::PasswordProtector& protector() const { return m_protector; }
 
   // Opens the project at `path` into `project` and `queue`, as the open command does.
+  // The session takes the project's lock first and keeps it to its end: a project that
+  // another process holds is refused ("in use by process N").
   Result<project::OpenedProject> openProject(const std::string& path, project::ProjectSettings& project,
                                              model::UrlQueue& queue, UserInterface& ui) const;
   // The page types of Data/parser.db as "|htm|html|...".
@@ -84,6 +87,7 @@ class CliSession {
   settings::ProgramSettings m_settings;
   settings::LanguageTable m_language;
   settings::PasswordProtector m_protector;
+  mutable project::ProjectLock m_lock;  // of the project opened last
 };
 
 // Texts of the core are 8-bit in the language file's code page; the console is UTF-8.
@@ -105,6 +109,8 @@ class Arguments {
   std::string m_error;
 };
 
+// Prints "korvex-cli: MESSAGE" on stderr as one line (control characters escaped) and
+// returns the exit code of a failed command.
 int fail(const std::string& message);
 
 }  // namespace korvex::cli

@@ -6,6 +6,10 @@
 
 namespace korvex::cli {
 
+// korvex-cli run ended but could not write the project's crawl state (full disk, broken
+// disk): what the run did is not recorded.
+inline constexpr int kExitStateNotSaved = 3;
+
 struct Command {
   const char* name;
   const char* usage;    // one line: arguments and options

@@ -13,6 +13,7 @@
 #include "cli/cli_session.h"
 #include "cli/commands.h"
 #include "common/file_io.h"
+#include "common/control_characters.h"
 #include "crawl/crawl_engine.h"
 #include "model/local_paths.h"
 #include "scheduler/clock.h"
@@ -55,7 +56,7 @@ class RunConsole : public ConsoleUserInterface {
     if (panel != 1 || text.empty() || text == m_lastState) return;
     m_lastState = text;
     clearProgress();
-    std::printf("%s\n", toConsoleText(text, m_language).c_str());
+    std::printf("%s\n", escapeControlCharacters(toConsoleText(text, m_language)).c_str());
     std::fflush(stdout);
   }
   MessageAnswer showMessage(MessageKind, const std::string& text, MessageButtons buttons) override {
@@ -63,7 +64,7 @@ class RunConsole : public ConsoleUserInterface {
       m_held.push_back(text);
     } else {
       clearProgress();
-      std::fprintf(stderr, "%s\n", withLineFeeds(toConsoleText(text, m_language)).c_str());
+      std::fprintf(stderr, "%s\n", escapeControlCharacters(withLineFeeds(toConsoleText(text, m_language)), true).c_str());
     }
     return buttons == MessageButtons::Ok || buttons == MessageButtons::OkCancel ? MessageAnswer::Ok
                                                                                 : MessageAnswer::No;
@@ -77,6 +78,13 @@ class RunConsole : public ConsoleUserInterface {
     std::fflush(stdout);
     m_progressShown = true;
   }
+  // The core lets the front end handle its events during long work on this thread (the
+  // start page's request): a stop signal then reaches the engine at once.
+  void processPendingMessages() override {
+    runPostedTasks();
+    if (m_onStopSignal && g_stopRequested.load()) m_onStopSignal();
+  }
+  void setStopHook(std::function<void()> stop) { m_onStopSignal = std::move(stop); }
   // While the run begins, messages are held: when it cannot begin, one line says why.
   void holdMessages() { m_holding = true; }
   void releaseMessages(bool show) {
@@ -99,6 +107,7 @@ class RunConsole : public ConsoleUserInterface {
   std::string m_lastState;
   bool m_holding = false;
   std::vector<std::string> m_held;
+  std::function<void()> m_onStopSignal;
 };
 
 // The engine as the scheduler drives it; posted tasks run on this (the interface) thread.
@@ -196,10 +205,21 @@ int runRun(std::vector<std::string> args) {
   engine.setFastDispatch(fast);  // the program setting is read at the start
 
   installStopHandlers();
+  // While Start works (the start page's request may hang), a stop signal reaches the
+  // engine through the events the core lets the front end handle; afterwards the loop
+  // below looks at it.
+  console.setStopHook([&engine] { engine.stop(); });
   console.holdMessages();
   Status started = retryFailed ? engine.startRetryingFailed() : engine.start();
+  console.setStopHook({});
   console.runPostedTasks();
   if (!started) return fail("the run cannot begin: " + withLineFeeds(started.error().describe()));
+  if (g_stopRequested.load() && !engine.state().running) {
+    // Stopped while the start page was being fetched.
+    console.releaseMessages(true);
+    console.runPostedTasks();
+    return engine.state().stateSaveFailed ? kExitStateNotSaved : 0;
+  }
   if (engine.state().startPageFailed)
     return fail("the run cannot begin: " + withLineFeeds(engine.lastRunMessage()) + " (" + project.startUrl + ")");
   console.releaseMessages(true);
@@ -251,6 +271,8 @@ int runRun(std::vector<std::string> args) {
   } else {
     std::printf("Downloaded files are in %s\n", project.projectFolder.c_str());
   }
+  // The run's state could not be written: the next run would not find what this one did.
+  if (engine.state().stateSaveFailed) return kExitStateNotSaved;
   return 0;
 }
 

@@ -1,9 +1,11 @@
 #include "common/file_io.h"
+#include "common/write_faults.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -17,7 +19,18 @@ Error ioError(const std::string& what, const std::string& path, int err) {
   return makeError(ErrorCode::Io, what + " (" + std::strerror(err) + ")", path);
 }
 
+namespace {
+// The write error the tests inject (0: none); see injectWriteErrorForTesting.
+std::atomic<int> g_injectedWriteError{0};
+}  // namespace
+
+void injectWriteErrorForTesting(int err) { g_injectedWriteError.store(err, std::memory_order_relaxed); }
+
 bool writeAll(int fd, std::string_view data) {
+  if (const int injected = g_injectedWriteError.load(std::memory_order_relaxed); injected != 0) {
+    errno = injected;
+    return false;
+  }
   const char* p = data.data();
   std::size_t left = data.size();
   while (left > 0) {

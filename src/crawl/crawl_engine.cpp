@@ -3,6 +3,10 @@
 #include "crawl/crawl_engine.h"
 
 #include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <system_error>
 
 #include "analysis/url_resolution.h"
 #include "common/file_io.h"
@@ -15,6 +19,7 @@
 #include "net/client_configuration.h"
 #include "project/crawl_state.h"
 #include "project/project_file.h"
+#include "project/run_marker.h"
 
 namespace korvex::crawl {
 namespace {
@@ -38,6 +43,16 @@ std::string activeEntry(const settings::ProgramSettings& ini) {
   if (ini.readNumber(settings::kSaveInternetSettings, settings::kRazmPerebor) > 0)
     return ini.readText(settings::kSaveInternetSettings, std::string(settings::kPereborEntryPrefix) + "1");
   return ini.readText(settings::kSaveInternetSettings, settings::kActiveConnect);
+}
+
+// Success when the settings file can be read or does not exist (it then reads as
+// empty); otherwise the error that every read of it met and hid.
+Status settingsFileReadable(const settings::ProgramSettings& ini) {
+  std::error_code missing;
+  if (!std::filesystem::exists(ini.path(), missing)) return Status::success();
+  auto content = readWholeFile(ini.path());
+  if (!content) return content.error();
+  return Status::success();
 }
 
 // The queue length recorded in the crawl state file: the number of its first "Razm=" line.
@@ -112,16 +127,23 @@ Status CrawlEngine::Impl::start(bool retryFailed) {
   // 2. A connection must be configured.
   const std::string entry = activeEntry(env.programSettings);
   if (entry.empty()) {
-    env.ui.showMessage(MessageKind::Warning, text(72), MessageButtons::Ok);
-    lastRunMessage = text(72);
-    return makeError(ErrorCode::Refused, text(72));
+    // A settings file that cannot be read is said as such, not as a missing connection.
+    const Status readable = settingsFileReadable(env.programSettings);
+    const std::string message = readable ? text(72) : text(237) + " " + readable.error().describe();
+    env.ui.showMessage(MessageKind::Warning, message, MessageButtons::Ok);
+    lastRunMessage = message;
+    return makeError(ErrorCode::Refused, message);
   }
 
   // 3. The clients: proxy and log-in read now, the project's user agent.
   auto clients = slots.allClients();
   net::applyConnectionToClients(clients, readProxySettings(env.programSettings, env.protector),
-                                env.project.login, env.project.password);
+                                env.project.login, env.project.password,
+                                net::loginOriginsOf(env.project.isSite() ? std::vector<std::string>{env.project.startUrl}
+                                                                         : env.project.startList));
   net::applyUserAgent(clients, env.project.userAgent);
+  // [Time out] holds for every phase of every request, the start page's included.
+  net::applyStallLimit(clients, env.project.timeoutSec);
 
   // 4, 5. Start is no longer allowed; the backup copies.
   startAllowed = false;
@@ -181,6 +203,7 @@ Status CrawlEngine::Impl::start(bool retryFailed) {
   startPageRedirect = false;
   startPageFailed = false;
   limitReached = false;
+  stateSaveFailed = false;
   stalled = false;
   lastRunMessage.clear();
   lastMirrorCheck.reset();
@@ -204,6 +227,11 @@ Status CrawlEngine::Impl::start(bool retryFailed) {
   }
   stopAllowed = true;
   running = true;
+  // A marker beside the project says a run is under way until its end files are done;
+  // found at a start, it tells of a run that was killed before it could localise.
+  const std::string marker = project::RunMarkerPath(env.project.projectPath);
+  localizeAll = fileExists(marker);
+  (void)writeFileAtomically(marker, std::to_string(::getpid()) + "\n");
   env.ui.setStatusPanel(1, text(129));
   env.ui.processPendingMessages();
   beginCrawl();  // the connection stands: "Connected"
@@ -251,6 +279,12 @@ void CrawlEngine::Impl::beginCrawl() {
 
 void CrawlEngine::Impl::stop() {
   const std::string runTime = runTimeText() + " " + text(162);
+  if (fetchingStartPage) {
+    // The start page's request ends now; the fetch then stops the run.
+    startPageStopped = true;
+    startPageStop.request_stop();
+    return;
+  }
   if (!stopAllowed || inStop) return;
   inStop = true;
 
@@ -281,8 +315,10 @@ void CrawlEngine::Impl::stop() {
   Status written = saver.writeExclusively(
       [this] { return project::WriteCrawlState(env.project.crawlStatePath(), env.queue, false, &env.ui); });
   if (!written) {
-    env.ui.showMessage(MessageKind::Error, written.error().describe(), MessageButtons::Ok);
-    lastRunMessage = written.error().describe();
+    // The previous state file is kept; the run's end is not reported as a success.
+    stateSaveFailed = true;
+    lastRunMessage = text(236) + " " + written.error().describe();
+    env.ui.showMessage(MessageKind::Error, lastRunMessage, MessageButtons::Ok);
     inStop = false;
     return;
   }
@@ -312,14 +348,20 @@ void CrawlEngine::Impl::finishRunFiles() {
     env.ui.showMessage(MessageKind::Error, s.error().describe(), MessageButtons::Ok);
   if (env.project.isSite()) {
     env.ui.setStatusPanel(1, text(130));
-    mirror::LocalizeAfterRun(env.project, env.queue, mirror::FirstLocalizeIndex(filesAtStart), pageTypes.text(),
-                             env.ui, lookup());
+    mirror::LocalizeAfterRun(env.project, env.queue, mirror::FirstLocalizeIndex(localizeAll ? 0 : filesAtStart),
+                             pageTypes.text(), env.ui, lookup());
     // The copy checks itself: every local link of every stored page must name a file.
     if (env.project.localizeLinks) {
       lastMirrorCheck = mirror::CheckMirror(env.project.projectFolder, env.queue.onDiskList(), pageTypes.text());
       (void)mirror::WriteCheckReport(mirror::CheckReportPath(env.project.projectPath), *lastMirrorCheck);
     }
   }
+  markRunEnded();
+}
+
+void CrawlEngine::Impl::markRunEnded() {
+  localizeAll = false;
+  (void)removeFile(project::RunMarkerPath(env.project.projectPath));
 }
 
 std::string CrawlEngine::Impl::statisticsText(const std::string& runTime) {
@@ -374,8 +416,9 @@ void CrawlEngine::Impl::completeCrawl() {
       [this] { return project::WriteCrawlState(env.project.crawlStatePath(), env.queue, true, &env.ui); });
   cursor.invalidate();
   if (!written) {
-    env.ui.showMessage(MessageKind::Error, written.error().describe(), MessageButtons::Ok);
-    lastRunMessage = written.error().describe();
+    stateSaveFailed = true;
+    lastRunMessage = text(236) + " " + written.error().describe();
+    env.ui.showMessage(MessageKind::Error, lastRunMessage, MessageButtons::Ok);
   }
   // 4, 5.
   for (int k = 1; k <= kSlotCount; ++k) {
@@ -389,6 +432,7 @@ void CrawlEngine::Impl::completeCrawl() {
   finishRunFiles();
   // 8.
   const bool handled = env.schedulerCompletionHook && env.schedulerCompletionHook();
+  if (stateSaveFailed) return;  // said above; never reported as a success
   const std::string done = text(68) + env.project.projectFolder + text(69);
   if (lastRunMessage.empty()) lastRunMessage = done;
   if (!handled) env.ui.showMessage(MessageKind::Information, done, MessageButtons::Ok);
@@ -437,14 +481,15 @@ void CrawlEngine::setFastDispatch(bool on) {
 
 bool CrawlEngine::saveStateInBackground() {
   Impl& d = *m_impl;
-  project::SaveTexts texts{d.text(34), d.text(36), d.text(37)};
+  project::SaveTexts texts{d.text(34), d.text(36), d.text(37), d.text(236)};
   return d.saver.startAutomaticSave(d.env.project.crawlStatePath(), texts, [&d] { return d.running.load(); });
 }
 
 void CrawlEngine::waitForBackgroundSave() { m_impl->saver.waitForSave(); }
 
 EngineState CrawlEngine::state() const {
-  return {m_impl->running, m_impl->startAllowed, m_impl->stopAllowed, m_impl->startPageFailed, m_impl->limitReached};
+  return {m_impl->running,         m_impl->startAllowed, m_impl->stopAllowed, m_impl->startPageFailed,
+          m_impl->limitReached,    m_impl->stateSaveFailed};
 }
 bool CrawlEngine::dispatcherOn() const { return m_impl->dispatcherOn; }
 bool CrawlEngine::stalled() const { return m_impl->stalled; }

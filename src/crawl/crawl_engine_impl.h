@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <stop_token>
 #include <string>
 
 #include "analysis/html_tokenizer.h"
@@ -77,6 +78,14 @@ struct CrawlEngine::Impl {
   void fetchStartPage();
   void followStartPageRedirect(const std::string& target);
   void writeStartPageIndex(const std::string& storedPage);
+  // Runs the start page's request off the interface thread, letting the front end handle
+  // its events (a Stop) until the request returns.
+  net::HttpReply fetchStartDocument(const std::string& path);
+  // The run's end files are done: the run ended cleanly.
+  void markRunEnded();
+  // Stops the run because a stream found it cannot go on (a local write error, the
+  // disk limit); false when no stream asked for it.
+  bool stopForStream(DownloadSlot& slot);
 
   CrawlEnvironment env;
   analysis::PageTypeList pageTypes;
@@ -106,6 +115,15 @@ struct CrawlEngine::Impl {
   bool stalled = false;
   bool startPageFailed = false;
   bool limitReached = false;
+  bool stateSaveFailed = false;   // the last Stop or completion could not write the state
+  // The previous run did not end cleanly (killed, crashed): this run localises every
+  // stored page, not only those it stores itself.
+  bool localizeAll = false;
+  // Set while the start page's request runs: Stop then ends that request, and the fetch
+  // stops the run itself once the request has returned.
+  bool fetchingStartPage = false;
+  bool startPageStopped = false;
+  std::stop_source startPageStop;
   bool fastDispatch = false;      // in force for the current run
   bool fastDispatchForced = false;  // asked for by the front end (korvex-cli run --fast)
   int redirectsInARow = 0;

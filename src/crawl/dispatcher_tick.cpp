@@ -51,7 +51,7 @@ void CrawlEngine::Impl::tick() {
 
     // 4. The automatic save.
     if (fallsDue(elapsed, env.project.autosaveSec)) {
-      project::SaveTexts texts{text(34), text(36), text(37)};
+      project::SaveTexts texts{text(34), text(36), text(37), text(236)};
       saver.startAutomaticSave(env.project.crawlStatePath(), texts, [this] { return running.load(); });
     }
 
@@ -111,6 +111,8 @@ void CrawlEngine::Impl::handOut(std::int32_t index, int slotNumber) {
   context.projectFolder = env.project.projectFolder;
   context.updateFiles = env.project.updateFiles;
   context.texts = workerTexts;
+  context.diskLimitBytes = diskLimitMiB > 0 ? diskLimitMiB * 1048576 : 0;
+  context.freeSpace = env.freeSpace;
   if (fastDispatch) {
     // The finished worker asks the interface thread for an immediate collection.
     UserInterface* ui = &env.ui;
@@ -135,6 +137,7 @@ void CrawlEngine::Impl::timeOuts() {
     if (!record) continue;
     const double began = record->getStartSec.load();
     if (began == -1.0 || elapsed - began <= env.project.timeoutSec) continue;
+    if (record->stopRun.load(std::memory_order_acquire)) continue;  // collection stops the run
     slot.release();
     env.ui.setStreamCell(k - 1, StreamColumn::State, text(95));
     env.queue.markFirst(record->address, model::kTimedOut);
@@ -175,8 +178,18 @@ void CrawlEngine::Impl::offerRedirectTargets() {
   }
 }
 
+bool CrawlEngine::Impl::stopForStream(DownloadSlot& slot) {
+  auto record = slot.record();
+  if (!record || !record->stopRun.load(std::memory_order_acquire)) return false;
+  // The entry is still under way: Stop saves it as waiting, for the next run.
+  if (record->stopRunMessage == text(188)) limitReached = true;
+  stopWithMessage(record->stopRunMessage);
+  return true;
+}
+
 bool CrawlEngine::Impl::collectSlot(DownloadSlot& slot) {
   if (!slot.busy()) return true;
+  if (stopForStream(slot)) return false;
   auto record = slot.record();
   if (!record || !record->finished.load(std::memory_order_acquire)) return true;
   model::UrlQueue& queue = env.queue;

@@ -30,7 +30,8 @@ void showProgress(const SlotContext& context, int row, int percent) {
 }  // namespace
 
 SlotTexts slotTexts(const settings::LanguageTable& table) {
-  return {table.entry(1, 173), table.entry(1, 94), table.entry(1, 111), table.entry(1, 179), table.entry(1, 140)};
+  return {table.entry(1, 173), table.entry(1, 94),  table.entry(1, 111), table.entry(1, 179),
+          table.entry(1, 140), table.entry(1, 95), table.entry(1, 188), table.entry(1, 235)};
 }
 
 DownloadSlot::DownloadSlot(int number) : m_number(number) {}
@@ -89,11 +90,24 @@ void DownloadSlot::collected() {
 
 void DownloadSlot::waitForWorkers() { m_runner.waitUntilIdle(); }
 
-bool DownloadSlot::releaseByWorker(const SlotRecord& record) {
+bool DownloadSlot::releaseByWorker(const SlotRecord& record, model::UrlQueue& queue, model::UrlStatus mark) {
   std::lock_guard guard(m_mutex);
   if (record.detached() || m_record.get() != &record) return false;
+  // The mark comes first: once the slot is idle, the dispatcher may end the crawl.
+  queue.markFirst(record.address, mark);
   m_busy = false;
   return true;
+}
+
+void DownloadSlot::stopTheRun(SlotRecord& record, const std::string& message) {
+  record.stopRunMessage = message;
+  record.stopRun.store(true, std::memory_order_release);
+}
+
+bool DownloadSlot::roomFor(const SlotContext& context, std::int64_t bytes) {
+  if (context.diskLimitBytes <= 0 || !context.freeSpace) return true;
+  const std::int64_t free = context.freeSpace(context.projectFolder);
+  return free < 0 || free - bytes >= context.diskLimitBytes;
 }
 
 bool DownloadSlot::finish(SlotRecord& record) {
@@ -136,13 +150,16 @@ void DownloadSlot::runWorker(std::shared_ptr<SlotRecord> recordPtr, SlotContext 
 
   // 7. An error or a redirection: the address is not fetched. The target of a
   // redirection is handed to the dispatcher, which offers it like a found link, so that
-  // "dir" answered by "dir/" is fetched and links to "dir" lead to its file.
+  // "dir" answered by "dir/" is fetched and links to "dir" lead to its file. A server
+  // that went silent for the run's time-out is marked as timed out. Both happen before
+  // the slot turns idle, so that the crawl cannot end without them.
   record.redirected = head.redirected;
   if (!head.ok() || head.redirected) {
-    if (!releaseByWorker(record)) return;
-    showState(context, row, context.texts.failed);
-    queue.markFirst(record.address, model::kFailed);
-    if (head.redirected && !head.location.empty()) queue.addNewRedirect(record.address, head.location);
+    const bool timedOut = head.timedOut && !head.redirected;
+    if (head.redirected && !head.location.empty() && !record.detached())
+      queue.addNewRedirect(record.address, head.location);
+    if (!releaseByWorker(record, queue, timedOut ? model::kTimedOut : model::kFailed)) return;
+    showState(context, row, timedOut ? context.texts.timedOut : context.texts.failed);
     return;
   }
 
@@ -170,6 +187,12 @@ void DownloadSlot::runWorker(std::shared_ptr<SlotRecord> recordPtr, SlotContext 
   }
 
   // 11. Fetch into the mirror file. The file is replaced only by a complete transfer.
+  // A document whose announced length would take the disk below the run's limit is not
+  // fetched at all: the run stops with the entry still waiting.
+  if (!roomFor(context, announced)) {
+    stopTheRun(record, context.texts.diskLimit);
+    return;
+  }
   net::HttpReply get;
   if (filePath.ok()) {
     (void)model::EnsureLocalFolders(context.projectFolder, model::ToLocalPath(record.fileAddress, false));
@@ -183,12 +206,19 @@ void DownloadSlot::runWorker(std::shared_ptr<SlotRecord> recordPtr, SlotContext 
   // 12. A released slot's result is discarded.
   if (record.detached()) return;
   showProgress(context, row, 0);  // the transfer has ended
+  if (record.stopRun.load(std::memory_order_acquire)) return;  // the disk limit ended it
+
+  // A local write error (full disk, broken disk, read-only file system) is not the
+  // server's fault: the run stops, the entry waits for the next one.
+  if (get.localWriteError) {
+    stopTheRun(record, context.texts.writeFailed + " " + get.status.error().describe());
+    return;
+  }
 
   // 13.
   if (!get.ok()) {
-    if (!releaseByWorker(record)) return;
-    showState(context, row, context.texts.getFailed);
-    queue.markFirst(record.address, model::kFailed);
+    if (!releaseByWorker(record, queue, get.timedOut ? model::kTimedOut : model::kFailed)) return;
+    showState(context, row, get.timedOut ? context.texts.timedOut : context.texts.getFailed);
     return;
   }
 
@@ -238,6 +268,17 @@ void DownloadSlot::onProgress(SlotRecord& record, const SlotContext& context, st
     elapsed = counters.elapsedSec;
   });
   record.lastWorkCount = received;
+
+  // The free-space limit is watched while the body arrives (once a MiB): a transfer that
+  // would pass it is ended and the run stops.
+  if (context.diskLimitBytes > 0 && received - record.lastSpaceCheck >= (1 << 20)) {
+    record.lastSpaceCheck = received;
+    if (!roomFor(context, 0) && !record.stopRun.load()) {
+      stopTheRun(record, context.texts.diskLimit);
+      m_client.disconnect();
+      return;
+    }
+  }
 
   // The rate: with the start of the transfer cleared after the first report, the figure
   // is the run's average over its seconds. Shown at most once a second per stream.

@@ -16,6 +16,7 @@
 
 #include "common/user_interface.h"
 #include "common/work_pool.h"
+#include "model/url_status.h"
 #include "net/http_client.h"
 
 namespace korvex::model {
@@ -45,6 +46,9 @@ struct SlotTexts {
   std::string refused;     // 1:111, the announced size lies outside the limits
   std::string getFailed;   // 1:179, the file could not be made or the GET failed
   std::string rateUnit;    // 1:140, after the rate in status panel 5
+  std::string timedOut;    // 1:95, nothing arrived for the run's time-out
+  std::string diskLimit;   // 1:188, the free disk space fell to the run's limit
+  std::string writeFailed; // 1:235, followed by the file and the system's reason
 };
 
 // The worker's texts of the current language.
@@ -61,6 +65,10 @@ struct SlotContext {
   // Called on the worker's thread when it ends with its slot finished or given up (not
   // when the slot was released from outside); fast dispatch collects at once then.
   std::function<void()> workerEnded;
+  // The run's free-space limit in bytes (0: none) and how free space is measured; a
+  // transfer that would take the disk below the limit is ended and the run stops.
+  std::int64_t diskLimitBytes = 0;
+  std::function<std::int64_t(const std::string& folder)> freeSpace;
 };
 
 // The record of one hand-out, made afresh each time. The worker writes the outcome
@@ -81,6 +89,12 @@ struct SlotRecord {
   bool redirected = false;
   std::string filePath;  // full path of the stored file, once known
 
+  // The worker found that the run cannot go on (a local write error, the disk limit):
+  // the slot stays busy with its entry under way, and the dispatcher stops the run with
+  // `stopRunMessage`. The message is written before the flag (release order).
+  std::string stopRunMessage;
+  std::atomic<bool> stopRun{false};
+
   // Requested when the dispatcher or the user releases the slot: the worker's request
   // ends at once and whatever the worker finds afterwards is discarded.
   std::stop_source detach;
@@ -91,6 +105,7 @@ struct SlotRecord {
   std::int64_t tag = 0;              // expected body size; 0 when none was announced
   std::int32_t lastRateSecond = -1;  // ElapsedSec of the last rate shown
   int lastPercent = -1;
+  std::int64_t lastSpaceCheck = 0;   // body bytes at the last free-space check
 };
 
 // Threads: `handOut`, `release`, `collected` and `waitForWorkers` are called by the
@@ -128,9 +143,14 @@ class DownloadSlot {
  private:
   void runWorker(std::shared_ptr<SlotRecord> record, SlotContext context);
   void onProgress(SlotRecord& record, const SlotContext& context, std::int64_t received, std::int64_t total);
-  // The worker gives the slot up after a failed request; false when it was released
-  // meanwhile (the worker then touches nothing).
-  bool releaseByWorker(const SlotRecord& record);
+  // The worker gives the slot up after a failed request, marking its entry first so that
+  // nobody sees the slot idle with the entry still under way; false (and no mark) when
+  // it was released meanwhile.
+  bool releaseByWorker(const SlotRecord& record, model::UrlQueue& queue, model::UrlStatus mark);
+  // The run must stop: the entry stays under way and the dispatcher is told why.
+  void stopTheRun(SlotRecord& record, const std::string& message);
+  // Whether `bytes` more may be written without passing the run's free-space limit.
+  static bool roomFor(const SlotContext& context, std::int64_t bytes);
   // Publishes the outcome; false when the record was detached meanwhile.
   bool finish(SlotRecord& record);
 

@@ -1,6 +1,10 @@
 // FetchStartPage: the start document fetched with the page client, made the queue's first
 // entry, "_start.htm" written, and the page tokenized (its first tag switches the
 // dispatcher on); a redirected start address rewrites the project and starts again.
+#include <chrono>
+#include <future>
+#include <thread>
+
 #include "analysis/document_analysis.h"
 #include "analysis/url_resolution.h"
 #include "common/file_io.h"
@@ -24,11 +28,19 @@ void CrawlEngine::Impl::fetchStartPage() {
   if (project.morphing) client.setUserAgent(std::string(rotation.next()));
   net::HttpReply reply;
   if (contained) {
-    reply = client.getToFile(project.startUrl, path);
+    reply = fetchStartDocument(path);
   } else {
     reply.status = makeError(ErrorCode::Refused, "The start page would lie outside the project folder", path);
   }
   const auto size = static_cast<std::int32_t>(static_cast<std::uint32_t>(reply.bodyBytes));
+
+  // Stopped by the user while the request ran: a plain Stop, without the failure warning.
+  if (startPageStopped) {
+    startPageStopped = false;
+    redirectsInARow = 0;
+    stop();
+    return;
+  }
 
   // 4. A redirection restarts the run with the new address.
   if (reply.redirected && !reply.location.empty()) {
@@ -95,6 +107,24 @@ void CrawlEngine::Impl::fetchStartPage() {
   stalled = true;
   lastRunMessage = text(33);
   env.ui.showMessage(MessageKind::Information, text(33), MessageButtons::Ok);
+}
+
+net::HttpReply CrawlEngine::Impl::fetchStartDocument(const std::string& path) {
+  net::HttpClient& client = slots.pageClient();
+  startPageStop = std::stop_source();
+  startPageStopped = false;
+  fetchingStartPage = true;
+  std::promise<net::HttpReply> promise;
+  std::future<net::HttpReply> done = promise.get_future();
+  std::thread request([&client, &promise, url = env.project.startUrl, path, stop = startPageStop.get_token()] {
+    promise.set_value(client.getToFile(url, path, stop));
+  });
+  // The interface thread stays responsive: the front end handles its events (a Stop
+  // ends the request through the stop source) until the request returns.
+  while (done.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) env.ui.processPendingMessages();
+  request.join();
+  fetchingStartPage = false;
+  return done.get();
 }
 
 void CrawlEngine::Impl::followStartPageRedirect(const std::string& target) {

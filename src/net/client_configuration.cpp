@@ -4,7 +4,7 @@
 namespace korvex::net {
 
 void applyConnectionToClients(std::span<HttpClient* const> clients, const ProxySettings& proxy,
-                              std::string_view login, std::string_view password) {
+                              std::string_view login, std::string_view password, const LoginOrigins& loginOrigins) {
   for (HttpClient* client : clients) {
     HttpClientSettings settings = client->settings();
     settings.proxyHost = proxy.host;
@@ -13,6 +13,22 @@ void applyConnectionToClients(std::span<HttpClient* const> clients, const ProxyS
     settings.proxyPassword = proxy.password;
     settings.login = std::string(login);
     settings.password = std::string(password);
+    settings.loginOrigins = loginOrigins;
+    client->setSettings(settings);
+  }
+}
+
+LoginOrigins loginOriginsOf(std::span<const std::string> addresses) {
+  LoginOrigins origins;
+  for (const std::string& address : addresses)
+    if (std::string origin = originOf(address); !origin.empty()) origins.insert(origin);
+  return origins;
+}
+
+void applyStallLimit(std::span<HttpClient* const> clients, long seconds) {
+  for (HttpClient* client : clients) {
+    HttpClientSettings settings = client->settings();
+    settings.stallLimitSeconds = seconds > 0 ? seconds : 0;
     client->setSettings(settings);
   }
 }

@@ -19,13 +19,21 @@ struct ProxySettings {
 };
 
 // Gives every client the proxy (with basic proxy authentication) and, as the user name
-// and password sent with basic authentication to web servers that ask for it, the
-// project's log-in.
+// and password sent with basic authentication to the servers of `loginOrigins` when they
+// ask for it, the project's log-in. Other servers never receive it.
 // Other settings of the clients are kept. Interface thread, while no crawl runs.
 void applyConnectionToClients(std::span<HttpClient* const> clients, const ProxySettings& proxy,
-                              std::string_view login, std::string_view password);
+                              std::string_view login, std::string_view password, const LoginOrigins& loginOrigins);
+
+// The origins of the addresses a project starts from (a site's start address, a
+// known-links project's list): the only servers that may receive its log-in.
+LoginOrigins loginOriginsOf(std::span<const std::string> addresses);
 
 // The user agent of every client (the project's browser name), at each start.
 void applyUserAgent(std::span<HttpClient* const> clients, std::string_view userAgent);
+
+// The project's [Time out] as every client's stall limit: a request that receives
+// nothing for that many seconds, in any phase, fails as timed out. 0 or less: none.
+void applyStallLimit(std::span<HttpClient* const> clients, long seconds);
 
 }  // namespace korvex::net

@@ -45,8 +45,8 @@ struct UrlDeleter {
   void operator()(CURLU* url) const { curl_url_cleanup(url); }
 };
 
-// "scheme://host:port" of an address, lower-case, with the scheme's port when none is
-// given; "" when the address cannot be read.
+}  // namespace
+
 std::string originOf(const std::string& url) {
   std::unique_ptr<CURLU, UrlDeleter> handle(curl_url());
   if (!handle || curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return {};
@@ -61,8 +61,6 @@ std::string originOf(const std::string& url) {
   return origin;
 }
 
-}  // namespace
-
 // State of one request, reached from libcurl's callbacks.
 struct HttpClient::Transfer {
   HttpClient* client = nullptr;
@@ -76,6 +74,7 @@ struct HttpClient::Transfer {
   bool inRedirection = false;  // the response being read is a 3xx
   bool locationTaken = false;
   std::string location;
+  std::string lastUrl;          // the address of the last response
   bool basicChallenge = false;  // the last response asked for basic authentication
   std::int64_t bodyBytes = 0;
   char errorText[CURL_ERROR_SIZE] = {};
@@ -120,7 +119,9 @@ HttpClient::~HttpClient() = default;
 
 void HttpClient::setSettings(const HttpClientSettings& settings) {
   std::lock_guard guard(m_settingsMutex);
-  if (settings.login != m_settings.login || settings.password != m_settings.password) m_loginChanged = true;
+  if (settings.login != m_settings.login || settings.password != m_settings.password ||
+      settings.loginOrigins != m_settings.loginOrigins)
+    m_loginChanged = true;
   m_settings = settings;
 }
 
@@ -160,10 +161,16 @@ Status HttpClient::applySettings(const HttpClientSettings& s, bool sendLogin) {
   set(CURLOPT_PROXYPASSWORD, s.proxyHost.empty() || s.proxyLogin.empty() ? nullptr : s.proxyPassword.c_str());
   set(CURLOPT_USERNAME, sendLogin ? text(s.login) : nullptr);
   set(CURLOPT_PASSWORD, sendLogin && !s.login.empty() ? s.password.c_str() : nullptr);
-  set(CURLOPT_BUFFERSIZE, s.receiveBuffer);
+  // libcurl 7.88 refuses a new receive buffer once a transfer has left its buffer behind
+  // (a malformed address does): the size is set only when it changes, and a refusal keeps
+  // the size in force, which only costs speed. No option may fail every later request.
+  if (s.receiveBuffer != m_appliedReceiveBuffer &&
+      curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, s.receiveBuffer) == CURLE_OK)
+    m_appliedReceiveBuffer = s.receiveBuffer;
   set(CURLOPT_LOW_SPEED_LIMIT, s.stallLimitSeconds > 0 ? 1L : 0L);
   set(CURLOPT_LOW_SPEED_TIME, s.stallLimitSeconds > 0 ? s.stallLimitSeconds : 0L);
-  set(CURLOPT_CONNECTTIMEOUT_MS, std::max(s.connectTimeoutMs, 0L));
+  const long connectMs = s.connectTimeoutMs > 0 ? s.connectTimeoutMs : std::max(s.stallLimitSeconds, 0L) * 1000;
+  set(CURLOPT_CONNECTTIMEOUT_MS, connectMs);
   if (rc != CURLE_OK)
     return makeError(ErrorCode::Unsupported, std::string("HTTP client setting refused: ") + curl_easy_strerror(rc));
   return Status::success();
@@ -185,7 +192,6 @@ void HttpClient::clearCookies() {
 
 HttpReply HttpClient::head(const std::string& url, std::stop_token stop) {
   std::lock_guard guard(m_requestMutex);
-  curl_easy_setopt(m_easy.get(), CURLOPT_NOBODY, 1L);
   return execute(url, -1, {}, std::move(stop));
 }
 
@@ -199,7 +205,9 @@ HttpReply HttpClient::getToFile(const std::string& url, const std::string& path,
 
   // A hidden name in the target's folder keeps the rename on one file system and stays
   // short whatever the target's own name is.
-  std::string temp = folderOf(path) + "/.kx-part-XXXXXX";
+  // The process id lets a later opening tell a partial file of a killed run from one
+  // still being written.
+  std::string temp = folderOf(path) + "/.kx-part-" + std::to_string(::getpid()) + "-XXXXXX";
   int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) {
     reply.status = ioError("Cannot create file", path, errno);
@@ -208,7 +216,6 @@ HttpReply HttpClient::getToFile(const std::string& url, const std::string& path,
   // Downloaded documents are plain data: readable by all, never executable.
   ::fchmod(fd, 0644);
 
-  curl_easy_setopt(m_easy.get(), CURLOPT_HTTPGET, 1L);
   reply = execute(url, fd, path, std::move(stop));
 
   bool closed = ::close(fd) == 0;
@@ -229,9 +236,10 @@ HttpReply HttpClient::execute(const std::string& url, int fd, const std::string&
     if (m_loginChanged) m_loginOrigins.clear();
     m_loginChanged = false;
   }
-  // The project's log-in goes only to servers that asked for it: a crawl visits many.
-  const bool hasLogin = !settings.login.empty();
+  // The project's log-in goes only to the project's own servers, and to them only once
+  // they asked for it: a crawl visits many, and any of them may ask.
   const std::string origin = originOf(url);
+  const bool hasLogin = !settings.login.empty() && settings.loginOrigins.count(origin) > 0;
   bool sendLogin = hasLogin && m_loginOrigins.count(origin) > 0;
   for (int attempt = 0;; ++attempt) {
     Transfer transfer;
@@ -246,10 +254,8 @@ HttpReply HttpClient::execute(const std::string& url, int fd, const std::string&
     HttpReply reply = perform(url, settings, sendLogin, transfer, stop);
     if (attempt == 0 && hasLogin && !sendLogin && reply.statusCode == 401 && transfer.basicChallenge &&
         !reply.cancelled()) {
-      char* last = nullptr;
-      curl_easy_getinfo(m_easy.get(), CURLINFO_EFFECTIVE_URL, &last);
-      std::string challenger = originOf(last != nullptr ? last : url);
-      if (!challenger.empty()) m_loginOrigins.insert(challenger);
+      std::string challenger = originOf(transfer.lastUrl.empty() ? url : transfer.lastUrl);
+      if (!challenger.empty() && settings.loginOrigins.count(challenger) > 0) m_loginOrigins.insert(challenger);
       if (challenger == origin) {
         sendLogin = true;
         continue;
@@ -267,6 +273,10 @@ HttpReply HttpClient::perform(const std::string& url, const HttpClientSettings& 
 
   reply.status = applySettings(settings, sendLogin);
   if (!reply.ok()) return reply;
+  if (transfer.fd >= 0)
+    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+  else
+    curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
 
   transfer.client = this;
   transfer.stop = stop;
@@ -332,6 +342,8 @@ HttpReply HttpClient::perform(const std::string& url, const HttpClientSettings& 
   if (started) {
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &reply.statusCode);
     curl_easy_getinfo(easy, CURLINFO_REDIRECT_COUNT, &redirects);
+    char* last = nullptr;
+    if (curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &last) == CURLE_OK && last != nullptr) transfer.lastUrl = last;
     curl_off_t length = -1;
     if (curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK) reply.contentLength = length;
   }
@@ -343,6 +355,8 @@ HttpReply HttpClient::perform(const std::string& url, const HttpClientSettings& 
   reply.redirected = redirects > 0 || result == CURLE_TOO_MANY_REDIRECTS;
   if (reply.redirected) reply.location = transfer.location;
   reply.bodyBytes = transfer.bodyBytes;
+  reply.timedOut = !transfer.cancelled && result == CURLE_OPERATION_TIMEDOUT;
+  reply.localWriteError = !transfer.cancelled && transfer.writeError.has_value();
 
   if (transfer.cancelled) {
     reply.status = makeError(ErrorCode::Cancelled, "The transfer was disconnected", url);

@@ -32,12 +32,22 @@ struct HttpReply {
   long statusCode = 0;              // status of the last response, 0 when none arrived
   std::int64_t contentLength = -1;  // announced length of the last response, -1 when none
   bool redirected = false;          // the client followed (or tried to follow) a redirection
+  bool timedOut = false;            // nothing arrived for the stall limit (or the connection took that long)
+  bool localWriteError = false;     // the body could not be written to the local file
   std::string location;             // Location header of the first redirection, as sent
   std::int64_t bodyBytes = 0;       // body bytes received (and, for a GET, written)
 
   bool ok() const { return status.ok(); }
   bool cancelled() const { return !status.ok() && status.error().code == ErrorCode::Cancelled; }
 };
+
+// The origins ("scheme://host:port", as `originOf` gives them) that may receive the
+// project's log-in.
+using LoginOrigins = std::set<std::string>;
+
+// "scheme://host:port" of an address, lower-case, with the scheme's port when none is
+// given; "" when the address cannot be read.
+std::string originOf(const std::string& url);
 
 // Settings of a client. The values the crawl sets at each start and at each hand-out.
 struct HttpClientSettings {
@@ -47,16 +57,18 @@ struct HttpClientSettings {
   long proxyPort = 0;          // 0: the proxy's default port
   std::string proxyLogin;      // sent with basic proxy authentication when not empty
   std::string proxyPassword;
-  // Server basic authentication, sent only in answer to a server's challenge (401) and
-  // never to another host after a redirection: a crawl visits many servers, and the
-  // project's log-in belongs to the one that asks for it.
+  // Server basic authentication, sent only in answer to a challenge (401) from one of
+  // `loginOrigins`, and never to another server: a crawl visits many servers, and the
+  // project's log-in belongs to the project's own.
   std::string login;
   std::string password;
+  LoginOrigins loginOrigins;
   long receiveBuffer = kSlotReceiveBuffer;
-  // Seconds without any received byte after which a transfer fails; 0 for no limit.
-  // The crawl's clients set none: the dispatcher's own time-out governs them.
+  // Seconds without any received byte after which a request fails as timed out, in
+  // every phase (connecting, waiting for the headers or the first byte, between bytes);
+  // 0 for no limit. The crawl sets its [Time out] here.
   long stallLimitSeconds = 0;
-  // Milliseconds allowed for making the connection; 0 for libcurl's default.
+  // Milliseconds allowed for making the connection; 0: the stall limit, else libcurl's default.
   long connectTimeoutMs = 0;
 };
 
@@ -132,6 +144,7 @@ class HttpClient {
   ProgressHandler m_progress;
 
   std::mutex m_requestMutex;   // one request at a time on the handle
+  long m_appliedReceiveBuffer = 0;  // the receive buffer the handle has; guarded by m_requestMutex
   // Servers ("scheme://host:port") that asked for the log-in; it is sent to them unasked
   // from then on. Guarded by m_requestMutex; emptied when the log-in changes.
   std::set<std::string> m_loginOrigins;

@@ -30,7 +30,13 @@ bool CrawlStateSaver::startAutomaticSave(const std::string& path, const SaveText
     }
     // The posted task must not touch the saver, which may be gone when it runs.
     UserInterface* ui = &m_ui;
-    ui->postToInterfaceThread([ui, texts, runIsActive] {
+    // A save that failed is said as such, never as saved; the previous file stays.
+    std::string failure = result.ok() ? std::string() : texts.failed + " " + result.error().describe();
+    ui->postToInterfaceThread([ui, texts, runIsActive, failure] {
+      if (!failure.empty()) {
+        ui->setStatusPanel(1, failure);
+        return;
+      }
       ui->setStatusPanel(1, texts.saved);
       if (runIsActive && runIsActive()) ui->setStatusPanel(1, texts.running);
     });

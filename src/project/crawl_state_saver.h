@@ -17,6 +17,7 @@ struct SaveTexts {
   std::string saving;   // shown when the save begins
   std::string saved;    // shown when it has ended
   std::string running;  // shown after that while a run is still active
+  std::string failed;   // shown, followed by the reason, when the save could not be written
 };
 
 class CrawlStateSaver {

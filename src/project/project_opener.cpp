@@ -5,6 +5,7 @@
 #include "model/local_paths.h"
 #include "project/crawl_state.h"
 #include "project/project_file.h"
+#include "project/run_marker.h"
 
 namespace korvex::project {
 namespace {
@@ -187,6 +188,9 @@ Result<OpenedProject> OpenProject(ProjectSettings& settings, model::UrlQueue& qu
     }
     opened.showStartPage = true;
   }
+  // Temporary files a killed process left behind: beside the project at every opening,
+  // in the mirror too after a run that did not end cleanly.
+  (void)RemoveStaleTemporaryFiles(path, settings.projectFolder, fileExists(RunMarkerPath(path)));
   settings.projectState = kStateOpen;
   return opened;
 }

@@ -5,10 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <filesystem>
 #include <thread>
 
 #include "common/file_io.h"
+#include "common/write_faults.h"
 #include "common/text.h"
 #include "model/local_paths.h"
 #include "project/project_opener.h"
@@ -402,7 +408,8 @@ TEST_F(CrawlEngineTest, FileCountAndDiskLimitsStopTheRun) {
     int message;
     std::int32_t filesDone;
   };
-  for (const Case& c : {Case{"files more", "1", 1 << 20, 187, 2}, Case{"disk space", "100", 50, 188, 1}}) {
+  // With less free space than the limit from the start, no file is written at all.
+  for (const Case& c : {Case{"files more", "1", 1 << 20, 187, 2}, Case{"disk space", "100", 50, 188, 0}}) {
     SCOPED_TRACE(c.key);
     m_server.addRoute({.path = "/1.txt", .body = "1"});
     m_server.addRoute({.path = "/2.txt", .body = "2"});
@@ -618,6 +625,150 @@ TEST_F(CrawlEngineTest, SaveCommandWritesTheStateInTheBackground) {
   m_ui.runPostedTasks();
   EXPECT_NE(stateFile().find("\xB9" "1=#"), std::string::npos) << stateFile();
   EXPECT_EQ(m_ui.panel(1), text(36));
+}
+
+}  // namespace
+}  // namespace korvex::crawl
+
+// --- hostile servers, full disks and damaged settings ---------------------------------
+
+namespace korvex::crawl {
+namespace {
+
+using model::kWaiting;
+
+// Every write fails as on a full or broken disk while it lives.
+class InjectedWriteError {
+ public:
+  explicit InjectedWriteError(int err) { injectWriteErrorForTesting(err); }
+  ~InjectedWriteError() { injectWriteErrorForTesting(0); }
+  InjectedWriteError(const InjectedWriteError&) = delete;
+  InjectedWriteError& operator=(const InjectedWriteError&) = delete;
+};
+
+// The download temporaries under the project's folder.
+std::vector<std::string> partialFiles(const std::string& folder) {
+  std::vector<std::string> found;
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+    if (it->path().filename().string().rfind(".kx-part-", 0) == 0) found.push_back(it->path().string());
+  return found;
+}
+
+TEST_F(CrawlEngineTest, AStartPageThatStallsIsTimedOut) {
+  m_server.addRoute({.path = "/", .body = "<a href=\"a.htm\">a</a>", .stall = Stall::BeforeFirstByte});
+  newSiteProject("/");
+  open();
+  m_project.timeoutSec = 1;
+  ASSERT_TRUE(m_engine->start());  // returns although the server never answers
+  EXPECT_FALSE(m_engine->state().running);
+  EXPECT_TRUE(m_engine->state().startPageFailed);
+  EXPECT_TRUE(messageShown(text(79)));
+  EXPECT_TRUE(partialFiles(parentFolder(projectPath())).empty());
+  m_server.releaseStalls();
+}
+
+TEST_F(CrawlEngineTest, StopEndsTheStartPagesRequest) {
+  m_server.addRoute({.path = "/", .body = "<a href=\"a.htm\">a</a>", .stall = Stall::BeforeFirstByte});
+  newSiteProject("/");
+  open();
+  m_project.timeoutSec = 0;  // no time-out: only Stop can end the wait
+  int stops = 0;
+  m_ui.onPendingMessages([&] {
+    if (m_server.stalledNow() > 0 && stops == 0) {
+      ++stops;
+      m_engine->stop();  // the user clicks Stop while the start page hangs
+    }
+  });
+  ASSERT_TRUE(m_engine->start());
+  m_ui.onPendingMessages({});
+  EXPECT_EQ(stops, 1);
+  EXPECT_FALSE(m_engine->state().running);
+  EXPECT_TRUE(m_engine->state().startAllowed);
+  EXPECT_FALSE(m_engine->state().startPageFailed);
+  EXPECT_FALSE(messageShown(text(79)));  // a stop, not a failure
+  EXPECT_TRUE(partialFiles(parentFolder(projectPath())).empty());
+  EXPECT_FALSE(fileExists(mirrorFile("/autoname.htm")));
+  m_server.releaseStalls();
+}
+
+TEST_F(CrawlEngineTest, AFullDiskStopsTheRunWithTheEntriesWaitingAndSaysTheSaveFailed) {
+  m_server.addRoute({.path = "/a.txt", .body = "alpha"});
+  m_server.addRoute({.path = "/b.txt", .body = "beta"});
+  newListProject({"/a.txt", "/b.txt"});
+  open();
+  ASSERT_TRUE(m_engine->start());  // nothing is fetched before the first tick
+  const std::string stateBefore = stateFile();
+  {
+    InjectedWriteError full(ENOSPC);
+    runToEnd();
+  }
+
+  EXPECT_FALSE(m_engine->state().running);
+  EXPECT_TRUE(m_engine->state().stateSaveFailed);
+  bool stopShown = false, saveShown = false;
+  for (const auto& m : m_ui.messages()) {
+    if (m.text.rfind(text(235), 0) == 0 && m.text.find(std::strerror(ENOSPC)) != std::string::npos &&
+        m.text.find(mirrorFile("/")) != std::string::npos)
+      stopShown = true;
+    if (m.text.rfind(text(236), 0) == 0) saveShown = true;
+    EXPECT_EQ(m.text.find(text(68)), std::string::npos) << "reported as done: " << m.text;
+  }
+  EXPECT_TRUE(stopShown);
+  EXPECT_TRUE(saveShown);
+  EXPECT_EQ(stateFile(), stateBefore);  // the previous state survives
+  EXPECT_EQ(markOf("/a.txt"), kWaiting);
+  EXPECT_EQ(markOf("/b.txt"), kWaiting);
+  EXPECT_TRUE(partialFiles(parentFolder(projectPath())).empty());
+
+  // With room again, the next run fetches both.
+  ASSERT_TRUE(m_engine->start());
+  runToEnd();
+  EXPECT_FALSE(m_engine->state().stateSaveFailed);
+  EXPECT_EQ(fileText(mirrorFile("/a.txt")), "alpha");
+  EXPECT_EQ(fileText(mirrorFile("/b.txt")), "beta");
+}
+
+TEST_F(CrawlEngineTest, AFailedBackgroundSaveIsNeverAnnouncedAsSaved) {
+  newListProject({"/a.txt"});
+  open();
+  {
+    InjectedWriteError broken(EIO);
+    ASSERT_TRUE(m_engine->saveStateInBackground());
+    m_engine->waitForBackgroundSave();
+  }
+  m_ui.runPostedTasks();
+  EXPECT_EQ(m_ui.panel(1).rfind(text(236) + " ", 0), 0u) << m_ui.panel(1);
+  for (const auto& shown : m_ui.panelHistory(1)) EXPECT_NE(shown, text(36));
+}
+
+TEST_F(CrawlEngineTest, AStreamThatWouldPassTheDiskLimitEndsTheRun) {
+  m_server.addRoute({.path = "/huge.bin", .body = "h", .announcedLength = 10LL << 30, .endlessBody = true});
+  newListProject({"/huge.bin"});
+  ASSERT_TRUE(m_ini.writeText(settings::kDelimites, settings::kDiskSpace, "100"));
+  open();
+  m_freeSpace = std::int64_t{1} << 30;  // 1 GiB free: the 10 GiB document would pass the limit
+  ASSERT_TRUE(m_engine->start());
+  runToEnd();
+  EXPECT_TRUE(m_engine->state().limitReached);
+  EXPECT_TRUE(messageShown(text(188)));
+  EXPECT_EQ(markOf("/huge.bin"), kWaiting);
+  for (const auto& request : m_server.requestsFor("/huge.bin")) EXPECT_EQ(request.method, "HEAD");
+}
+
+TEST_F(CrawlEngineTest, AnUnreadableSettingsFileIsNamed) {
+  newListProject({"/a.txt"});
+  open();
+  // A folder where the settings file should be: every read of it fails.
+  std::remove(m_ini.path().c_str());
+  ASSERT_EQ(::mkdir(m_ini.path().c_str(), 0755), 0);
+  EXPECT_FALSE(m_engine->start());
+  ASSERT_FALSE(m_ui.messages().empty());
+  const std::string shown = m_ui.messages().back().text;
+  EXPECT_EQ(shown.rfind(text(237), 0), 0u) << shown;
+  EXPECT_NE(shown.find(m_ini.path()), std::string::npos) << shown;
+  EXPECT_FALSE(messageShown(text(72)));
 }
 
 }  // namespace

@@ -4,11 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
 #include <set>
 #include <thread>
 
 #include "analysis/url_resolution.h"
+#include "common/file_io.h"
+#include "common/write_faults.h"
 #include "model/url_queue.h"
 #include "settings/language_table.h"
 #include "support/recording_user_interface.h"
@@ -27,7 +35,7 @@ class DownloadSlotTest : public ::testing::Test {
     m_context.queue = &m_queue;
     m_context.ui = &m_ui;
     m_context.projectFolder = m_folder.path();
-    m_context.texts = {"requesting", "failed", "refused", "get failed", " B/s"};
+    m_context.texts = {"requesting", "failed", "refused", "get failed", " B/s", "timed out", "disk limit", "cannot write:"};
   }
 
   // Queues `path` as the crawl would and hands it to the slot; returns the address.
@@ -269,6 +277,173 @@ TEST_F(DownloadSlotTest, StopReleasesEverySlotAndWaitsForTheWorkers) {
   EXPECT_FALSE(slots.anyBusy());
   EXPECT_FALSE(slots.slot(1).record()->finished.load());
   EXPECT_FALSE(slots.slot(2).record()->finished.load());
+}
+
+}  // namespace
+}  // namespace korvex::crawl
+
+// --- hostile servers and local failures -----------------------------------------------
+
+namespace korvex::crawl {
+namespace {
+
+using model::kFailed;
+using model::kFetching;
+using model::kTimedOut;
+using model::kWaiting;
+using model::UrlStatus;
+
+// Holds the worker at its `gateAt`-th post to the interface thread until the test opens
+// the gate, so that the test can look at the slot at that very point.
+class GatedUserInterface : public test::RecordingUserInterface {
+ public:
+  explicit GatedUserInterface(int gateAt) : m_gateAt(gateAt) {}
+  void postToInterfaceThread(std::function<void()> task) override {
+    {
+      std::unique_lock lock(m_gateMutex);
+      if (++m_posts == m_gateAt) {
+        m_reached = true;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_open; });
+      }
+    }
+    RecordingUserInterface::postToInterfaceThread(std::move(task));
+  }
+  bool waitUntilReached() {
+    std::unique_lock lock(m_gateMutex);
+    return m_changed.wait_for(lock, std::chrono::seconds(20), [this] { return m_reached; });
+  }
+  void open() {
+    std::lock_guard guard(m_gateMutex);
+    m_open = true;
+    m_changed.notify_all();
+  }
+
+ private:
+  const int m_gateAt;
+  std::mutex m_gateMutex;
+  std::condition_variable m_changed;
+  int m_posts = 0;
+  bool m_reached = false;
+  bool m_open = false;
+};
+
+// Waits for a state the worker reaches; false when it does not come within a generous bound.
+template <typename Condition>
+bool eventually(Condition condition) {
+  for (int i = 0; i < 2000 && !condition(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return condition();
+}
+
+class HostileSlotTest : public DownloadSlotTest {
+ protected:
+  void setStallLimit(DownloadSlot& slot, long seconds) {
+    net::HttpClientSettings settings = slot.client().settings();
+    settings.stallLimitSeconds = seconds;
+    slot.client().setSettings(settings);
+  }
+  // No download temporaries or files under the host folder.
+  std::vector<std::string> hostFiles() const {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(mirrorFile(""), ec))
+      if (e.is_regular_file()) names.push_back(e.path().filename().string());
+    return names;
+  }
+};
+
+// Once the slot is idle the dispatcher may end the crawl: the failed entry must already
+// carry its mark then, never "being downloaded".
+TEST_F(HostileSlotTest, TheEntryIsMarkedBeforeTheSlotTurnsIdle) {
+  m_server.addRoute({.path = "/gone.htm", .status = 404, .body = "no"});
+  GatedUserInterface ui(3);  // address, "requesting", then the failure's state text
+  m_context.ui = &ui;
+  DownloadSlot slot(1);
+  std::string address = handOut(slot, "/gone.htm");
+  ASSERT_TRUE(ui.waitUntilReached());
+  const bool busy = slot.busy();
+  const UrlStatus mark = markOf(address);
+  ui.open();
+  slot.waitForWorkers();
+  if (!busy) {
+    EXPECT_EQ(mark, kFailed);
+  }
+  EXPECT_EQ(markOf(address), kFailed);
+  m_context.ui = &m_ui;
+}
+
+TEST_F(HostileSlotTest, ASilentServerMarksTheEntryTimedOut) {
+  m_server.addRoute({.path = "/head.htm", .body = "h", .stall = Stall::DuringHead});
+  m_server.addRoute({.path = "/first.htm", .body = "f", .stall = Stall::BeforeFirstByte});
+  m_server.addRoute({.path = "/middle.htm", .body = std::string(30000, 'm'), .stall = Stall::AfterFirstBytes,
+                     .stallAfterBytes = 10000});
+  for (const char* path : {"/head.htm", "/first.htm", "/middle.htm"}) {
+    SCOPED_TRACE(path);
+    DownloadSlot slot(3);
+    setStallLimit(slot, 1);
+    std::string address = handOut(slot, path);
+    slot.waitForWorkers();  // the stall limit ends the request although the server holds it
+    EXPECT_FALSE(slot.busy());
+    EXPECT_EQ(markOf(address), kTimedOut);
+    EXPECT_EQ(stateCell(slot), "timed out");
+  }
+  EXPECT_TRUE(hostFiles().empty());
+}
+
+// A full disk is not the server's fault: the entry stays under way and the run is asked
+// to stop with the file and the system's reason.
+TEST_F(HostileSlotTest, ALocalWriteErrorAsksTheRunToStop) {
+  m_server.addRoute({.path = "/doc.htm", .body = "content"});
+  for (int err : {ENOSPC, EIO, EROFS}) {
+    SCOPED_TRACE(err);
+    DownloadSlot slot(1);
+    injectWriteErrorForTesting(err);
+    std::string address = handOut(slot, "/doc.htm");
+    slot.waitForWorkers();
+    injectWriteErrorForTesting(0);  // before any assertion can leave the test
+    auto record = slot.record();
+    ASSERT_TRUE(record->stopRun.load());
+    EXPECT_EQ(record->stopRunMessage.rfind("cannot write: ", 0), 0u) << record->stopRunMessage;
+    EXPECT_NE(record->stopRunMessage.find(std::strerror(err)), std::string::npos) << record->stopRunMessage;
+    EXPECT_NE(record->stopRunMessage.find(mirrorFile("/doc.htm")), std::string::npos) << record->stopRunMessage;
+    EXPECT_TRUE(slot.busy());
+    EXPECT_FALSE(record->finished.load());
+    EXPECT_EQ(markOf(address), kFetching);
+    EXPECT_TRUE(hostFiles().empty());
+    slot.release();
+    m_queue.markFirst(address, kWaiting);
+  }
+}
+
+TEST_F(HostileSlotTest, ATransferThatWouldPassTheDiskLimitIsEnded) {
+  m_server.addRoute({.path = "/huge.htm", .body = "h", .announcedLength = 10LL << 30, .endlessBody = true});
+  m_server.addRoute({.path = "/endless.htm", .omitContentLength = true, .endlessBody = true});
+  std::atomic<std::int64_t> freeBytes{std::int64_t{1} << 30};
+  m_context.diskLimitBytes = std::int64_t{100} << 20;
+  m_context.freeSpace = [&freeBytes](const std::string&) { return freeBytes.load(); };
+
+  // An announced length past the limit: nothing is fetched.
+  {
+    DownloadSlot slot(1);
+    std::string address = handOut(slot, "/huge.htm");
+    slot.waitForWorkers();
+    ASSERT_TRUE(slot.record()->stopRun.load());
+    EXPECT_EQ(slot.record()->stopRunMessage, "disk limit");
+    EXPECT_EQ(markOf(address), kFetching);
+    for (const auto& request : m_server.requestsFor("/huge.htm")) EXPECT_EQ(request.method, "HEAD");
+    slot.release();
+  }
+  // A body without length: the limit is watched while it arrives.
+  DownloadSlot slot(2);
+  std::string address = handOut(slot, "/endless.htm");
+  ASSERT_TRUE(eventually([&] { return m_queue.counters().bytesReceived > (std::int64_t{3} << 20); }));
+  freeBytes = std::int64_t{50} << 20;
+  slot.waitForWorkers();
+  ASSERT_TRUE(slot.record()->stopRun.load());
+  EXPECT_EQ(slot.record()->stopRunMessage, "disk limit");
+  EXPECT_EQ(markOf(address), kFetching);
+  EXPECT_TRUE(hostFiles().empty());
+  slot.release();
 }
 
 }  // namespace

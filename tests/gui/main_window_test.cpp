@@ -14,11 +14,13 @@
 #include <QTest>
 #include <QToolButton>
 #include <QUrl>
+#include <unistd.h>
 
 #include <filesystem>
 
 #include "gui/main_window_fixture.h"
 #include "model/local_paths.h"
+#include "project/project_lock.h"
 #include "project/project_writer.h"
 #include "settings/recent_projects.h"
 #include "shell/ui/program_start.h"
@@ -146,6 +148,22 @@ class MainWindowTest : public QObject {
     QVERIFY(f.window->openProject(QString::fromStdString(path)));
     QVERIFY(recent.readSlots()[1] != path);
     QVERIFY(f.messages.isEmpty());
+  }
+
+  void aProjectInUseByAnotherProcessIsNotOpened() {
+    WindowFixture f;
+    std::string path = makeSiteProject(f, "site.kxp", "http://127.0.0.1:1/");
+    QVERIFY(!path.empty());
+    auto other = project::ProjectLock::take(path, f.context.text());  // as a run of korvex-cli holds it
+    QVERIFY(other.ok());
+    QVERIFY(!f.window->openProject(QString::fromStdString(path)));
+    QCOMPARE(f.messages.size(), 1);
+    QVERIFY(f.messages[0].startsWith("The project is in use by process " + QString::number(::getpid())));
+    QVERIFY(f.window->project().projectPath.empty());
+    other->release();
+    QVERIFY(f.window->openProject(QString::fromStdString(path)));
+    // While the window holds it, no one else writes it.
+    QVERIFY(!project::ProjectLock::take(path, f.context.text()).ok());
   }
 
   void aMissingRecentProjectIsMarkedAbsent() {

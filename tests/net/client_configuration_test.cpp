@@ -68,7 +68,8 @@ TEST_F(ClientConfigurationTest, EveryClientSendsTheProxyAndServerCredentials) {
   page.userAgent = "kept";
   second.setSettings(page);
   HttpClient* clients[] = {&first, &second};
-  applyConnectionToClients(clients, crawl::readProxySettings(m_ini, m_protector), "anna", "secret");
+  applyConnectionToClients(clients, crawl::readProxySettings(m_ini, m_protector), "anna", "secret",
+                           loginOriginsOf(std::vector<std::string>{"http://korvex.test/"}));
   applyUserAgent(clients, "Opera 7.54");
   EXPECT_EQ(second.settings().receiveBuffer, kPageReceiveBuffer);
 
@@ -86,7 +87,7 @@ TEST_F(ClientConfigurationTest, EveryClientSendsTheProxyAndServerCredentials) {
   test::TestHttpServer direct;
   direct.addRoute({.path = "/doc.htm", .body = "d"});
   storeProxy(false, "");
-  applyConnectionToClients(clients, crawl::readProxySettings(m_ini, m_protector), "", "");
+  applyConnectionToClients(clients, crawl::readProxySettings(m_ini, m_protector), "", "", {});
   ASSERT_TRUE(first.head(direct.url("/doc.htm")).ok());
   EXPECT_FALSE(direct.requests().back().hasHeader("Authorization"));
   EXPECT_EQ(m_proxy.requests().size(), 4u);  // each client: unasked, then with the log-in

@@ -306,6 +306,7 @@ TEST_F(HttpClientTest, ServerBasicAuthenticationGoesOnlyToServersThatAskForIt) {
   HttpClientSettings settings;
   settings.login = "anna";
   settings.password = "pa:ss";
+  settings.loginOrigins = {originOf(m_server.url("/"))};
   client.setSettings(settings);
   ASSERT_TRUE(client.getToFile(other.url("/elsewhere.htm"), file("e.htm")).ok());
   HttpReply reply = client.getToFile(m_server.url("/private.htm"), file("p.htm"));
@@ -408,6 +409,139 @@ TEST_F(HttpClientTest, RequestsGoThroughTheProxyWithBasicAuthentication) {
   EXPECT_EQ(seen.target, address);
   EXPECT_EQ(seen.header("Proxy-Authorization"), test::basicCredentials("puser", "ppass"));
   EXPECT_TRUE(m_server.requests().empty());
+}
+
+}  // namespace
+}  // namespace korvex::net
+
+namespace korvex::net {
+namespace {
+
+// --- hostile servers ------------------------------------------------------------------
+
+TEST_F(HttpClientTest, TheLogInNeverGoesToAServerOutsideItsOrigins) {
+  m_server.addRoute({.path = "/private.htm", .body = "secret", .login = "anna", .password = "pw"});
+  TestHttpServer stranger;  // linked from the site, and asks for the log-in too
+  stranger.addRoute({.path = "/trap.htm", .body = "gotcha", .login = "anna", .password = "pw"});
+  HttpClient client;
+  HttpClientSettings settings;
+  settings.login = "anna";
+  settings.password = "pw";
+  settings.loginOrigins = {originOf(m_server.url("/"))};
+  client.setSettings(settings);
+
+  HttpReply trap = client.getToFile(stranger.url("/trap.htm"), file("trap.htm"));
+  EXPECT_FALSE(trap.ok());
+  EXPECT_EQ(trap.statusCode, 401);
+  ASSERT_TRUE(client.getToFile(m_server.url("/private.htm"), file("p.htm")).ok());
+  for (const auto& request : stranger.requests()) EXPECT_FALSE(request.hasHeader("Authorization"));
+
+  // Without any origin of its own, the log-in goes nowhere.
+  settings.loginOrigins.clear();
+  client.setSettings(settings);
+  EXPECT_EQ(client.head(m_server.url("/private.htm")).statusCode, 401);
+  EXPECT_FALSE(m_server.requests().back().hasHeader("Authorization"));
+}
+
+TEST_F(HttpClientTest, OriginsAreSchemeHostAndPort) {
+  EXPECT_EQ(originOf("http://Example.ORG/a/b.htm"), "http://example.org:80");
+  EXPECT_EQ(originOf("https://example.org:8443/"), "https://example.org:8443");
+  EXPECT_EQ(originOf("not an address"), "");
+}
+
+// Each kind of failure, followed by an ordinary request on the same client: the request
+// must reach the server and succeed.
+TEST_F(HttpClientTest, NoFailedRequestLeavesTheClientUnusable) {
+  m_server.addRoute({.path = "/ok.htm", .body = "fine"});
+  m_server.addRoute({.path = "/gone.htm", .status = 404, .body = "no"});
+  m_server.addRoute({.path = "/loop.htm", .status = 302, .headers = {{"Location", "/loop.htm"}}});
+  m_server.addRoute({.path = "/stall.htm", .body = "x", .stall = Stall::BeforeFirstByte});
+  m_server.addRoute({.path = "/short.htm", .body = "ab", .announcedLength = 100});
+  std::string deadUrl;
+  {
+    TestHttpServer gone;
+    deadUrl = gone.url("/x.htm");
+  }
+  enum class Kind { Head, Get, GetNoFolder, Stopped };
+  struct Case {
+    const char* name;
+    std::string url;
+    Kind kind;
+  };
+  const Case cases[] = {
+      {"malformed address", "http://[bad/x.htm", Kind::Head},
+      {"malformed address, GET", "http://exa mple.org:99999/x.htm", Kind::Get},
+      {"connection refused", deadUrl, Kind::Head},
+      {"error status", m_server.url("/gone.htm"), Kind::Get},
+      {"redirection loop", m_server.url("/loop.htm"), Kind::Head},
+      {"time-out", m_server.url("/stall.htm"), Kind::Get},
+      {"body cut short", m_server.url("/short.htm"), Kind::Get},
+      {"local file cannot be made", m_server.url("/ok.htm"), Kind::GetNoFolder},
+      {"stopped", m_server.url("/ok.htm"), Kind::Stopped},
+  };
+  HttpClient client;
+  HttpClientSettings settings;
+  settings.stallLimitSeconds = 1;
+  client.setSettings(settings);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::stop_source stop;
+    if (c.kind == Kind::Stopped) stop.request_stop();
+    HttpReply failed = c.kind == Kind::Head ? client.head(c.url)
+                       : c.kind == Kind::GetNoFolder ? client.getToFile(c.url, file("none/f.htm"))
+                                                     : client.getToFile(c.url, file("f.htm"), stop.get_token());
+    EXPECT_FALSE(failed.ok());
+    const std::size_t before = m_server.requestsFor("/ok.htm").size();
+    HttpReply head = client.head(m_server.url("/ok.htm"));
+    EXPECT_TRUE(head.ok()) << head.status.error().describe();
+    HttpReply get = client.getToFile(m_server.url("/ok.htm"), file("ok.htm"));
+    EXPECT_TRUE(get.ok()) << get.status.error().describe();
+    EXPECT_EQ(m_server.requestsFor("/ok.htm").size(), before + 2);
+    EXPECT_EQ(readText(file("ok.htm")), "fine");
+  }
+}
+
+// A server that stops sending in any phase of a request is given up after the stall
+// limit: the request fails as timed out and the stored file stays as it was.
+TEST_F(HttpClientTest, TheStallLimitEndsEveryPhaseAsATimeOut) {
+  const std::string body(20000, 'b');
+  m_server.addRoute({.path = "/head.htm", .body = body, .stall = Stall::DuringHead});
+  m_server.addRoute({.path = "/first.htm", .body = body, .stall = Stall::BeforeFirstByte});
+  m_server.addRoute({.path = "/middle.htm", .body = body, .stall = Stall::AfterFirstBytes, .stallAfterBytes = 5000});
+  m_server.addRoute({.path = "/trickle.htm", .body = "t", .announcedLength = 10LL << 30, .endlessBody = true,
+                     .trickleMs = 4000});
+  struct Case {
+    const char* path;
+    bool head;
+  };
+  HttpClient client;
+  HttpClientSettings settings;
+  settings.stallLimitSeconds = 1;
+  client.setSettings(settings);
+  for (const Case& c : {Case{"/head.htm", true}, Case{"/first.htm", false}, Case{"/middle.htm", false},
+                        Case{"/trickle.htm", false}}) {
+    SCOPED_TRACE(c.path);
+    writeText("doc.htm", "stored before");
+    HttpReply reply = c.head ? client.head(m_server.url(c.path)) : client.getToFile(m_server.url(c.path), file("doc.htm"));
+    EXPECT_FALSE(reply.ok());
+    EXPECT_TRUE(reply.timedOut);
+    EXPECT_FALSE(reply.cancelled());
+    EXPECT_EQ(readText(file("doc.htm")), "stored before");
+    EXPECT_TRUE(strayFiles("doc.htm").empty());
+  }
+}
+
+TEST_F(HttpClientTest, BytesPastTheAnnouncedLengthAreNeverStored) {
+  m_server.addRoute({.path = "/more.htm", .body = "0123456789", .announcedLength = 4});
+  HttpClient client;
+  HttpReply more = client.getToFile(m_server.url("/more.htm"), file("more.htm"));
+  EXPECT_EQ(readText(file("more.htm")), "0123");
+  EXPECT_EQ(more.bodyBytes, 4);
+  // A body cut short of its announced length fails and stores nothing.
+  m_server.addRoute({.path = "/less.htm", .body = "01", .announcedLength = 10});
+  writeText("less.htm", "kept");
+  EXPECT_FALSE(client.getToFile(m_server.url("/less.htm"), file("less.htm")).ok());
+  EXPECT_EQ(readText(file("less.htm")), "kept");
 }
 
 }  // namespace

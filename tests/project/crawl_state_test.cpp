@@ -164,7 +164,7 @@ TEST(CrawlStateSaver, BackgroundSaveIsConsistentAndExclusive) {
   for (int i = 0; i < 20000; ++i) ASSERT_TRUE(q.append("http://h/" + std::to_string(i % 15000), true));
   test::RecordingUserInterface ui;
   CrawlStateSaver saver(q, ui);
-  ASSERT_TRUE(saver.startAutomaticSave(dir.file("p.dat"), {"saving", "saved", "running"}, [] { return true; }));
+  ASSERT_TRUE(saver.startAutomaticSave(dir.file("p.dat"), {"saving", "saved", "running", "not saved:"}, [] { return true; }));
   // Meanwhile the interface thread keeps appending.
   for (int i = 0; i < 1000; ++i) ASSERT_TRUE(q.append("http://h/new" + std::to_string(i), true));
   Status stopWrite = saver.writeExclusively([&] { return WriteCrawlState(dir.file("p.dat"), q, false); });

@@ -41,7 +41,10 @@ MessageAnswer RecordingUserInterface::showMessage(MessageKind kind, const std::s
   }
   return buttons == MessageButtons::Ok || buttons == MessageButtons::OkCancel ? MessageAnswer::Ok : MessageAnswer::No;
 }
-void RecordingUserInterface::processPendingMessages() {}
+void RecordingUserInterface::processPendingMessages() {
+  if (m_pendingHook) m_pendingHook();
+}
+void RecordingUserInterface::onPendingMessages(std::function<void()> hook) { m_pendingHook = std::move(hook); }
 void RecordingUserInterface::postToInterfaceThread(std::function<void()> task) {
   std::lock_guard g(m_mutex);
   m_posted.push_back(std::move(task));

@@ -51,6 +51,9 @@ class RecordingUserInterface : public UserInterface {
   std::string streamCell(int slot, StreamColumn column) const;
   int streamProgress(int slot) const;
 
+  // Called by processPendingMessages, as the front end's event loop would run a click.
+  void onPendingMessages(std::function<void()> hook);
+
   // Answers given to the next questions, in order; then the default (Ok / No).
   void queueAnswers(std::vector<MessageAnswer> answers);
 
@@ -66,6 +69,7 @@ class RecordingUserInterface : public UserInterface {
   std::deque<MessageAnswer> m_answers;
   std::deque<std::function<void()>> m_posted;
   bool m_timer = false;
+  std::function<void()> m_pendingHook;
 };
 
 }  // namespace korvex::test

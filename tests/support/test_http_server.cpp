@@ -229,6 +229,11 @@ bool TestHttpServer::waitForStalls(int count) {
   return m_changed.wait_for(lock, kStallWaitBound, [&] { return m_stalled >= count || m_stopping; }) && !m_stopping;
 }
 
+int TestHttpServer::stalledNow() const {
+  std::lock_guard guard(m_mutex);
+  return m_stalled;
+}
+
 void TestHttpServer::releaseStalls() {
   {
     std::lock_guard guard(m_mutex);
@@ -244,6 +249,19 @@ bool TestHttpServer::stallHere() {
   m_changed.wait(lock, [&] { return m_released || m_stopping; });
   --m_stalled;
   return !m_stopping;
+}
+
+void TestHttpServer::sendEndlessly(int fd, const TestRoute& route) {
+  const std::string chunk = route.body.empty() ? std::string(4096, 'e') : route.body;
+  for (;;) {
+    {
+      std::unique_lock lock(m_mutex);
+      if (route.trickleMs > 0)
+        m_changed.wait_for(lock, std::chrono::milliseconds(route.trickleMs), [&] { return m_stopping; });
+      if (m_stopping) return;
+    }
+    if (!sendAll(fd, chunk)) return;
+  }
 }
 
 void TestHttpServer::acceptLoop() {
@@ -364,11 +382,20 @@ bool TestHttpServer::answer(int fd, const RecordedRequest& request, bool keep) {
     return false;
   }
 
-  keep = keep && !route->omitContentLength && route->stall == Stall::None;
+  if (isHead && route->stall == Stall::DuringHead && !stallHere()) return false;
+  const bool announced = route->announcedLength >= 0;
+  keep = keep && !route->omitContentLength && route->stall == Stall::None && !announced && !route->endlessBody;
   HeaderList headers = route->headers;
   if (keep) headers.insert(headers.end(), kept.begin(), kept.end());
-  std::string response = responseHead(route->status, headers, &route->body, !route->omitContentLength);
+  if (announced && !route->omitContentLength)
+    headers.emplace_back("Content-Length", std::to_string(route->announcedLength));
+  std::string response =
+      responseHead(route->status, headers, &route->body, !route->omitContentLength && !announced);
   if (isHead) return sendAll(fd, response) && keep;
+  if (route->endlessBody) {
+    if (sendAll(fd, response)) sendEndlessly(fd, *route);
+    return false;
+  }
   if (route->stall == Stall::BeforeFirstByte && !stallHere()) return false;
   if (route->stall == Stall::AfterFirstBytes) {
     std::size_t first = std::min(route->stallAfterBytes, route->body.size());

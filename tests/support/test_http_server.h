@@ -20,6 +20,7 @@ enum class Stall {
   None,
   BeforeFirstByte,  // nothing at all is sent until the stall ends
   AfterFirstBytes,  // the headers and `stallAfterBytes` body bytes, then a pause
+  DuringHead,       // a HEAD request gets nothing at all until the stall ends (GET is served)
 };
 
 struct TestRoute {
@@ -33,6 +34,13 @@ struct TestRoute {
   std::size_t stallAfterBytes = 0;
   std::string login{};  // when set, basic authentication with this log-in is required
   std::string password{};
+  // Sent as Content-Length instead of the body's own length when not negative (a body
+  // longer or shorter than announced, or a huge announced length).
+  long long announcedLength = -1;
+  // The body is sent again and again until the client goes away or the server stops.
+  bool endlessBody = false;
+  // With an endless body: milliseconds between two copies of the body (a trickle).
+  int trickleMs = 0;
 };
 
 struct RecordedRequest {
@@ -81,6 +89,8 @@ class TestHttpServer {
   // Waits until `count` responses are held in a stall; false if that does not happen
   // within a generous bound (a failing test, not a timing measure).
   bool waitForStalls(int count = 1);
+  // How many responses are held in a stall right now (does not wait).
+  int stalledNow() const;
   // Lets every held response go on, and every later one pass its stall at once.
   void releaseStalls();
 
@@ -91,6 +101,8 @@ class TestHttpServer {
   // the connection (the answer then said "Connection: keep-alive").
   bool answer(int fd, const RecordedRequest& request, bool keep);
   bool stallHere();
+  // Sends the route's body again and again; false when the client went away.
+  void sendEndlessly(int fd, const TestRoute& route);
 
   int m_listenFd = -1;
   int m_wakePipe[2] = {-1, -1};

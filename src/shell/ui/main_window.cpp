@@ -580,12 +580,23 @@ bool MainWindow::openProject(const QString& namedPath) {
     if (path.isEmpty()) return false;
   }
   std::string corePath = coreText(path);
+  // A project that another process (a run of korvex-cli, another window) holds is left
+  // to it; the project open so far stays open.
+  if (!m_projectLock.held() || m_projectLock.projectPath() != corePath) {
+    auto lock = project::ProjectLock::take(corePath, m_context.text());
+    if (!lock) {
+      m_ui->showMessage(MessageKind::Warning, lock.error().describe(), MessageButtons::Ok);
+      return false;
+    }
+    m_projectLock = std::move(*lock);
+  }
   (void)settings::RecentProjects(m_context.settings).putInFront(corePath);
   m_project.projectPath = corePath;
 
   project::OpenProjectHooks hooks = project::mirrorOpenHooks(corePath);
   hooks.resetRunState = [this] { m_streams->setRowCount(0); };
   auto opened = project::OpenProject(m_project, m_queue, *m_ui, m_context.protector, m_context.text(), kProgramTitle, hooks);
+  if (!opened) m_projectLock.release();
   action("N29")->setEnabled(!m_project.projectState.empty());
   refreshCommandStates();
   return opened.ok();
@@ -663,6 +674,7 @@ void MainWindow::closeProject() {
   m_streams->setRowCount(0);
   setWindowTitle(kProgramTitle);
   m_project.projectPath.clear();
+  m_projectLock.release();
   m_project.projectState.clear();
   m_project.startUrl.clear();
   for (int panel = 2; panel <= kStatusPanels; ++panel) setStatusPanelText(panel, QString());

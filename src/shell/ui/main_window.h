@@ -10,6 +10,7 @@
 
 #include "common/user_interface.h"
 #include "model/url_queue.h"
+#include "project/project_lock.h"
 #include "project/project_settings.h"
 #include "shell/ui/crawl_runner.h"
 #include "shell/ui/program_context.h"
@@ -103,6 +104,8 @@ class MainWindow : public QMainWindow {
   ProgramContext& m_context;
   project::ProjectSettings m_project;
   model::UrlQueue m_queue;
+  // Held while a project is open: no other process writes it meanwhile.
+  project::ProjectLock m_projectLock;
   std::unique_ptr<QtUserInterface> m_ui;
   std::unique_ptr<CrawlRunner> m_crawl;
 
