@@ -9,6 +9,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libgl-dev
   libcurl4-openssl-dev zlib1g-dev libzip-dev libsodium-dev
+  libssl-dev
   libgtest-dev libgmock-dev
   clang libclang-rt-14-dev
   unzip fp-utils

@@ -1,5 +1,6 @@
 // Link resolution and the file form of addresses; see url_resolution.h. Positions in the
-// comments are 0-based; "character 8" of an address is index 7, the first after "http://".
+// comments are 0-based; the host of an address begins after its scheme ("http://" or
+// "https://", web_scheme.h), and the scheme an address has is the scheme it keeps.
 #include "analysis/url_resolution.h"
 
 #include <algorithm>
@@ -9,12 +10,11 @@
 #include <vector>
 
 #include "analysis/byte_scan.h"
+#include "common/web_scheme.h"
 #include "common/text.h"
 
 namespace korvex::analysis {
 namespace {
-
-constexpr std::size_t kHostStart = 7;  // index of the first character after "http://"
 
 // Every "//" replaced by "/", scanning left to right without re-reading a replacement
 // ("///" gives "//").
@@ -27,12 +27,13 @@ void appendCollapsingDoubleSlashes(std::string& out, std::string_view text) {
   out.append(text.substr(from));
 }
 
-// "http://" + the text from index 7 with its "//" collapsed.
+// The address's scheme in lower case + the text from its host on with its "//" collapsed.
 std::string withCleanScheme(std::string_view address) {
+  const std::size_t hostStart = HostStart(address);
   std::string out;
-  out.reserve(address.size() + kHttpScheme.size());
-  out.append(kHttpScheme);
-  if (address.size() > kHostStart) appendCollapsingDoubleSlashes(out, address.substr(kHostStart));
+  out.reserve(address.size() + kSecureScheme.size());
+  out.append(SchemeFor(address));
+  if (address.size() > hostStart) appendCollapsingDoubleSlashes(out, address.substr(hostStart));
   return out;
 }
 
@@ -67,7 +68,8 @@ bool IsAbsoluteLink(std::string_view link) {
        at = findAnyOf<':', '.'>(link, at + 1)) {
     if (link[at] == ':') {
       if (at >= 4 && at + 2 < size && link[at + 1] == '/' && link[at + 2] == '/' &&
-          startsWithIgnoreCaseAscii(link.substr(at - 4), "http"))
+          (startsWithIgnoreCaseAscii(link.substr(at - 4), "http") ||
+           (at >= 5 && startsWithIgnoreCaseAscii(link.substr(at - 5), "https"))))
         return true;
     } else if (link[at] == '.') {
       if (startsWithIgnoreCaseAscii(link.substr(at - 3), "www")) return true;
@@ -86,13 +88,15 @@ std::string AbsoluteForm(std::string_view link) {
 }
 
 std::string_view HostOf(std::string_view address) {
-  if (address.size() <= kHostStart) return {};
-  std::string_view rest = address.substr(kHostStart);
+  const std::size_t hostStart = HostStart(address);
+  if (address.size() <= hostStart) return {};
+  std::string_view rest = address.substr(hostStart);
   return rest.substr(0, rest.find('/'));
 }
 
 bool IsFolderAddress(std::string_view address) {
-  std::string_view rest = address.size() > kHostStart ? address.substr(kHostStart) : std::string_view{};
+  const std::size_t hostStart = HostStart(address);
+  std::string_view rest = address.size() > hostStart ? address.substr(hostStart) : std::string_view{};
   std::size_t lastSlash = rest.rfind('/');
   if (lastSlash == std::string_view::npos) return true;
   if (lastSlash + 1 == rest.size()) return true;
@@ -105,7 +109,7 @@ std::string ResolveRelativeLink(std::string_view link, std::string_view base) {
 
 std::string ResolveRelativeLink(std::string_view link, std::string_view base, bool baseIsFolder) {
   if (!link.empty() && link[0] == '/') {
-    std::string out(kHttpScheme);
+    std::string out(SchemeFor(base));
     out.append(HostOf(base));
     out.append(link);
     return out;
@@ -151,15 +155,16 @@ void resolveDotSegmentsInto(std::string_view address, std::string& out, std::str
     text[kept++] = c == '\\' ? '/' : c;
   }
   text.resize(kept);
+  const std::size_t hostStart = HostStart(text);
   // A "." piece names the folder it stands in: "a/./b" is "a/b" on every server and on
   // disk. Left in, it would count as a folder when later "../" steps are resolved against
   // the address, and links of a page reached as "dir/./page.htm" would climb one level
   // too few.
-  for (std::size_t at = findWord(text, "/./", kHostStart); at != std::string::npos; at = findWord(text, "/./", at))
+  for (std::size_t at = findWord(text, "/./", hostStart); at != std::string::npos; at = findWord(text, "/./", at))
     text.erase(at, 2);
-  if (text.size() > kHostStart + 2 && text.compare(text.size() - 2, 2, "/.") == 0) text.pop_back();
+  if (text.size() > hostStart + 2 && text.compare(text.size() - 2, 2, "/.") == 0) text.pop_back();
 
-  out.assign(kHttpScheme);
+  out.assign(SchemeFor(text));
   std::size_t dots = findPair(text, '.', '.');
   std::size_t steps = 0;
   std::size_t runAt = std::string::npos;
@@ -178,7 +183,7 @@ void resolveDotSegmentsInto(std::string_view address, std::string& out, std::str
     }
   }
   if (steps == 0) {
-    if (text.size() > kHostStart) appendCollapsingDoubleSlashes(out, std::string_view(text).substr(kHostStart));
+    if (text.size() > hostStart) appendCollapsingDoubleSlashes(out, std::string_view(text).substr(hostStart));
     return;
   }
   const std::string_view tail = std::string_view(text).substr(runAt + 3 * steps);
@@ -187,7 +192,7 @@ void resolveDotSegmentsInto(std::string_view address, std::string& out, std::str
   // The first `keep` of them stay (the host always).
   const std::size_t piecesEnd = dots - 1;
   const std::string_view before =
-      piecesEnd > kHostStart ? std::string_view(text).substr(kHostStart, piecesEnd - kHostStart) : std::string_view{};
+      piecesEnd > hostStart ? std::string_view(text).substr(hostStart, piecesEnd - hostStart) : std::string_view{};
   const std::size_t pieces = 1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '/'));
   const std::size_t keep = pieces - 1 > steps ? pieces - steps : 1;
   std::size_t keptEnd = before.size();
@@ -202,7 +207,7 @@ void resolveDotSegmentsInto(std::string_view address, std::string& out, std::str
   out.append(before.substr(0, keptEnd));
   out.push_back('/');
   out.append(tail);
-  collapseDoubleSlashesFrom(out, kHostStart);
+  collapseDoubleSlashesFrom(out, HostStart(out));
 }
 
 std::string ResolveDotSegments(std::string_view address) {
@@ -252,9 +257,6 @@ RepeatedPieceScan repeatedPieceScanOf(std::string_view text) {
   return scan;
 }
 
-// True when ResolveDotSegments would return the address unchanged: it is written with a
-// lower-case "http://", holds no space and no back-slash, no "//" after the scheme and no
-// "/." (so neither a "." piece nor a "../" step).
 // True when `text` holds no space, no back-slash, no "/." and no "//" that starts at
 // `slashesFrom` or later.
 bool hasNoDotSegments(std::string_view text, std::size_t slashesFrom) {
@@ -268,8 +270,19 @@ bool hasNoDotSegments(std::string_view text, std::size_t slashesFrom) {
   return true;
 }
 
+// Length of the lower-case "http://" or "https://" that starts `text`; 0 otherwise.
+std::size_t lowerSchemeLength(std::string_view text) {
+  if (text.substr(0, kPlainScheme.size()) == kPlainScheme) return kPlainScheme.size();
+  if (text.substr(0, kSecureScheme.size()) == kSecureScheme) return kSecureScheme.size();
+  return 0;
+}
+
+// True when ResolveDotSegments would return the address unchanged: it is written with a
+// lower-case "http://" or "https://", holds no space and no back-slash, no "//" after the
+// scheme and no "/." (so neither a "." piece nor a "../" step).
 bool hasCleanDotSegments(std::string_view address) {
-  return address.substr(0, kHttpScheme.size()) == kHttpScheme && hasNoDotSegments(address, kHostStart);
+  const std::size_t scheme = lowerSchemeLength(address);
+  return scheme != 0 && hasNoDotSegments(address, scheme);
 }
 
 }  // namespace
@@ -283,7 +296,7 @@ std::string CollapseRepeatedSegment(std::string_view address) {
 
 bool HasOtherScheme(std::string_view link) {
   std::string_view scheme = schemeOf(skipLeadingBlanks(link));
-  return !scheme.empty() && !equalsIgnoreCaseAscii(scheme, "http");
+  return !scheme.empty() && !equalsIgnoreCaseAscii(scheme, "http") && !equalsIgnoreCaseAscii(scheme, "https");
 }
 
 std::optional<LinkForms> FormsOfFoundLink(std::string_view link, std::string_view base, bool baseIsFolder,
@@ -293,14 +306,14 @@ std::optional<LinkForms> FormsOfFoundLink(std::string_view link, std::string_vie
     // Before the scheme test: www.example.org:8080/ reads like a scheme but is a host.
     std::string absolute = AbsoluteForm(link);
     const std::size_t blanks = absolute.size() - skipLeadingBlanks(absolute).size();
-    if (startsWithIgnoreCaseAscii(std::string_view(absolute).substr(blanks), kHttpScheme)) {
+    if (WebSchemeLength(std::string_view(absolute).substr(blanks)) != 0) {
       // Spaces and control bytes before the scheme belong to no address (browsers drop
       // them too); kept, they would lead the tested form and garble the stored one.
       absolute.erase(0, blanks);
       std::string stored = CollapseRepeatedSegment(ResolveDotSegments(absolute));
       return LinkForms{std::move(absolute), std::move(stored)};
     }
-    // Otherwise "http://" or "www." stands only further on (a query, a file name): unless
+    // Otherwise the scheme or "www." stands only further on (a query, a file name): unless
     // another scheme leads, it is a relative link.
   }
   if (HasOtherScheme(link)) return std::nullopt;
@@ -387,13 +400,16 @@ LinkMarks marksOf(std::string_view link) {
   return marks;
 }
 
-// IsAbsoluteLink from the marks: "http" before a "://", or "www" before a ".".
+// IsAbsoluteLink from the marks: "http" or "https" before a "://", or "www" before a ".".
 bool isAbsoluteLink(std::string_view link, const LinkMarks& marks) {
   const auto lowered = [&](std::size_t at) { return static_cast<char>(link[at] | 0x20); };  // exact for letters
   for (std::uint64_t colons = marks.colon & (marks.slash >> 1) & (marks.slash >> 2) & bitsFrom(4); colons != 0;
        colons &= colons - 1) {
     const auto at = static_cast<std::size_t>(__builtin_ctzll(colons));
     if (lowered(at - 4) == 'h' && lowered(at - 3) == 't' && lowered(at - 2) == 't' && lowered(at - 1) == 'p') return true;
+    if (at >= 5 && lowered(at - 5) == 'h' && lowered(at - 4) == 't' && lowered(at - 3) == 't' &&
+        lowered(at - 2) == 'p' && lowered(at - 1) == 's')
+      return true;
   }
   for (std::uint64_t dots = marks.dot & bitsFrom(3); dots != 0; dots &= dots - 1) {
     const auto at = static_cast<std::size_t>(__builtin_ctzll(dots));
@@ -440,10 +456,11 @@ bool FoundLinkResolver::resolve(std::string_view link, std::string_view base, bo
   const std::uint64_t slashDots = marks.slash & (marks.dot >> 1);
 
   if (isAbsoluteLink(link, marks)) {
-    // Written with a lower-case "http://" and nothing ResolveDotSegments would rewrite
-    // (a "//" counts only after the scheme): the link is both forms, less a repeated piece.
-    if (link.substr(0, kHttpScheme.size()) != kHttpScheme ||
-        (marks.blank | slashDots | (doubleSlashes & bitsFrom(kHostStart))) != 0)
+    // Written with a lower-case "http://" or "https://" and nothing ResolveDotSegments
+    // would rewrite (a "//" counts only after the scheme): the link is both forms, less a
+    // repeated piece.
+    const std::size_t scheme = lowerSchemeLength(link);
+    if (scheme == 0 || (marks.blank | slashDots | (doubleSlashes & bitsFrom(scheme))) != 0)
       return resolveAnyLink(link, base, baseIsFolder, resolveRootedStored);
     m_testedView = link;
     m_storedView = collapsedAfter(RepeatedPieceScan{}, link, marks.slash & bitsFrom(1), 0, m_stored);
@@ -512,7 +529,7 @@ bool FoundLinkResolver::resolveAnyLink(std::string_view link, std::string_view b
       absolute = m_tested;
     }
     const std::string_view trimmed = skipLeadingBlanks(absolute);  // as FormsOfFoundLink
-    if (startsWithIgnoreCaseAscii(trimmed, kHttpScheme)) {
+    if (WebSchemeLength(trimmed) != 0) {
       m_testedView = trimmed;
       m_storedView = collapsedOf(dotSegmentsOf(trimmed, m_stored), m_stored);
       return true;
@@ -533,8 +550,10 @@ bool FoundLinkResolver::resolveAnyLink(std::string_view link, std::string_view b
   m_joined.clear();
   appendFolderOf(m_joined, base, baseIsFolder);
   m_joined.append(link);
-  m_tested.assign(kHttpScheme);
-  if (m_joined.size() > kHostStart) appendCollapsingDoubleSlashes(m_tested, std::string_view(m_joined).substr(kHostStart));
+  const std::size_t joinedHostStart = HostStart(m_joined);
+  m_tested.assign(SchemeFor(m_joined));
+  if (m_joined.size() > joinedHostStart)
+    appendCollapsingDoubleSlashes(m_tested, std::string_view(m_joined).substr(joinedHostStart));
 
   const std::string_view dotted = dotSegmentsOf(m_tested, m_stored);
   if (dotted.data() == m_tested.data()) {
@@ -553,35 +572,36 @@ void FoundLinkResolver::learnBase(std::string_view base, bool baseIsFolder) {
   m_base.assign(base);
   m_baseIsFolder = baseIsFolder;
   m_baseKnown = true;
+  const std::size_t hostStart = HostStart(base);
   m_folderPrefix.clear();
   appendFolderOf(m_folderPrefix, base, baseIsFolder);
   // The prefix ends with "/", so a plain link that starts with neither "/" nor "." joins
   // it without forming a "//" or "/.".
-  m_folderPrefixPlain = m_folderPrefix.size() > kHostStart && m_folderPrefix.back() == '/' &&
+  m_folderPrefixPlain = m_folderPrefix.size() > hostStart && m_folderPrefix.back() == '/' &&
                         hasCleanDotSegments(m_folderPrefix);
   // For the up steps: the pieces between the host start and the prefix's last "/" (the
   // host first), of which `steps` are dropped, the host never.
-  m_folderPrefixUndotted = m_folderPrefixPlain && m_folderPrefix[kHostStart] != '/' &&
+  m_folderPrefixUndotted = m_folderPrefixPlain && m_folderPrefix[hostStart] != '/' &&
                            findPair(m_folderPrefix, '.', '.') == std::string::npos;
   if (m_folderPrefixUndotted) {
     const std::string_view before =
-        std::string_view(m_folderPrefix).substr(kHostStart, m_folderPrefix.size() - 1 - kHostStart);
+        std::string_view(m_folderPrefix).substr(hostStart, m_folderPrefix.size() - 1 - hostStart);
     std::vector<std::size_t> slashes;  // ends of the pieces but the last
     for (std::size_t i = 0; i < before.size(); ++i)
       if (before[i] == '/') slashes.push_back(i);
     const std::size_t pieces = slashes.size() + 1;
     for (std::size_t steps = 1; steps <= 4; ++steps) {
       const std::size_t keep = pieces - 1 > steps ? pieces - steps : 1;
-      m_keptByUpSteps[steps] = kHostStart + (keep < pieces ? slashes[keep - 1] : before.size());
+      m_keptByUpSteps[steps] = hostStart + (keep < pieces ? slashes[keep - 1] : before.size());
       // The kept prefix ends before a "/" of the prefix; the search takes that "/" too.
       m_prefixPieces[steps] = repeatedPieceScanOf(std::string_view(m_folderPrefix).substr(0, m_keptByUpSteps[steps] + 1));
     }
   }
   if (m_folderPrefixPlain) m_prefixPieces[0] = repeatedPieceScanOf(m_folderPrefix);
-  m_hostPrefix.assign(kHttpScheme);
+  m_hostPrefix.assign(SchemeFor(base));
   m_hostPrefix.append(HostOf(base));
   // The host holds no "/": the rooted link's own "/" follows a byte that is no "/".
-  m_hostPrefixPlain = m_hostPrefix.size() > kHostStart && hasCleanDotSegments(m_hostPrefix);
+  m_hostPrefixPlain = m_hostPrefix.size() > HostStart(m_hostPrefix) && hasCleanDotSegments(m_hostPrefix);
 
   m_folderJoin.assign(m_folderPrefix);
   m_folderJoin.resize(m_folderPrefix.size() + LinkMarks::kMaxSize);

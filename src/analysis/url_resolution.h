@@ -1,5 +1,6 @@
-// Turning the links found in pages into absolute "http://" addresses, and the file form
-// of an address (folder addresses end with "autoname.htm"). Pure functions over 8-bit
+// Turning the links found in pages into absolute "http://" or "https://" addresses, and
+// the file form of an address (folder addresses end with "autoname.htm"). An address
+// keeps its scheme; its host begins after it (web_scheme.h). Pure functions over 8-bit
 // text: no settings, no state; any thread may call them.
 #pragma once
 
@@ -15,15 +16,15 @@ using model::kFolderFileName;
 using model::kHttpScheme;
 using model::ToFileAddress;
 
-// True when the lower-cased link contains "http://" or "www." anywhere.
+// True when the lower-cased link contains "http://", "https://" or "www." anywhere.
 bool IsAbsoluteLink(std::string_view link);
 
 // A link starting with "www." (any case) gets "http://" in front; others are returned as
 // they are.
 std::string AbsoluteForm(std::string_view link);
 
-// The text from the 8th character up to the next "/" (or the end). Empty for a text of
-// fewer than 8 characters. The view points into `address`.
+// The text after the scheme up to the next "/" (or the end); a text without a web scheme
+// is read from its 8th character. The view points into `address`.
 std::string_view HostOf(std::string_view address);
 
 // True for a bare host, an address ending with "/", and one whose last segment has no
@@ -40,7 +41,7 @@ std::string ResolveRelativeLink(std::string_view link, std::string_view base, bo
 
 // Back-slashes to "/", spaces removed, the first run of up to four "../" steps resolved
 // (never above the host), every "//" after the scheme collapsed, and the scheme written
-// as lower-case "http://".
+// in lower case: "https://" for a secure address, "http://" for any other.
 std::string ResolveDotSegments(std::string_view address);
 // The same written into `out`; `scratch` is working storage. `address` must not be held
 // by either.
@@ -50,10 +51,10 @@ void resolveDotSegmentsInto(std::string_view address, std::string& out, std::str
 // per call.
 std::string CollapseRepeatedSegment(std::string_view address);
 
-// True when the link starts with a scheme other than http ("https:", "ftp:", "mailto:",
+// True when the link starts with a scheme other than http and https ("ftp:", "mailto:",
 // "javascript:", "data:", "news:", a drive letter "c:" ...). Leading blanks and control
 // bytes are skipped, as browsers do. Such links are never offered to the queue: the
-// resolving rules above know only "http://" and would make nonsense addresses of them.
+// resolving rules above know only the web schemes and would make nonsense of them.
 bool HasOtherScheme(std::string_view link);
 
 // The two forms in which a found link is offered: `tested` goes through the admission
@@ -69,7 +70,7 @@ struct LinkForms {
 //    ResolveDotSegments of it. An "absolute" link that is no http address at all
 //    (http:// only inside its query, as in /go?to=http://x) is resolved like the
 //    relative link it is, instead of being queued as a text that is not an address;
-//  - a link rooted at "/": tested = "http://" + host + link, stored = ResolveDotSegments
+//  - a link rooted at "/": tested = the page's scheme + host + link, stored = ResolveDotSegments
 //    of it, or the tested form itself when `resolveRootedStored` is false (the start page);
 //  - any other link: tested = ResolveRelativeLink, stored = ResolveDotSegments of it.
 std::optional<LinkForms> FormsOfFoundLink(std::string_view link, std::string_view base,
@@ -126,13 +127,13 @@ class FoundLinkResolver {
   bool m_baseIsFolder = false;
   bool m_baseKnown = false;
   std::string m_folderPrefix;       // the base's folder, as ResolveRelativeLink joins it
-  bool m_folderPrefixPlain = false;  // "http://" and clean: joins need no rewriting
+  bool m_folderPrefixPlain = false;  // a lower-case scheme and clean: joins need no rewriting
   bool m_folderPrefixUndotted = false;  // ... and holds no ".." either
   std::size_t m_keptByUpSteps[5] = {};  // length of the prefix left after 1 to 4 "../"
   // The repeated-piece search over the folder prefix ([0]) and over the prefix left after
   // 1 to 4 "../" with its "/" ([steps]); set where the prefix is plain (undotted).
   RepeatedPieceScan m_prefixPieces[5];
-  std::string m_hostPrefix;          // "http://" + HostOf(base)
+  std::string m_hostPrefix;          // the base's scheme + HostOf(base)
   bool m_hostPrefixPlain = false;
   // The prefixes with room for a short link after them: a join only writes the link.
   std::string m_folderJoin;  // m_folderPrefix, then room

@@ -11,12 +11,18 @@ namespace {
 using korvex::cli::Command;
 
 const Command kCommands[] = {
-    {"new-site", "URL -o FILE.kxp [--only-site 0|1] [--emails 0|1] [--login NAME] [--password-stdin] [--add-www] [--force]",
-     "create a site project", korvex::cli::runNewSite},
-    {"new-list", "-o FILE.kxp (--from-file LIST.txt | URL...) [--referer URL] [--login NAME] [--password-stdin] [--force]",
+    {"new-site",
+     "URL -o FILE.kxp [--only-site 0|1] [--emails 0|1] [--login NAME] [--password-stdin] [--add-www] "
+     "[--accept-bad-certificates 0|1] [--force]",
+     "create a site project (URL http:// or https://; none given means http://)", korvex::cli::runNewSite},
+    {"new-list",
+     "-o FILE.kxp (--from-file LIST.txt | URL...) [--referer URL] [--login NAME] [--password-stdin] "
+     "[--accept-bad-certificates 0|1] [--force]",
      "create a known-links project", korvex::cli::runNewList},
-    {"run", "FILE.kxp [--retry-failed] [--fast] [--scheduled]",
-     "download a project until it completes, a limit stops it, or Ctrl-C stops it", korvex::cli::runRun},
+    {"run", "FILE.kxp [--retry-failed] [--fast] [--insecure] [--scheduled]",
+     "download a project until it completes, a limit stops it, or Ctrl-C stops it; --insecure accepts "
+     "https certificates that fail verification, for this run only",
+     korvex::cli::runRun},
     {"status", "FILE.kxp", "print the statistics of a project", korvex::cli::runStatus},
     {"zip", "FILE.kxp [--force]", "pack the project's mirror into FILE.zip", korvex::cli::runZip},
     {"export", "FILE.kxp [--force]", "copy the start site with relative links into Export/ and pack it",
@@ -37,6 +43,13 @@ void printUsage(std::FILE* out) {
   std::fprintf(out, "Usage: korvex-cli COMMAND [ARGUMENTS]\n\nCommands:\n");
   for (const auto& c : kCommands) std::fprintf(out, "  %-10s %s\n  %-10s   %s\n", c.name, c.summary, "", c.usage);
   std::fprintf(out, "  %-10s %s\n", "--help", "show this text");
+  std::fprintf(out,
+               "\nAddresses may be http:// or https://. A site project takes http://HOST and https://HOST\n"
+               "for one site stored in one host folder; a document found under both schemes is\n"
+               "downloaded once. https certificates are verified against the system's store, or\n"
+               "against the PEM file named in korvex.ini, section [certificates], key \"ca file\".\n"
+               "A document whose certificate fails is marked failed with the reason; the project\n"
+               "setting [Accept bad certificates] or run --insecure accepts such certificates.\n");
 }
 
 }  // namespace

@@ -72,11 +72,13 @@ int runNewSite(std::vector<std::string> args) {
   auto login = a.take("--login");
   bool passwordFromStdin = a.takeFlag("--password-stdin");
   bool addWww = a.takeFlag("--add-www");
+  auto badCertificates = parseFlag(a.take("--accept-bad-certificates"), false, "--accept-bad-certificates");
   bool force = a.takeFlag("--force");
   auto rest = a.positional();
   if (!rest) return fail(rest.error().describe());
   if (!onlySite) return fail(onlySite.error().describe());
   if (!emails) return fail(emails.error().describe());
+  if (!badCertificates) return fail(badCertificates.error().describe());
   if (rest->size() != 1 || !output) return fail("usage: korvex-cli new-site URL -o FILE.kxp [options]");
 
   CliSession session;
@@ -92,6 +94,7 @@ int runNewSite(std::vector<std::string> args) {
   request.typedAddress = address;
   request.onlyFromSite = *onlySite;
   request.findEmails = *emails;
+  request.acceptBadCertificates = *badCertificates;
   request.login = login.value_or("");
   if (passwordFromStdin) request.password = readPasswordLine();
   request.info = {todayShortDate(), userName(), ""};
@@ -108,9 +111,11 @@ int runNewList(std::vector<std::string> args) {
   auto referer = a.take("--referer");
   auto login = a.take("--login");
   bool passwordFromStdin = a.takeFlag("--password-stdin");
+  auto badCertificates = parseFlag(a.take("--accept-bad-certificates"), false, "--accept-bad-certificates");
   bool force = a.takeFlag("--force");
   auto rest = a.positional();
   if (!rest) return fail(rest.error().describe());
+  if (!badCertificates) return fail(badCertificates.error().describe());
   if (!output || (fromFile.has_value() == !rest->empty()))
     return fail("usage: korvex-cli new-list -o FILE.kxp (--from-file LIST.txt | URL...)");
 
@@ -133,6 +138,7 @@ int runNewList(std::vector<std::string> args) {
   request.path = *path;
   request.addresses = std::move(addresses);
   request.referer = referer.value_or("");
+  request.acceptBadCertificates = *badCertificates;
   request.login = login.value_or("");
   if (passwordFromStdin) request.password = readPasswordLine();
   request.info = {todayShortDate(), userName(), ""};

@@ -134,10 +134,19 @@ class EngineScheduledCrawl : public scheduler::ScheduledCrawl {
   ConsoleUserInterface& m_console;
 };
 
+// Said once per run when https certificates that fail verification are accepted: the
+// copy may then come from anyone between this machine and the site.
+void warnOfBadCertificates(const crawl::CrawlEngine& engine) {
+  if (!engine.acceptsBadCertificates()) return;
+  std::fprintf(stderr,
+               "Warning: https certificates that fail verification are accepted in this run; the documents "
+               "may not come from the site they name.\n");
+}
+
 // Waits for the schedule's start, runs, and stops at its stop time; the computer is
 // switched off only when the schedule asks for it.
 int runScheduledProject(CliSession& session, RunConsole& console, crawl::CrawlEnvironment& env,
-                        const std::string& path, bool fast) {
+                        const std::string& path, bool fast, bool insecure) {
   scheduler::SystemClock clock;
   scheduler::SystemdPowerControl power;
   scheduler::Scheduler schedule(clock, power, console, session.text());
@@ -148,6 +157,8 @@ int runScheduledProject(CliSession& session, RunConsole& console, crawl::CrawlEn
   env.schedulerCompletionHook = [&] { return schedule.schedulerCompletionHook(); };
   crawl::CrawlEngine engine(env);
   engine.setFastDispatch(fast);
+  engine.setAcceptBadCertificates(insecure);
+  warnOfBadCertificates(engine);
   EngineScheduledCrawl crawl(engine, console);
   installStopHandlers();
   auto waitOneSecond = [&] {
@@ -182,10 +193,12 @@ int runRun(std::vector<std::string> args) {
   Arguments a(std::move(args));
   const bool retryFailed = a.takeFlag("--retry-failed");
   const bool fast = a.takeFlag("--fast");
+  const bool insecure = a.takeFlag("--insecure");
   const bool scheduled = a.takeFlag("--scheduled");
   auto rest = a.positional();
   if (!rest) return fail(rest.error().describe());
-  if (rest->size() != 1) return fail("usage: korvex-cli run FILE.kxp [--retry-failed] [--fast] [--scheduled]");
+  if (rest->size() != 1)
+    return fail("usage: korvex-cli run FILE.kxp [--retry-failed] [--fast] [--insecure] [--scheduled]");
   const std::string path = std::filesystem::absolute((*rest)[0]).lexically_normal().string();
 
   CliSession session;
@@ -200,9 +213,11 @@ int runRun(std::vector<std::string> args) {
   crawl::CrawlEnvironment env{project, queue, console, session.settings(), session.paths(), session.language(),
                               session.protector()};
   env.reopenProject = [&] { return session.openProject(path, project, queue, console).ok(); };
-  if (scheduled) return runScheduledProject(session, console, env, path, fast);
+  if (scheduled) return runScheduledProject(session, console, env, path, fast, insecure);
   crawl::CrawlEngine engine(env);
   engine.setFastDispatch(fast);  // the program setting is read at the start
+  engine.setAcceptBadCertificates(insecure);
+  warnOfBadCertificates(engine);
 
   installStopHandlers();
   // While Start works (the start page's request may hang), a stop signal reaches the

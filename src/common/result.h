@@ -15,6 +15,7 @@ enum class ErrorCode {
   Refused,         // the operation is not allowed (limit, containment, state)
   Network,         // a transfer failed
   Cancelled,       // the user or a stop ended it
+  Certificate,     // a server's certificate failed verification
   Unsupported,     // the platform cannot do it
 };
 

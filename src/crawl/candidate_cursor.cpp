@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "common/web_scheme.h"
 #include "model/local_paths.h"
 #include "model/url_queue.h"
 
@@ -47,12 +48,16 @@ std::optional<std::int32_t> CandidateCursor::select(model::UrlQueue& queue, cons
 
 void CandidateCursor::addressChanged(model::UrlQueue&, std::string_view address, const SelectionTests& tests) {
   if (tests.updateFiles || address.empty()) return;
-  // IsOnDisk(a) holds when the list has a, a less a final "/", or a + "/". The passed
-  // entries are looked at when the next walk begins, as the walk from index 0 would.
-  std::string text(address);
-  if (text.back() == '/') m_pending.push_back(text.substr(0, text.size() - 1));
-  m_pending.push_back(text);
-  m_pending.push_back(text + "/");
+  // IsOnDisk(a) holds when the list has a, a less a final "/", or a + "/", under either
+  // web scheme. The passed entries are looked at when the next walk begins, as the walk
+  // from index 0 would.
+  const std::string other = OtherSchemeForm(address);
+  for (const std::string& text : {std::string(address), other}) {
+    if (text.empty()) continue;
+    if (text.back() == '/') m_pending.push_back(text.substr(0, text.size() - 1));
+    m_pending.push_back(text);
+    m_pending.push_back(text + "/");
+  }
 }
 
 void CandidateCursor::markPassedEntries(model::UrlQueue& queue, std::string_view address) {

@@ -135,7 +135,8 @@ Status CrawlEngine::Impl::start(bool retryFailed) {
     return makeError(ErrorCode::Refused, message);
   }
 
-  // 3. The clients: proxy and log-in read now, the project's user agent.
+  // 3. The clients: proxy and log-in read now, the project's user agent, and how https
+  // certificates are checked (the CA file read now, the project's choice).
   auto clients = slots.allClients();
   net::applyConnectionToClients(clients, readProxySettings(env.programSettings, env.protector),
                                 env.project.login, env.project.password,
@@ -144,6 +145,8 @@ Status CrawlEngine::Impl::start(bool retryFailed) {
   net::applyUserAgent(clients, env.project.userAgent);
   // [Time out] holds for every phase of every request, the start page's included.
   net::applyStallLimit(clients, env.project.timeoutSec);
+  net::applyCertificateTrust(clients, net::readCaFile(env.programSettings),
+                             badCertificatesForced || env.project.acceptBadCertificates);
 
   // 4, 5. Start is no longer allowed; the backup copies.
   startAllowed = false;
@@ -474,6 +477,12 @@ void CrawlEngine::stop() {
 }
 void CrawlEngine::abortStream(int row) { m_impl->abortStream(row); }
 void CrawlEngine::tick() { m_impl->tick(); }
+void CrawlEngine::setAcceptBadCertificates(bool on) { m_impl->badCertificatesForced = on; }
+
+bool CrawlEngine::acceptsBadCertificates() const {
+  return m_impl->badCertificatesForced || m_impl->env.project.acceptBadCertificates;
+}
+
 void CrawlEngine::setFastDispatch(bool on) {
   m_impl->fastDispatchForced = on;
   if (m_impl->running) m_impl->fastDispatch = on || m_impl->env.programSettings.readFlag(settings::kFastDispatch);

@@ -87,6 +87,14 @@ class CrawlEngine {
   // save, the restart rule and the run time stay on the one-second tick.
   void setFastDispatch(bool on);
 
+  // Accepts https certificates that fail verification for the runs of this engine, as
+  // the project's [Accept bad certificates] does (korvex-cli run --insecure); the project
+  // file is not changed. Read at every start.
+  void setAcceptBadCertificates(bool on);
+  // Whether the runs of this engine accept such certificates: forced here or chosen by
+  // the open project.
+  bool acceptsBadCertificates() const;
+
   // The save command: the crawl state is written in the background, as the automatic save
   // writes it. Returns false when a background save is still writing (the command is
   // then skipped; that save is already under way).

@@ -126,6 +126,7 @@ struct CrawlEngine::Impl {
   std::stop_source startPageStop;
   bool fastDispatch = false;      // in force for the current run
   bool fastDispatchForced = false;  // asked for by the front end (korvex-cli run --fast)
+  bool badCertificatesForced = false;  // korvex-cli run --insecure: this run only
   int redirectsInARow = 0;
   std::int32_t filesAtStart = 0;
   std::int64_t restartReference = 0;

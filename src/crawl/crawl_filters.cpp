@@ -4,19 +4,20 @@
 #include <algorithm>
 
 #include "analysis/url_resolution.h"
+#include "common/web_scheme.h"
 #include "common/text.h"
 #include "project/project_file.h"
 
 namespace korvex::crawl {
 namespace {
 
-constexpr std::size_t kHostStart = 7;
-
-// The host part of an address (from index 7 to the next "/"), less a leading "www."
-// (any case). Not lower-cased: callers compare case-insensitively.
+// The host part of an address (after its scheme, to the next "/"), less a leading "www."
+// (any case). Not lower-cased: callers compare case-insensitively. The scheme plays no
+// part: http://host and https://host are one site.
 std::string_view siteOf(std::string_view address) {
-  if (address.size() < kHostStart + 1) return {};
-  std::string_view host = address.substr(kHostStart);
+  const std::size_t hostStart = HostStart(address);
+  if (address.size() < hostStart + 1) return {};
+  std::string_view host = address.substr(hostStart);
   host = host.substr(0, host.find('/'));
   if (host.size() >= 4 && equalsIgnoreCaseAscii(host.substr(0, 4), "www.")) host.remove_prefix(4);
   return host;
@@ -80,7 +81,10 @@ bool CrawlFilters::IsSameSite(std::string_view address) const {
 
 bool CrawlFilters::IsIgnoredUrl(std::string_view address) const {
   if (m_settings.ignoreList.empty()) return false;
-  return project::IsIgnoredUrl(m_settings, std::string(address));
+  // An item names the document under both schemes: the site is one under either.
+  if (project::IsIgnoredUrl(m_settings, std::string(address))) return true;
+  const std::string other = OtherSchemeForm(address);
+  return !other.empty() && project::IsIgnoredUrl(m_settings, other);
 }
 
 bool CrawlFilters::IsWantedType(std::string_view address) const {
@@ -124,10 +128,12 @@ bool CrawlFilters::IsWithinLevel(std::string_view address) const {
 bool CrawlFilters::IsBelowStart(std::string_view address) const {
   if (!m_settings.scanOnDeep || address.empty()) return true;
   std::string_view start = m_settings.startUrl;
+  // The start folder without the scheme, so pages under either scheme pass alike.
+  const std::size_t hostStart = HostStart(start);
   std::size_t lastSlash = start.rfind('/');
   std::string_view startFolder =
-      lastSlash != std::string_view::npos && lastSlash > kHostStart ? start.substr(kHostStart, lastSlash - kHostStart)
-                                                                    : std::string_view{};
+      lastSlash != std::string_view::npos && lastSlash > hostStart ? start.substr(hostStart, lastSlash - hostStart)
+                                                                   : std::string_view{};
   std::string fileAddress = model::ToFileAddress(address);
   std::string_view extension = afterLastDot(fileAddress);
   extension = extension.substr(0, extension.find('_'));

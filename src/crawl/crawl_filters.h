@@ -56,9 +56,10 @@ class CrawlFilters {
 
   // Some entry, lower-cased, equals the address without spaces, lower-cased.
   bool IsQueued(std::string_view address) const;
-  // Same host as the start address, case-insensitive, a leading "www." ignored; always
-  // true while [Only from site] is "0".
+  // Same host as the start address, case-insensitive, a leading "www." and the scheme
+  // (http or https) ignored; always true while [Only from site] is "0".
   bool IsSameSite(std::string_view address) const;
+  // The address, or the same address under the other scheme, is an item of the ignore list.
   bool IsIgnoredUrl(std::string_view address) const;
 
   // Beyond the extension rules: a document named with a query that is no script's is of

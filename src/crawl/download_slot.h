@@ -56,6 +56,10 @@ SlotTexts slotTexts(const settings::LanguageTable& table);
 
 // What every worker of a run shares. The queue and the interface outlive the workers:
 // their owner stops the run (which waits for the workers) before destroying them.
+// The line shown when an https document's certificate failed verification: the reason
+// and what accepts it.
+std::string CertificateFailureText(const Error& error);
+
 struct SlotContext {
   model::UrlQueue* queue = nullptr;
   UserInterface* ui = nullptr;

@@ -5,13 +5,15 @@
 
 #include "common/file_io.h"
 #include "common/text.h"
+#include "common/web_scheme.h"
 
 namespace korvex::crawl {
 
 StartAddress RedirectedStartAddress(std::string_view oldStartUrl, std::string_view target) {
   std::string a;
   const std::string lowered = toLowerAscii(target.substr(0, 7));
-  if (lowered == "http://") {
+  if (WebSchemeLength(target) != 0) {
+    // An absolute target, https included (the common move of a site to https).
     a = std::string(target);
   } else if (lowered.substr(0, 4) == "www.") {
     a = "http://" + std::string(target);
@@ -19,7 +21,9 @@ StartAddress RedirectedStartAddress(std::string_view oldStartUrl, std::string_vi
     // A relative target is resolved against the old start address: a rooted one on its
     // host, another one in its folder (appending it to the whole address would turn
     // http://h/a/page.htm and "/b/" into http://h/a/page.htmb/).
-    const std::size_t hostEnd = oldStartUrl.size() > 7 ? oldStartUrl.find('/', 7) : std::string_view::npos;
+    const std::size_t hostStart = HostStart(oldStartUrl);
+    const std::size_t hostEnd =
+        oldStartUrl.size() > hostStart ? oldStartUrl.find('/', hostStart) : std::string_view::npos;
     const std::string_view host = oldStartUrl.substr(0, hostEnd);
     if (!target.empty() && target.front() == '/') {
       a = std::string(host) + std::string(target);
@@ -32,7 +36,7 @@ StartAddress RedirectedStartAddress(std::string_view oldStartUrl, std::string_vi
     }
   }
 
-  // Every branch above yields an "http://" address; it is normalised as a typed start
+  // Every branch above yields an "http://" or "https://" address; it is normalised as a typed start
   // address is (a "/" for a folder, spaces out of the last segment).
   return project::normalizeStartAddress(a);
 }

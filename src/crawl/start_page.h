@@ -15,7 +15,7 @@ namespace korvex::crawl {
 using StartAddress = project::NormalizedStartAddress;
 
 // The start address after the start page was redirected to `target` (the Location the
-// server sent): absolute "http://" targets stand, "www." targets get "http://", rooted
+// server sent): absolute "http://" and "https://" targets stand, "www." targets get "http://", rooted
 // targets go on the old start address's host and other targets in its folder. The result is then
 // normalised: spaces removed from its last piece, a last piece without "." taken as a
 // folder ("/" appended, AutoSub on), a bare host given its "/".

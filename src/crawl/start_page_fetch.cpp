@@ -56,7 +56,11 @@ void CrawlEngine::Impl::fetchStartPage() {
     redirectsInARow = 0;
     stop();
     lastRunMessage = text(79);
-    env.ui.showMessage(MessageKind::Warning, text(79), MessageButtons::Ok);
+    // A refused certificate says so: the general text alone would send the user looking
+    // for a network fault.
+    if (reply.status.error().code == ErrorCode::Certificate)
+      lastRunMessage += "\r\n" + CertificateFailureText(reply.status.error());
+    env.ui.showMessage(MessageKind::Warning, lastRunMessage, MessageButtons::Ok);
     return;
   }
 

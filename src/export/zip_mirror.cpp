@@ -12,11 +12,10 @@ std::vector<std::string> mirrorHostFolders(const std::vector<std::string>& onDis
   std::unordered_set<std::string> seen;
   for (const auto& address : onDisk) {
     if (hosts.size() >= kMaxArchivedHosts) break;
-    std::string_view rest = address;
-    if (rest.substr(0, 7) == "http://" || rest.substr(0, 7) == "HTTP://") rest.remove_prefix(7);
-    std::string_view host = rest.substr(0, rest.find('/'));
-    if (host.empty()) continue;
-    std::string folder = model::ToLocalPath(host, false);
+    // The host folder as the mirror stores it (both web schemes of a host share it).
+    const std::string local = model::ToLocalPath(address, false);
+    std::string folder = local.substr(0, local.find('/'));
+    if (folder.empty()) continue;
     if (folder.find_first_not_of('.') == std::string::npos || folder.find('/') != std::string::npos) continue;
     if (seen.insert(folder).second) hosts.push_back(std::move(folder));
   }

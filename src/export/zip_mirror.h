@@ -15,7 +15,7 @@ namespace korvex::exports {
 inline constexpr std::size_t kMaxArchivedHosts = 1000;
 
 // The host folders of the downloaded addresses, in order of first appearance, each once,
-// at most kMaxArchivedHosts: the text after "http://" (or "HTTP://") up to the first
+// at most kMaxArchivedHosts: the text after "http://" or "https://" (or "HTTP://", "HTTPS://") up to the first
 // "/", named as the mirror names its folders ("host:8080" -> "host_8080"). Empty entries
 // and hosts that are no usable folder name ("", ".", "..") are passed over.
 std::vector<std::string> mirrorHostFolders(const std::vector<std::string>& onDisk);

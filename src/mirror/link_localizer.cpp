@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "analysis/url_resolution.h"
+#include "common/web_scheme.h"
 #include "common/file_io.h"
 #include "common/text.h"
 #include "mirror/page_lines.h"
@@ -34,8 +35,8 @@ bool LeadsIntoMirror(std::string_view link, const SiteHosts& hosts) {
   std::string_view text = link.substr(first);
   if (text.size() >= 2 && (text[0] == '/' || text[0] == '\\') && (text[1] == '/' || text[1] == '\\')) return false;
   std::string_view hostAndPath;
-  if (startsWithIgnoreCaseAscii(text, "http://"))
-    hostAndPath = text.substr(7);
+  if (const std::size_t scheme = WebSchemeLength(text); scheme != 0)
+    hostAndPath = text.substr(scheme);
   else if (startsWithIgnoreCaseAscii(text, "www."))
     hostAndPath = text;
   else

@@ -12,7 +12,7 @@
 
 namespace korvex::mirror {
 
-// The start site's two host forms. `host` is the start address's text from character 8
+// The start site's two host forms. `host` is the start address's text after its scheme
 // up to the next "/"; `alternativeHost` is `host` less its first four characters when the
 // lower-cased host holds "www.", else "www." + `host`; `bareHost` is whichever of the two
 // does not hold "www.".
@@ -24,8 +24,8 @@ struct SiteHosts {
 SiteHosts SiteHostsOf(std::string_view startUrl);
 
 // True when the link names a document of the mirror: a relative or rooted link, or an
-// absolute "http://" (or "www.") link to one of the start site's two host forms. Links
-// of another scheme (mailto:, ftp:, https:, file: ...), protocol-relative links ("//")
+// absolute "http://", "https://" (or "www.") link to one of the start site's two host
+// forms. Links of another scheme (mailto:, ftp:, file: ...), protocol-relative links ("//")
 // and absolute links to other sites are not.
 bool LeadsIntoMirror(std::string_view link, const SiteHosts& hosts);
 

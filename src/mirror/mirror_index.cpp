@@ -5,6 +5,7 @@
 
 #include "analysis/url_resolution.h"
 #include "common/file_io.h"
+#include "common/web_scheme.h"
 #include "model/local_paths.h"
 
 namespace korvex::mirror {
@@ -26,13 +27,14 @@ std::string keyOf(std::string_view address) {
 }
 
 // The same address on the site's other host form: "www." added or taken away. The crawl
-// takes both forms for one site.
+// takes both forms for one site, under either web scheme.
 std::string otherHostForm(std::string_view key) {
-  constexpr std::string_view kScheme = "http://";
-  if (key.substr(0, kScheme.size()) != kScheme) return {};
-  std::string_view rest = key.substr(kScheme.size());
-  if (rest.substr(0, 4) == "www.") return std::string(kScheme) + std::string(rest.substr(4));
-  return std::string(kScheme) + "www." + std::string(rest);
+  const std::size_t schemeLength = WebSchemeLength(key);
+  if (schemeLength == 0) return {};
+  const std::string scheme(key.substr(0, schemeLength));
+  std::string_view rest = key.substr(schemeLength);
+  if (rest.substr(0, 4) == "www.") return scheme + std::string(rest.substr(4));
+  return scheme + "www." + std::string(rest);
 }
 
 }  // namespace
@@ -65,7 +67,10 @@ std::optional<std::string> MirrorIndex::downloadedPathOf(const std::string& key)
 
 std::optional<std::string> MirrorIndex::storedPathOf(std::string_view address) const {
   const std::string key = keyOf(address);
-  for (const std::string& form : {key, otherHostForm(key)}) {
+  // Both host forms under both schemes: http://host and https://host share one folder.
+  const std::string otherScheme = OtherSchemeForm(key);
+  for (const std::string& form : {key, otherHostForm(key), otherScheme, otherHostForm(otherScheme)}) {
+    if (form.empty()) continue;
     std::string current = form;
     for (int hop = 0; !current.empty() && hop <= kRedirectHops; ++hop) {
       if (auto path = downloadedPathOf(current)) return path;

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "analysis/url_resolution.h"
+#include "common/web_scheme.h"
 #include "common/file_io.h"
 #include "common/text.h"
 #include "mirror/page_lines.h"
@@ -13,8 +14,9 @@ namespace {
 
 // The part of an absolute start-site address after its host ("/x/y.gif"), or nothing.
 std::optional<std::string_view> pathOnStartSite(std::string_view value, const SiteHosts& hosts) {
-  if (value.size() < 7 || toLowerAscii(value.substr(0, 7)) != "http://") return std::nullopt;
-  std::string_view rest = value.substr(7);
+  const std::size_t scheme = WebSchemeLength(value);
+  if (scheme == 0) return std::nullopt;
+  std::string_view rest = value.substr(scheme);
   std::size_t slash = rest.find('/');
   std::string_view host = rest.substr(0, slash);
   for (const std::string* known : {&hosts.host, &hosts.alternativeHost}) {

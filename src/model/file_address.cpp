@@ -4,18 +4,16 @@
 #include <algorithm>
 
 #include "common/text.h"
+#include "common/web_scheme.h"
 
 namespace korvex::model {
-namespace {
-
-constexpr std::size_t kHostStart = 7;  // index of the first character after "http://"
-
-}  // namespace
 
 std::string ToFileAddress(std::string_view address) {
   std::string text;
-  text.reserve(address.size() + kHttpScheme.size() + kFolderFileName.size() + 1);
-  if (findIgnoreCaseAscii(address, "http://") == std::string_view::npos) text.append(kHttpScheme);
+  text.reserve(address.size() + kSecureScheme.size() + kFolderFileName.size() + 1);
+  if (findIgnoreCaseAscii(address, kPlainScheme) == std::string_view::npos &&
+      findIgnoreCaseAscii(address, kSecureScheme) == std::string_view::npos)
+    text.append(kHttpScheme);
   text.append(address);
 
   // The last segment loses its spaces, in place.
@@ -27,12 +25,14 @@ std::string ToFileAddress(std::string_view address) {
     folder = true;
   }
 
-  std::string_view rest = text.size() > kHostStart ? std::string_view(text).substr(kHostStart) : std::string_view{};
+  // The host begins after the scheme; a bare host keeps its scheme, in lower case.
+  const std::size_t hostStart = HostStart(text);
+  std::string_view rest = text.size() > hostStart ? std::string_view(text).substr(hostStart) : std::string_view{};
   if (!rest.empty() && rest.back() == '/') rest.remove_suffix(1);
   if (rest.find('/') == std::string_view::npos) {
     std::string bare;
-    bare.reserve(kHttpScheme.size() + rest.size() + 1 + kFolderFileName.size());
-    bare.append(kHttpScheme);
+    bare.reserve(kSecureScheme.size() + rest.size() + 1 + kFolderFileName.size());
+    bare.append(SchemeFor(text));
     bare.append(rest);
     bare.push_back('/');
     text = std::move(bare);

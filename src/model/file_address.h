@@ -11,8 +11,9 @@ namespace korvex::model {
 inline constexpr std::string_view kHttpScheme = "http://";
 inline constexpr std::string_view kFolderFileName = "autoname.htm";
 
-// The file form: "http://" ensured, spaces removed from the last segment, and a folder
-// address completed with "/autoname.htm".
+// The file form: a scheme ensured ("http://" when there is none; "https://" is kept),
+// spaces removed from the last segment, and a folder address completed with
+// "/autoname.htm".
 std::string ToFileAddress(std::string_view address);
 
 }  // namespace korvex::model

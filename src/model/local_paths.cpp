@@ -10,6 +10,7 @@
 #include <cctype>
 
 #include "common/file_io.h"
+#include "common/web_scheme.h"
 #include "model/file_address.h"
 #include "model/url_queue.h"
 
@@ -79,9 +80,13 @@ Error refusal(std::string_view address) {
 }  // namespace
 
 std::string ToLocalPath(std::string_view address, bool appendName) {
+  // Both schemes of a host share its folder. Only the all-lower and all-upper spellings
+  // are dropped: an address of other spelling comes from no resolver.
   std::string text;
-  std::string_view head = address.substr(0, 7);
-  text.append(head == "http://" || head == "HTTP://" ? address.substr(7) : address);
+  std::size_t scheme = 0;
+  for (std::string_view known : {"http://", "HTTP://", "https://", "HTTPS://"})
+    if (address.substr(0, known.size()) == known) scheme = known.size();
+  text.append(address.substr(scheme));
   if (appendName) text.append(kFolderFileName);
   bool queryPage = isQueryPage(text);
   const std::string type(typeBeforeQuery(text));
@@ -150,6 +155,18 @@ Status EnsureLocalFolders(std::string_view projectFolder, std::string_view relat
   return Status::success();
 }
 
+namespace {
+
+bool isOnDiskUnderScheme(const model::UrlQueue& queue, std::string_view address) {
+  if (queue.onDiskContains(address)) return true;
+  if (address.back() == '/' && queue.onDiskContains(address.substr(0, address.size() - 1))) return true;
+  std::string withSlash(address);
+  withSlash.push_back('/');
+  return queue.onDiskContains(withSlash);
+}
+
+}  // namespace
+
 bool IsOnDisk(const model::UrlQueue& queue, std::string_view address) {
   if (address.empty() || address == "/") {
     // These two can match an empty entry, which the index does not hold: walk the list.
@@ -158,11 +175,10 @@ bool IsOnDisk(const model::UrlQueue& queue, std::string_view address) {
       return e == address || e + "/" == address || e == std::string(address) + "/";
     });
   }
-  if (queue.onDiskContains(address)) return true;
-  if (address.back() == '/' && queue.onDiskContains(address.substr(0, address.size() - 1))) return true;
-  std::string withSlash(address);
-  withSlash.push_back('/');
-  return queue.onDiskContains(withSlash);
+  if (isOnDiskUnderScheme(queue, address)) return true;
+  // The document stored under the other scheme is the same file of the host folder.
+  const std::string other = OtherSchemeForm(address);
+  return !other.empty() && isOnDiskUnderScheme(queue, other);
 }
 
 Result<std::string> LocalFilePath(std::string_view projectFolder, std::string_view address) {

@@ -18,8 +18,8 @@ inline constexpr char kPathSeparator = '/';
 // Relative mirror paths with more separators than this are refused.
 inline constexpr std::size_t kMaxPathSeparators = 1000;
 
-// The relative mirror path of an address: the scheme dropped (only "http://" or
-// "HTTP://"), "autoname.htm" appended when `appendName`, the characters ?&*"<>|:
+// The relative mirror path of an address: the scheme dropped (only "http://", "HTTP://",
+// "https://" or "HTTPS://": both schemes share the host folder), "autoname.htm" appended when `appendName`, the characters ?&*"<>|:
 // replaced by "_", and ".html" appended to query pages of php, asp, cgi, php3, aspx and
 // pl (also when the name writes the type in capitals). Any other query document whose path has a type keeps it at the
 // end of its name ("a.css?v=2" -> "a.css_v=2.css", "a.htm?x" -> "a.htm_x.htm"), so that
@@ -51,7 +51,8 @@ Result<std::string> StoredFilePath(std::string_view projectFolder, std::string_v
 Status EnsureLocalFolders(std::string_view projectFolder, std::string_view relativePath);
 
 // True when the on-disk list holds the address, the address less a final "/", or the
-// address with "/" appended (exact, case-sensitive comparisons).
+// address with "/" appended (exact, case-sensitive comparisons), under its own scheme or
+// under the other web scheme (the same document stored once, in the same file).
 bool IsOnDisk(const model::UrlQueue& queue, std::string_view address);
 
 // The full path of the stored file of an address, found by the address's last segment:

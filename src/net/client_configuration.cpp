@@ -33,6 +33,19 @@ void applyStallLimit(std::span<HttpClient* const> clients, long seconds) {
   }
 }
 
+std::string readCaFile(const settings::ProgramSettings& ini) {
+  return ini.readText(settings::kCertificates, settings::kCaFile);
+}
+
+void applyCertificateTrust(std::span<HttpClient* const> clients, std::string_view caFile, bool acceptBadCertificates) {
+  for (HttpClient* client : clients) {
+    HttpClientSettings settings = client->settings();
+    settings.caFile = std::string(caFile);
+    settings.acceptBadCertificates = acceptBadCertificates;
+    client->setSettings(settings);
+  }
+}
+
 void applyUserAgent(std::span<HttpClient* const> clients, std::string_view userAgent) {
   for (HttpClient* client : clients) client->setUserAgent(std::string(userAgent));
 }

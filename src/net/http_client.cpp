@@ -41,6 +41,13 @@ std::string folderOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
+// The transfer ended because the peer's certificate could not be trusted (or the named
+// CA file could not be read): a failure the user can act on, told apart from the rest.
+bool certificateRefused(CURLcode result) {
+  return result == CURLE_PEER_FAILED_VERIFICATION || result == CURLE_SSL_CACERT_BADFILE ||
+         result == CURLE_SSL_ISSUER_ERROR || result == CURLE_SSL_PINNEDPUBKEYNOTMATCH;
+}
+
 struct UrlDeleter {
   void operator()(CURLU* url) const { curl_url_cleanup(url); }
 };
@@ -113,6 +120,12 @@ HttpClient::HttpClient() {
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &HttpClient::onBody);
   curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &HttpClient::onProgress);
   curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+  char* defaultStore = nullptr;
+  if (curl_easy_getinfo(easy, CURLINFO_CAINFO, &defaultStore) == CURLE_OK && defaultStore != nullptr)
+    m_defaultCaFile = defaultStore;
+  defaultStore = nullptr;
+  if (curl_easy_getinfo(easy, CURLINFO_CAPATH, &defaultStore) == CURLE_OK && defaultStore != nullptr)
+    m_defaultCaPath = defaultStore;
 }
 
 HttpClient::~HttpClient() = default;
@@ -171,6 +184,10 @@ Status HttpClient::applySettings(const HttpClientSettings& s, bool sendLogin) {
   set(CURLOPT_LOW_SPEED_TIME, s.stallLimitSeconds > 0 ? s.stallLimitSeconds : 0L);
   const long connectMs = s.connectTimeoutMs > 0 ? s.connectTimeoutMs : std::max(s.stallLimitSeconds, 0L) * 1000;
   set(CURLOPT_CONNECTTIMEOUT_MS, connectMs);
+  set(CURLOPT_CAINFO, s.caFile.empty() ? text(m_defaultCaFile) : s.caFile.c_str());
+  set(CURLOPT_CAPATH, s.caFile.empty() ? text(m_defaultCaPath) : nullptr);
+  set(CURLOPT_SSL_VERIFYPEER, s.acceptBadCertificates ? 0L : 1L);
+  set(CURLOPT_SSL_VERIFYHOST, s.acceptBadCertificates ? 0L : 2L);
   if (rc != CURLE_OK)
     return makeError(ErrorCode::Unsupported, std::string("HTTP client setting refused: ") + curl_easy_strerror(rc));
   return Status::success();
@@ -368,7 +385,9 @@ HttpReply HttpClient::perform(const std::string& url, const HttpClientSettings& 
     std::string text = curl_easy_strerror(result);
     std::string_view detail = trimmed(transfer.errorText);
     if (!detail.empty()) text += " (" + std::string(detail) + ")";
-    reply.status = makeError(ErrorCode::Network, text, url);
+    reply.status = certificateRefused(result)
+                       ? makeError(ErrorCode::Certificate, "The server's certificate failed verification: " + text, url)
+                       : makeError(ErrorCode::Network, text, url);
   } else if (reply.statusCode < 200 || reply.statusCode > 299) {
     reply.status = makeError(ErrorCode::Network,
                              "The server answered with status " + std::to_string(reply.statusCode), url);

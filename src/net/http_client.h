@@ -70,6 +70,12 @@ struct HttpClientSettings {
   long stallLimitSeconds = 0;
   // Milliseconds allowed for making the connection; 0: the stall limit, else libcurl's default.
   long connectTimeoutMs = 0;
+  // HTTPS: the peer's certificate is verified against the system's certificate store, or
+  // against the certificates of this PEM file when it is named (a company proxy's own
+  // authority, a test's). `acceptBadCertificates` turns the verification off: the
+  // project's explicit choice for a site whose certificate fails.
+  std::string caFile;
+  bool acceptBadCertificates = false;
 };
 
 // Called on the requesting thread whenever body data has arrived: bytes received so far
@@ -138,6 +144,9 @@ class HttpClient {
   std::unique_ptr<CURL, EasyDeleter> m_easy;
   std::unique_ptr<CURLM, MultiDeleter> m_multi;
   std::unique_ptr<curl_slist, ListDeleter> m_headers;
+  // libcurl's built-in certificate store, put back when no CA file is named.
+  std::string m_defaultCaFile;
+  std::string m_defaultCaPath;
 
   mutable std::mutex m_settingsMutex;
   HttpClientSettings m_settings;

@@ -5,6 +5,7 @@
 
 #include "common/file_io.h"
 #include "common/text.h"
+#include "common/web_scheme.h"
 #include "model/local_paths.h"
 
 namespace korvex::project {
@@ -26,7 +27,8 @@ Result<DeletedProject> deleteProject(const std::string& path) {
     deleted.knownLinks = true;
   } else {
     std::string address(valueAfterEquals(fourth));
-    std::string host = address.size() > 7 ? address.substr(7) : std::string();
+    const std::size_t hostStart = HostStart(address);
+    std::string host = address.size() > hostStart ? address.substr(hostStart) : std::string();
     host = host.substr(0, host.find('/'));
     std::string folderName = hostFolderName(host);
     // Only a plain name directly beside the project file may be removed.

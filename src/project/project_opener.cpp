@@ -122,6 +122,7 @@ Result<OpenedProject> OpenProject(ProjectSettings& settings, model::UrlQueue& qu
     settings.password = readPassword(fields, protector, ui);
     settings.downloadAllFiles = true;
     settings.openStartPage = false;
+    settings.acceptBadCertificates = fields.isOne(kAcceptBadCertificatesSection, "parametr");
 
     stateOptions.updateLinks = settings.updateLinks;
     stateOptions.updateFiles = settings.updateFiles;
@@ -157,6 +158,7 @@ Result<OpenedProject> OpenProject(ProjectSettings& settings, model::UrlQueue& qu
     settings.parseSwf = fields.isOne("Parse SWF", "parametr");
     settings.downloadAllFiles = fields.notZero("Retri files", "Retri All");
     settings.findEmails = fields.isOne("Find Email`s", "parametr");
+    settings.acceptBadCertificates = fields.isOne(kAcceptBadCertificatesSection, "parametr");
     settings.login = fields.text("Authentication", "Login");
     settings.password = readPassword(fields, protector, ui);
     if (hooks.reloadFileTypeTable)

@@ -13,6 +13,10 @@ inline constexpr const char* kKindKnownLinks = "MULTI";
 inline constexpr const char* kStateNew = "New project";
 inline constexpr const char* kStateOpen = "Open project";
 
+// The project file's section of the certificate choice; written after every other section,
+// so the line positions that other readers rely on stay where they were.
+inline constexpr const char* kAcceptBadCertificatesSection = "Accept bad certificates";
+
 inline constexpr std::size_t kIgnoreListCapacity = 1000;
 inline constexpr std::size_t kStartListCapacity = 100'000;
 
@@ -51,6 +55,9 @@ struct ProjectSettings {
   std::vector<std::string> ignoreList;
   std::int32_t maxFileSize = 0;
   std::int32_t minFileSize = 0;
+  // [Accept bad certificates]: fetch https documents whose server certificate fails
+  // verification. Off when the key is missing (files of earlier versions).
+  bool acceptBadCertificates = false;
 
   bool isSite() const { return kind == kKindSite; }
   bool isKnownLinks() const { return kind == kKindKnownLinks; }

@@ -118,6 +118,7 @@ Status createSiteProject(const SiteProjectRequest& request, const settings::Pass
   writeSection(w, "Find Email`s", "parametr", flag(request.findEmails));
   writeAuthAndInfo(w, request.login, *password, request.info);
   writeSection(w, "Project autostart", "parametr", "1");
+  writeSection(w, kAcceptBadCertificatesSection, "parametr", flag(request.acceptBadCertificates));
 
   if (auto s = writeProjectAndState(request.path, w.text(), initialSiteCrawlState()); !s) return s;
 
@@ -139,6 +140,7 @@ Status createSiteProject(const SiteProjectRequest& request, const settings::Pass
   settings.findEmails = request.findEmails;
   settings.login = request.login;
   settings.password = request.password;
+  settings.acceptBadCertificates = request.acceptBadCertificates;
   settings.projectState = kStateNew;
   return Status::success();
 }
@@ -168,6 +170,7 @@ Status createKnownLinksProject(const KnownLinksProjectRequest& request,
   writeSection(w, "Min filesize", "parametr", "0");
   writeSection(w, "Restart", "parametr", "2");
   writeAuthAndInfo(w, request.login, *password, request.info);
+  writeSection(w, kAcceptBadCertificatesSection, "parametr", flag(request.acceptBadCertificates));
 
   if (auto s = writeProjectAndState(request.path, w.text(), initialKnownLinksCrawlState(request.addresses)); !s)
     return s;
@@ -190,6 +193,7 @@ Status createKnownLinksProject(const KnownLinksProjectRequest& request,
   settings.referer = request.referer;
   settings.login = request.login;
   settings.password = request.password;
+  settings.acceptBadCertificates = request.acceptBadCertificates;
   settings.projectState = kStateNew;
   return Status::success();
 }
@@ -227,6 +231,7 @@ Status rewriteProjectOptions(const std::string& path, const std::string& kind, c
     writeSection(w, "Min filesize", "parametr", std::to_string(options.minFileSize));
     writeSection(w, "Restart", "parametr", std::to_string(options.restartMin));
     writeAuthAndInfo(w, options.login, *password, options.info);
+    writeSection(w, kAcceptBadCertificatesSection, "parametr", flag(options.acceptBadCertificates));
   } else {
     auto start = normalizeStartAddress(options.typedStartAddress);
     w.join("url=", start.url);
@@ -266,6 +271,7 @@ Status rewriteProjectOptions(const std::string& path, const std::string& kind, c
     writeSection(w, "Restart", "parametr", std::to_string(options.restartMin));
     writeAuthAndInfo(w, options.login, *password, options.info);
     writeSection(w, "Project autostart", "parametr", flag(options.openStartPage));
+    writeSection(w, kAcceptBadCertificatesSection, "parametr", flag(options.acceptBadCertificates));
   }
 
   // The new text goes to "<path>$" first; the rename replaces the old file in one step.

@@ -36,6 +36,7 @@ struct SiteProjectRequest {
   std::string login;
   std::string password;
   ProjectInfo info;
+  bool acceptBadCertificates = false;  // [Accept bad certificates]
 };
 
 struct KnownLinksProjectRequest {
@@ -45,6 +46,7 @@ struct KnownLinksProjectRequest {
   std::string login;
   std::string password;
   ProjectInfo info;
+  bool acceptBadCertificates = false;  // [Accept bad certificates]
 };
 
 // Writes a new site project file and its initial crawl state; fills `settings` as the
@@ -92,6 +94,7 @@ struct ProjectOptions {
   std::string login;
   std::string password;
   ProjectInfo info;
+  bool acceptBadCertificates = false;  // [Accept bad certificates], the last section
 };
 
 // Rewrites the project file at `path` of kind `kind` from `options`: the new text goes to

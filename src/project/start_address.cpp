@@ -3,20 +3,25 @@
 #include <algorithm>
 
 #include "common/text.h"
+#include "common/web_scheme.h"
 
 namespace korvex::project {
 
 NormalizedStartAddress normalizeStartAddress(std::string_view typed) {
   std::string address(typed);
-  if (toLowerAscii(address).find("http://") == std::string::npos) address = "http://" + address;
+  const std::string lowered = toLowerAscii(address);
+  if (lowered.find(kPlainScheme) == std::string::npos && lowered.find(kSecureScheme) == std::string::npos)
+    address = std::string(kPlainScheme) + address;
 
-  std::string rest = address.size() > 7 ? address.substr(7) : std::string();
+  // An https address keeps its scheme.
+  const std::size_t hostStart = HostStart(address);
+  std::string rest = address.size() > hostStart ? address.substr(hostStart) : std::string();
   std::string tested = rest;
   if (!tested.empty() && tested.back() == '/') tested.pop_back();
 
   NormalizedStartAddress result;
   if (tested.find('/') == std::string::npos) {
-    result.url = "http://" + tested + "/";
+    result.url = std::string(SchemeFor(address)) + tested + "/";
     result.autoSub = true;
     return result;
   }
@@ -52,8 +57,10 @@ std::string withProjectExtension(std::string_view path) {
 
 std::string withWwwPrefix(std::string_view address) {
   std::string result(address);
-  auto scheme = result.find("http://");
-  if (scheme != std::string::npos) return result.insert(scheme + 7, "www.");
+  for (std::string_view scheme : {kSecureScheme, kPlainScheme}) {
+    auto at = result.find(scheme);
+    if (at != std::string::npos) return result.insert(at + scheme.size(), "www.");
+  }
   return "www." + result;
 }
 

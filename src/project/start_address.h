@@ -16,7 +16,8 @@ struct NormalizedStartAddress {
 
 // "host" -> "http://host/" (folder); "http://host/docs" -> "http://host/docs/" (folder);
 // "http://host/a b/my page.htm" -> "http://host/a b/mypage.htm" (file: only the last
-// segment loses its spaces).
+// segment loses its spaces). An "https://" address keeps its scheme: "https://host" ->
+// "https://host/".
 NormalizedStartAddress normalizeStartAddress(std::string_view typed);
 
 // Every "/" of the normalised address plus 2 (http://host/ gives 5).
@@ -26,7 +27,8 @@ std::uint16_t depthLimitFor(std::string_view normalizedUrl);
 // text after it by "kxp" unless it is exactly "kxp"; neither leaves the path unchanged.
 std::string withProjectExtension(std::string_view path);
 
-// The "www." answer of the creating dialog: inserts "www." after "http://", or in front.
+// The "www." answer of the creating dialog: inserts "www." after "https://" or
+// "http://", or in front.
 std::string withWwwPrefix(std::string_view address);
 
 }  // namespace korvex::project

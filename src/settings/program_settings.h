@@ -40,6 +40,10 @@ inline constexpr std::string_view kLanguage = "language";
 // Fast dispatch: every idle stream gets an entry at each tick, and a finished stream is
 // collected and refilled at once instead of at the next tick.
 inline constexpr std::string_view kFastDispatch = "fast dispatch";
+// HTTPS: the PEM file of the certificate authorities trusted in place of the system's
+// store (a company proxy's own authority); empty or missing for the system's store.
+inline constexpr std::string_view kCertificates = "certificates";
+inline constexpr std::string_view kCaFile = "ca file";
 
 // Keys of the section kSaveInternetSettings (the connection settings).
 inline constexpr std::string_view kActiveConnect = "active connect";
