@@ -10,6 +10,15 @@
 namespace korvex::crawl {
 namespace {
 
+// True when the same document under the other web scheme is being fetched right now: the
+// entry waits, and is marked done once that download has stored the file they share.
+bool twinBeingFetched(const model::UrlQueue& queue, std::string_view address) {
+  const std::string other = OtherSchemeForm(address);
+  if (other.empty()) return false;
+  const auto twin = queue.find(other);
+  return twin && queue.mark(*twin) == model::kFetching;
+}
+
 // One step of the walk over entry `index`: true when it is the candidate.
 bool visit(model::UrlQueue& queue, std::int32_t index, const SelectionTests& tests, std::string& address, model::UrlStatus& mark) {
   address.assign(queue.address(index));
@@ -19,7 +28,8 @@ bool visit(model::UrlQueue& queue, std::int32_t index, const SelectionTests& tes
     mark = model::kDone;
     return false;
   }
-  return mark == model::kWaiting && !address.empty() && tests.mayDispatch(address);
+  return mark == model::kWaiting && !address.empty() && tests.mayDispatch(address) &&
+         !twinBeingFetched(queue, address);
 }
 
 }  // namespace

@@ -49,7 +49,8 @@ TEST(TextLinks, ScanTextForLinks) {
       {"\"line\nbreak.htm\"", {}},
       {"\"/root.htm\"", {stored("http://www.example.org/root.htm")}},
       {"\"http://www.example.net/x.htm\"", {stored("http://www.example.net/x.htm")}},
-      {"\"https://secure.example.org/x.htm\"", {}},  // another scheme is never offered
+      {"\"https://secure.example.org/x.htm\"", {stored("https://secure.example.org/x.htm")}},
+      {"\"ftp://ftp.example.org/x.htm\"", {}},  // another scheme is never offered
   };
   for (const auto& c : cases) EXPECT_EQ(scanText(c.text), c.expected) << c.text;
 }

@@ -30,7 +30,9 @@ TEST(UrlResolution, IsAbsoluteLink) {
                                           {"WWW.example.org", true},
                                           {"page.htm?go=http://x", true},
                                           {"a/www_x.htm", false},
-                                          {"https://host/", false},
+                                          {"https://host/", true},
+                                          {"HTTPS://Host/a.htm", true},
+                                          {"page.htm?go=https://x", true},
                                           {"../a.htm", false},
                                           {"", false}})
     EXPECT_EQ(IsAbsoluteLink(row.link), row.expected) << row.link;
@@ -49,6 +51,9 @@ TEST(UrlResolution, HostOf) {
                                            {"http://host/a/b.htm", "host"},
                                            {"http://Host:8080/", "Host:8080"},
                                            {"http://", ""},
+                                           {"https://host/a/b.htm", "host"},
+                                           {"HTTPS://Host:8443", "Host:8443"},
+                                           {"https://", ""},
                                            {"abc", ""}})
     EXPECT_EQ(HostOf(row.input), row.expected) << row.input;
 }
@@ -177,7 +182,9 @@ TEST(UrlResolution, HasOtherScheme) {
     std::string link;
     bool expected;
   };
-  for (const auto& row : std::vector<Row>{{"https://host/", true},
+  for (const auto& row : std::vector<Row>{{"https://host/", false},
+                                          {"HTTPS://host/", false},
+                                          {"httpx://host/", true},
                                           {"ftp://host/f.zip", true},
                                           {"mailto:a@www.example.org", true},
                                           {"JavaScript:void(0)", true},
@@ -230,8 +237,8 @@ TEST(UrlResolution, FormsOfFoundLink) {
 }
 
 TEST(UrlResolution, FormsOfFoundLinkRefusesOtherSchemesAndEmptyLinks) {
-  for (const char* link : {"https://www.example.org/", "mailto:me@www.example.org", "javascript:go('http://x')",
-                           "ftp://host/a.zip", "news:alt.test", "data:text/html,x", ""})
+  for (const char* link : {"mailto:me@www.example.org", "javascript:go('http://x')", "ftp://host/a.zip",
+                           "news:alt.test", "data:text/html,x", ""})
     EXPECT_FALSE(FormsOfFoundLink(link, "http://host/", true).has_value()) << link;
 }
 
@@ -244,11 +251,12 @@ TEST(UrlResolution, StartPageStoresRootedLinksUnresolved) {
 // The resolver reuses its storage and skips the rewriting steps that would change
 // nothing; it must give FormsOfFoundLink's forms for every link, in any order of calls.
 TEST(UrlResolution, ResolverGivesTheFormsOfFoundLink) {
-  static const char* const kPieces[] = {"http://", "HTTP://", "www.", "WwW.", "/", "//", "../", "./", ".", "..",
+  static const char* const kPieces[] = {"http://", "HTTP://", "https://", "HtTpS://", "www.", "WwW.", "/", "//", "../", "./", ".", "..",
                                         "a", "a/", "b/", "dir", " ", "\\", "x.htm", ":", "mailto:", "?", "=",
                                         "#", "\t", "host", "a-folder-with-a-rather-long-name/"};
   static const char* const kBases[] = {"http://host/dir/p.htm", "http://host/", "http://host", "http://h/a/a/",
-                                       "HTTP://Host//x/../y.htm", "", "garbage", "http://host/dir/./p.htm"};
+                                       "HTTP://Host//x/../y.htm", "", "garbage", "http://host/dir/./p.htm",
+                                       "https://host/dir/p.htm", "https://h/a/a/", "HTTPS://Host//x/../y.htm"};
   std::mt19937 random(4711);
   FoundLinkResolver resolver;
   for (int round = 0; round < 20000; ++round) {

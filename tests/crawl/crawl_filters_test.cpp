@@ -88,6 +88,40 @@ TEST_F(Filters, IgnoreListComparesWholeAddressesCaseSensitively) {
   EXPECT_FALSE(m_filters.OfferLink("http://example.org/no.htm", "http://example.org/no.htm"));
   EXPECT_TRUE(m_filters.OfferLink("http://example.org/NO.htm", "http://example.org/NO.htm"));
   EXPECT_TRUE(m_filters.OfferLink("http://example.org/no.htm?x", "http://example.org/no.htm?x"));
+  // An item names the document under either scheme.
+  EXPECT_FALSE(m_filters.OfferLink("https://example.org/no.htm", "https://example.org/no.htm"));
+  m_settings.ignoreList = {"https://example.org/secure.htm"};
+  EXPECT_FALSE(m_filters.OfferLink("http://example.org/secure.htm", "http://example.org/secure.htm"));
+}
+
+TEST_F(Filters, BothSchemesOfTheStartSiteAreOneSite) {
+  load();
+  for (const std::string start : {"http://www.example.org/", "https://www.example.org/", "HTTPS://example.org/"}) {
+    m_settings.startUrl = start;
+    EXPECT_TRUE(m_filters.IsSameSite("https://example.org/x.htm")) << start;
+    EXPECT_TRUE(m_filters.IsSameSite("http://www.example.org/x.htm")) << start;
+    EXPECT_FALSE(m_filters.IsSameSite("https://forum.example.org/")) << start;
+    EXPECT_FALSE(m_filters.IsSameSite("https://example.org:8443/")) << start;
+  }
+  // Each scheme's address is an entry of its own (the right one is fetched); the
+  // dispatcher later finds the second one's document on disk.
+  EXPECT_TRUE(m_filters.OfferLink("https://example.org/a.htm", "https://example.org/a.htm"));
+  EXPECT_TRUE(m_filters.OfferLink("http://example.org/a.htm", "http://example.org/a.htm"));
+  EXPECT_FALSE(m_filters.OfferLink("HTTPS://example.org/A.htm", "https://example.org/A.htm"));
+  EXPECT_EQ(m_queue.count(), 2);
+}
+
+TEST_F(Filters, BelowStartAndDepthTreatBothSchemesAlike) {
+  m_settings.scanOnDeep = true;
+  m_settings.scanLevel = 3;
+  m_settings.startUrl = "https://host/dir/";
+  load();
+  EXPECT_TRUE(m_filters.IsBelowStart("http://host/dir/a.htm"));
+  EXPECT_TRUE(m_filters.IsBelowStart("https://host/dir/sub/a.htm"));
+  EXPECT_FALSE(m_filters.IsBelowStart("https://host/other/a.htm"));
+  EXPECT_TRUE(m_filters.IsWithinLevel("https://host/dir/a.htm"));
+  EXPECT_TRUE(m_filters.IsWithinLevel("http://host/dir/a.htm"));
+  EXPECT_FALSE(m_filters.IsWithinLevel("https://host/dir/sub/a.htm"));
 }
 
 TEST_F(Filters, SameSite) {
@@ -311,8 +345,8 @@ TEST_F(Filters, SizeLimitsFor) {
 
 TEST_F(Filters, FoundLinksWithOtherSchemesAreNotOffered) {
   load();
-  for (const char* link : {"mailto:me@www.example.org", "javascript:open('x.htm')", "https://www.example.org/",
-                           "ftp://www.example.org/a.zip", "news:comp.lang", "data:text/html,<b>"})
+  for (const char* link : {"mailto:me@www.example.org", "javascript:open('x.htm')", "ftp://www.example.org/a.zip",
+                           "news:comp.lang", "data:text/html,<b>"})
     EXPECT_FALSE(m_filters.offerFoundLink(link, "http://www.example.org/", true)) << link;
   EXPECT_EQ(m_queue.count(), 0);
   EXPECT_TRUE(m_filters.offerFoundLink("a/a/b.htm", "http://www.example.org/", true));

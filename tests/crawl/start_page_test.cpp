@@ -25,6 +25,12 @@ TEST(StartPage, RedirectedStartAddress) {
       {"http://example.org/", "www.example.com", {"http://www.example.com/", true}},
       {"http://example.org/", "HTTP://Example.org/my page.htm", {"HTTP://Example.org/mypage.htm", false}},
       {"http://example.org/", "http://example.org/dir/", {"http://example.org/dir/", true}},
+      // The common move of a site to https: the target stands with its scheme.
+      {"http://example.org/", "https://example.org/", {"https://example.org/", true}},
+      {"http://example.org/", "https://example.org", {"https://example.org/", true}},
+      {"http://example.org/", "HTTPS://example.org/new", {"HTTPS://example.org/new/", true}},
+      {"https://example.org/a/", "/b/", {"https://example.org/b/", true}},
+      {"https://example.org/a/page.htm", "other.htm", {"https://example.org/a/other.htm", false}},
   };
   for (const auto& c : cases) EXPECT_EQ(RedirectedStartAddress(c.start, c.target), c.expected) << c.target;
 }

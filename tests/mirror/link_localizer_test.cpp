@@ -56,6 +56,8 @@ TEST(SiteHosts, BothFormsAndTheBareHost) {
       {"http://example.org/docs/", "example.org", "www.example.org", "example.org"},
       {"http://WWW.Example.org", "WWW.Example.org", "Example.org", "Example.org"},
       {"http://host:8080/", "host:8080", "www.host:8080", "host:8080"},
+      {"https://www.example.org/", "www.example.org", "example.org", "example.org"},
+      {"HTTPS://host:8443/a/", "host:8443", "www.host:8443", "host:8443"},
   };
   for (const auto& c : cases) {
     SiteHosts hosts = SiteHostsOf(c.start);
@@ -81,6 +83,9 @@ TEST(LocalizedLink, LinksToStoredFilesNameThemAndOthersTheirWebAddress) {
       {&kRootPage, "http://www.example.org", site("autoname.htm")},
       {&kRootPage, "http://example.org/docs", site("docs/autoname.htm")},
       {&kRootPage, "HTTP://WWW.EXAMPLE.ORG/a.htm", site("a.htm")},
+      // Both schemes of the start site lead into the one host folder.
+      {&kRootPage, "HTTPS://www.example.org/a.htm", site("a.htm")},
+      {&kRootPage, "https://example.org/docs", site("docs/autoname.htm")},
       {&kRootPage, "/a/b.htm", site("a/b.htm")},
       {&kRootPage, "/docs/", site("docs/autoname.htm")},
       {&kRootPage, "page.php?id=1&x=2", "page.php_id=1_x=2.html"},

@@ -56,6 +56,9 @@ TEST(LocalPaths, ToLocalPath) {
            {"http://www.example.org/page.php?id=5&p=2", "www.example.org/page.php_id=5_p=2.html"},
            {"http://www.example.org/show?id=5/autoname.htm", "www.example.org/show_id=5/autoname.htm"},
            {"http://host:8080/a.htm", "host_8080/a.htm"},
+           // Both schemes of a host share its folder.
+           {"https://www.example.org/docs/a.htm", "www.example.org/docs/a.htm"},
+           {"HTTPS://host:8443/p.php?id=1", "host_8443/p.php_id=1.html"},
            {"HTTP://host/a.htm", "host/a.htm"},
            {"Http://host/a.htm", "Http_//host/a.htm"},  // only the two exact schemes are dropped
            // A query document keeps its type at the end of its stored name.
@@ -124,7 +127,9 @@ TEST(LocalPaths, HostileAddressesAreRefused) {
   for (const char* address :
        {"http://../x.htm", "http://../../etc/passwd", "HTTP://../x.htm", "http://./x.htm", "http://.../x.htm",
         "http:///etc/passwd", "http:///x.htm", "http://host/../x.kxp", "http://host/a/../../x.htm",
-        "http://host/../../../../../tmp/x", "http://..", "/etc/passwd", "../../x.htm", "hTTP://../x.htm"}) {
+        "http://host/../../../../../tmp/x", "http://..", "/etc/passwd", "../../x.htm", "hTTP://../x.htm",
+        "https://../x", "https://../../etc/passwd", "HTTPS://../x.htm", "https://./x.htm", "https:///etc/passwd",
+        "https://host/../x.kxp", "https://host/a/../../x.htm", "https://..", "hTTpS://../x.htm"}) {
     auto stored = StoredFilePath("/p", address);
     auto local = LocalFilePath("/p", address);
     EXPECT_FALSE(stored.ok()) << address << " -> " << (stored.ok() ? *stored : "");
@@ -178,6 +183,18 @@ TEST(LocalPaths, IsOnDiskMatchesWithAndWithoutFinalSlash) {
                                           {"", false},
                                           {"/", false}})
     EXPECT_EQ(IsOnDisk(queue, row.address), row.expected) << row.address;
+  // A document stored under one scheme is on disk for the other too: one file holds both.
+  for (const auto& row : std::vector<Row>{{"https://host/dir/", true},
+                                          {"https://host/dir", true},
+                                          {"https://host/a.htm", true},
+                                          {"HTTPS://host/a.htm", true},
+                                          {"https://host/A.htm", false},
+                                          {"https://other/a.htm", false},
+                                          {"ftp://host/a.htm", false}})
+    EXPECT_EQ(IsOnDisk(queue, row.address), row.expected) << row.address;
+  queue.setOnDisk({"https://secure/x.htm"});
+  EXPECT_TRUE(IsOnDisk(queue, "http://secure/x.htm"));
+  EXPECT_TRUE(IsOnDisk(queue, "https://secure/x.htm/"));
   queue.setOnDisk({"", "x"});
   EXPECT_TRUE(IsOnDisk(queue, ""));
   EXPECT_TRUE(IsOnDisk(queue, "/"));

@@ -21,6 +21,11 @@ TEST(StartAddress, Normalisation) {
       {"http://host/a b/my page.htm", "http://host/a b/mypage.htm", false, 6},
       {"http://host/a/b.htm", "http://host/a/b.htm", false, 6},
       {"HTTP://host/x", "HTTP://host/x/", true, 6},  // the scheme test is on the lower-cased text
+      // An https address keeps its scheme; the depth counts the same slashes.
+      {"https://host", "https://host/", true, 5},
+      {"HTTPS://host/", "https://host/", true, 5},
+      {"https://host/docs", "https://host/docs/", true, 6},
+      {"https://host/a b/my page.htm", "https://host/a b/mypage.htm", false, 6},
   };
   for (const auto& c : cases) {
     auto n = normalizeStartAddress(c.typed);
@@ -39,6 +44,7 @@ TEST(StartAddress, ProjectExtensionAndWww) {
   EXPECT_EQ(withProjectExtension("project1"), "project1");
   EXPECT_EQ(withWwwPrefix("http://host/"), "http://www.host/");
   EXPECT_EQ(withWwwPrefix("host/"), "www.host/");
+  EXPECT_EQ(withWwwPrefix("https://host/"), "https://www.host/");
 }
 
 }  // namespace
