@@ -7,7 +7,9 @@
 # Environment: KORVEX_CLI (default build/bin/korvex-cli of this repository),
 # CRAWLBENCH_DIR (work folder, emptied first; default /tmp/korvex-crawl-bench),
 # RUNS (mirrors per tool, default 3; the table shows the median of each figure),
-# TOOLS (which of "korvex wget wget2 httrack" to run; default all).
+# TOOLS (which of "korvex wget wget2 httrack" to run; default all),
+# SCHEME (http, the default, or https: the same site served over TLS with a self-signed
+# certificate made for the run, which every tool is told to trust).
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -19,6 +21,11 @@ if [[ $korvex == */* ]]; then korvex=$(realpath -m "$korvex"); fi
 streams=15
 runs=${RUNS:-3}
 tools=" ${TOOLS:-korvex wget wget2 httrack} "
+scheme=${SCHEME:-http}
+if [ "$scheme" != http ] && [ "$scheme" != https ]; then
+  echo "SCHEME must be http or https" >&2
+  exit 1
+fi
 
 # --- Tools -------------------------------------------------------------------------
 find_tool() {  # nginx lives in /usr/sbin, which a normal user's PATH may lack
@@ -41,6 +48,10 @@ if [ -z "$nginx_bin" ] || [ ! -x /usr/bin/time ] || ! command -v python3 >/dev/n
   echo "nginx, /usr/bin/time and python3 are required; stopping." >&2
   exit 1
 fi
+if [ "$scheme" = https ] && ! command -v openssl >/dev/null; then
+  echo "The https run needs openssl (bench/crawl/install-tools.sh installs it); stopping." >&2
+  exit 1
+fi
 
 have_korvex=0
 if [[ $tools != *" korvex "* ]]; then
@@ -55,10 +66,23 @@ fi
 
 # --- Site and server ---------------------------------------------------------------
 port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-server="http://127.0.0.1:$port"
+server="$scheme://127.0.0.1:$port"
 rm -rf "$work"
 mkdir -p "$work/nginx/logs" "$work/nginx/temp"
 python3 "$here/make_site.py" "$work/site" --base "$server"
+
+# The https run: a self-signed certificate for 127.0.0.1, made now, trusted by every tool.
+tls_lines=""
+listen_options=""
+certificate=""
+if [ "$scheme" = https ]; then
+  mkdir -p "$work/tls"
+  certificate="$work/tls/server.pem"
+  openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 2 -subj "/CN=127.0.0.1" \
+    -addext "subjectAltName=IP:127.0.0.1" -keyout "$work/tls/server-key.pem" -out "$certificate" 2>/dev/null
+  listen_options=" ssl"
+  tls_lines="ssl_certificate $certificate; ssl_certificate_key $work/tls/server-key.pem;"
+fi
 
 user_line=""
 if [ "$(id -u)" -eq 0 ]; then user_line="user $(id -un) $(id -gn);"; fi  # workers keep our user
@@ -83,7 +107,8 @@ http {
   uwsgi_temp_path $temp/uwsgi;
   scgi_temp_path $temp/scgi;
   server {
-    listen 127.0.0.1:$port;
+    listen 127.0.0.1:$port$listen_options;
+    $tls_lines
     server_name localhost;
     root $work/site;
     index index.html;
@@ -98,7 +123,7 @@ stop_nginx() {
 }
 trap stop_nginx EXIT
 python3 - "$port" <<'EOF'
-import socket, sys, time
+import socket, sys, time  # waits for the port; the TLS handshake is the tools' affair
 for _ in range(100):
     try:
         socket.create_connection(("127.0.0.1", int(sys.argv[1])), 0.2).close()
@@ -135,7 +160,7 @@ if [ "$have_korvex" -eq 1 ]; then
   # Each run starts from the freshly created project, the crawl state included.
   "$korvex" new-site "$server/" -o "$work/korvex/site.kxp" --only-site 1 >/dev/null
   python3 "$here/tune_korvex.py" --project "$work/korvex/site.kxp" --ini "$KORVEX_HOME/korvex.ini" \
-    --streams "$streams"
+    --streams "$streams" --ca-file "$certificate"
   rm -rf "$work/korvex-new" && mv "$work/korvex" "$work/korvex-new"
   for run in $(seq "$runs"); do
     fresh korvex
@@ -145,12 +170,15 @@ if [ "$have_korvex" -eq 1 ]; then
   unset KORVEX_HOME
   ran+=(korvex)
 fi
+# wget and wget2 trust the run's certificate by name; HTTrack verifies no certificate at all.
+trust=()
+[ -n "$certificate" ] && trust=(--ca-certificate="$certificate")
 for tool in "${peers[@]}"; do
   for run in $(seq "$runs"); do
     fresh "$tool"
     case $tool in
-      wget) measure wget "$run" wget -r -l inf -np -p -k -E "$server/" ;;
-      wget2) measure wget2 "$run" wget2 -r -l inf -np -p -k --max-threads="$streams" "$server/" ;;
+      wget) measure wget "$run" wget "${trust[@]}" -r -l inf -np -p -k -E "$server/" ;;
+      wget2) measure wget2 "$run" wget2 "${trust[@]}" -r -l inf -np -p -k --max-threads="$streams" "$server/" ;;
       httrack) measure httrack "$run" httrack "$server/" -O . -c"$streams" -s0 -%! -%c0 -A0 -q ;;
     esac
   done

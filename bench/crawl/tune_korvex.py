@@ -37,17 +37,21 @@ def main():
     parser.add_argument("--project", required=True, help="the .kxp file")
     parser.add_argument("--ini", required=True, help="korvex.ini")
     parser.add_argument("--streams", default="15")
+    parser.add_argument("--ca-file", default="", help="PEM file the https run trusts")
     args = parser.parse_args()
     set_keys(args.project, {
         ("Threads", "Kol"): args.streams,
         ("Level scan", "Level"): "65535",
         ("Retri files", "Retri All"): "1",
     }, case_sensitive=True)
-    set_keys(args.ini, {
+    ini = {
         ("delimites", "disk space"): "0",
         ("delimites", "files more"): "0",
         ("fast dispatch", "param"): "1",
-    }, case_sensitive=False)
+    }
+    if args.ca_file:
+        ini[("certificates", "ca file")] = args.ca_file
+    set_keys(args.ini, ini, case_sensitive=False)
 
 
 if __name__ == "__main__":

@@ -204,6 +204,45 @@ TEST_F(ProjectRoundTrip, StoredFilesAreListedWithTheirSizes) {
   EXPECT_EQ(files[0].size, 1234);
   EXPECT_EQ(files[1].address, empty);
   EXPECT_EQ(files[1].size, 0);
+TEST_F(ProjectRoundTrip, BadCertificateChoiceIsWrittenLastReadBackAndOffWhenMissing) {
+  SiteProjectRequest site;
+  site.path = dir.file("site.kxp");
+  site.typedAddress = "https://host/";
+  site.acceptBadCertificates = true;
+  ProjectSettings created;
+  ASSERT_TRUE(createSiteProject(site, protector, created).ok());
+  auto lines = splitLines(dir.read("site.kxp"));
+  ASSERT_GE(lines.size(), 2u);
+  // Written after every other section, so the positions other readers use stay put.
+  EXPECT_EQ(lines[lines.size() - 2], "[Accept bad certificates]");
+  EXPECT_EQ(lines.back(), "parametr=1");
+  EXPECT_EQ(lines[3], "url=https://host/");
+  ASSERT_TRUE(open(site.path).ok());
+  EXPECT_TRUE(settings.acceptBadCertificates);
+
+  ProjectOptions options;
+  options.typedStartAddress = "https://host/";
+  options.scanLevel = "5";
+  options.acceptBadCertificates = false;
+  ASSERT_TRUE(rewriteProjectOptions(site.path, kKindSite, options, protector).ok());
+  EXPECT_EQ(splitLines(dir.read("site.kxp")).back(), "parametr=0");
+  ASSERT_TRUE(open(site.path).ok());
+  EXPECT_FALSE(settings.acceptBadCertificates);
+
+  KnownLinksProjectRequest list;
+  list.path = dir.file("list.kxp");
+  list.addresses = {"https://host/a.txt"};
+  list.acceptBadCertificates = true;
+  ASSERT_TRUE(createKnownLinksProject(list, protector, created).ok());
+  ASSERT_TRUE(open(list.path).ok());
+  EXPECT_TRUE(settings.acceptBadCertificates);
+
+  // A file of an earlier version has no such section: it opens with the choice off.
+  std::string old = dir.read("list.kxp");
+  old.erase(old.find("[Accept bad certificates]"));
+  dir.write("list.kxp", old);
+  ASSERT_TRUE(open(list.path).ok());
+  EXPECT_FALSE(settings.acceptBadCertificates);
 }
 
 TEST_F(ProjectRoundTrip, DamagedProjectFilesFailClearlyAndStayAsTheyWere) {
