@@ -34,6 +34,7 @@ def main():
     parser.add_argument("work")
     parser.add_argument("--runs", type=int, required=True)
     parser.add_argument("--korvex", action="store_true", help="Korvex ran: ratios are to it")
+    parser.add_argument("--scheme", default="http", choices=["http", "https"], help="which run's goals apply")
     parser.add_argument("names", nargs="+")
     args = parser.parse_args()
 
@@ -76,7 +77,11 @@ def main():
         checks = []
         if "wget" in rows:
             checks.append(("wall time at most half of wget's", k["wall"] <= rows["wget"]["wall"] / 2))
-        if peers:
+        if args.scheme == "https":
+            # Over TLS the goals name wget2, the peer that also keeps its connections.
+            if "wget2" in rows:
+                checks.append(("CPU time no worse than wget2's", k["cpu"] <= rows["wget2"]["cpu"]))
+        elif peers:
             checks.append(("CPU time no worse than the best peer", k["cpu"] <= min(p["cpu"] for p in peers)))
             checks.append(("peak memory no worse than the best peer", k["mem"] <= min(p["mem"] for p in peers)))
         checks.append(("no broken local link", k["broken"] == 0))

@@ -194,7 +194,8 @@ for name in "${ran[@]}"; do
 done
 korvex_flag=()
 [ "$have_korvex" -eq 1 ] && korvex_flag=(--korvex)
-python3 "$here/report.py" "$work" --runs "$runs" "${korvex_flag[@]}" "${ran[@]}"
+echo "Scheme: $scheme"
+python3 "$here/report.py" "$work" --runs "$runs" --scheme "$scheme" "${korvex_flag[@]}" "${ran[@]}"
 for name in "${ran[@]}"; do
   if [ -s "$work/$name.broken" ]; then
     echo
