@@ -80,7 +80,11 @@ TEST_F(ProjectRoundTrip, SiteProjectCreatedThenOpened) {
   EXPECT_EQ(lines[5], "[Only from site]");
   EXPECT_EQ(lines[12], "Retri All=0");
   EXPECT_EQ(lines[13], "Text=html;htm;shtml;ehtml;css;asp;aspx;jsp;stm;stml;idc;htx;txt;text;xsp;xml;rxml;cfm;wml;php;php3;");
-  EXPECT_EQ(lines.back(), "parametr=1");
+  // [Project autostart] on, then the certificate choice, off, as the last section.
+  EXPECT_EQ(lines[lines.size() - 4], "[Project autostart]");
+  EXPECT_EQ(lines[lines.size() - 3], "parametr=1");
+  EXPECT_EQ(lines[lines.size() - 2], "[Accept bad certificates]");
+  EXPECT_EQ(lines.back(), "parametr=0");
   // The password never stands in the file in clear text.
   EXPECT_EQ(dir.read("site.kxp").find("s3cret"), std::string::npos);
   EXPECT_EQ(dir.read("site.dat"),
