@@ -15,7 +15,8 @@ TEST(MirrorHostFolders, NamesEachHostFolderOnceInOrder) {
       "http://www.a.org/",      "http://img.b.org/p.png", "HTTP://www.a.org/x.htm", "http://host:8080/a.htm",
       "",                       "http://../etc/passwd",   "http:///x",              "http://c.org",
       "Http://d.org/y",         "https://e.org/z",        "http://host:8080/b.htm"};
-  const std::vector<std::string> expected = {"www.a.org", "img.b.org", "host_8080", "c.org", "Http_", "https_"};
+  // An https document lies in its host's folder like an http one.
+  const std::vector<std::string> expected = {"www.a.org", "img.b.org", "host_8080", "c.org", "Http_", "e.org"};
   EXPECT_EQ(mirrorHostFolders(onDisk), expected);
 
   std::vector<std::string> many;
