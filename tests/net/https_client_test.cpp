@@ -86,6 +86,21 @@ TEST_F(HttpsClientTest, TheTrustOfOneRequestIsNotKeptForTheNext) {
   EXPECT_EQ(refused.status.error().code, ErrorCode::Certificate);
 }
 
+TEST_F(HttpsClientTest, KeptConnectionCarriesTheNextRequestWithoutANewHandshake) {
+  m_server.keepConnections();
+  test::TlsFront front(m_server.port(), m_certificates.serverCertificate, m_certificates.serverKey);
+  HttpClient client;
+  HttpClientSettings settings = client.settings();
+  settings.caFile = m_certificates.authorityFile;
+  client.setSettings(settings);
+  ASSERT_TRUE(client.head(front.httpsUrl("/page.htm")).ok());
+  ASSERT_TRUE(client.getToFile(front.httpsUrl("/page.htm"), m_folder.file("page.htm")).ok());
+  auto requests = m_server.requests();
+  ASSERT_EQ(requests.size(), 2u);
+  // The front opens one backend connection per client connection.
+  EXPECT_EQ(requests[0].connection, requests[1].connection);
+}
+
 TEST_F(HttpsClientTest, PlainHttpOnTheSamePortStillWorks) {
   test::TlsFront front(m_server.port(), m_certificates.serverCertificate, m_certificates.serverKey);
   HttpClient client;
