@@ -145,7 +145,7 @@ Status CrawlEngine::Impl::start(bool retryFailed) {
   net::applyUserAgent(clients, env.project.userAgent);
   // [Time out] holds for every phase of every request, the start page's included.
   net::applyStallLimit(clients, env.project.timeoutSec);
-  net::applyCertificateTrust(clients, net::readCaFile(env.programSettings),
+  net::applyCertificateTrust(clients, readCaFile(env.programSettings),
                              badCertificatesForced || env.project.acceptBadCertificates);
 
   // 4, 5. Start is no longer allowed; the backup copies.

@@ -19,4 +19,8 @@ net::ProxySettings readProxySettings(const settings::ProgramSettings& ini, const
   return proxy;
 }
 
+std::string readCaFile(const settings::ProgramSettings& ini) {
+  return ini.readText(settings::kCertificates, settings::kCaFile);
+}
+
 }  // namespace korvex::crawl

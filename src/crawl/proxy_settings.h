@@ -1,6 +1,6 @@
-// The proxy the crawl's HTTP clients use, as stored in the program settings file. Read
-// here, above the network layer, so that net knows nothing of the settings file or of
-// how a stored password is protected.
+// The proxy and the CA file the crawl's HTTP clients use, as stored in the program
+// settings file. Read here, above the network layer, so that net knows nothing of the
+// settings file or of how a stored password is protected.
 #pragma once
 
 #include "net/client_configuration.h"
@@ -16,5 +16,9 @@ namespace korvex::crawl {
 // the one last stored. When the "proxy" flag is off, host, log-in and password are empty
 // and the port 0. A stored password that cannot be unprotected is used as it stands.
 net::ProxySettings readProxySettings(const settings::ProgramSettings& ini, const settings::PasswordProtector& protector);
+
+// The CA file named in the settings file ("certificates" / "ca file"), read at each start;
+// empty for the system's certificate store.
+std::string readCaFile(const settings::ProgramSettings& ini);
 
 }  // namespace korvex::crawl

@@ -33,10 +33,6 @@ void applyStallLimit(std::span<HttpClient* const> clients, long seconds) {
   }
 }
 
-std::string readCaFile(const settings::ProgramSettings& ini) {
-  return ini.readText(settings::kCertificates, settings::kCaFile);
-}
-
 void applyCertificateTrust(std::span<HttpClient* const> clients, std::string_view caFile, bool acceptBadCertificates) {
   for (HttpClient* client : clients) {
     HttpClientSettings settings = client->settings();

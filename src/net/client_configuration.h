@@ -29,10 +29,6 @@ void applyConnectionToClients(std::span<HttpClient* const> clients, const ProxyS
 // known-links project's list): the only servers that may receive its log-in.
 LoginOrigins loginOriginsOf(std::span<const std::string> addresses);
 
-// The CA file named in the settings file ("certificates" / "ca file"), read at each start;
-// empty for the system's certificate store.
-std::string readCaFile(const settings::ProgramSettings& ini);
-
 // How every client checks the certificates of https servers: against `caFile` (the
 // system's store when empty), or not at all when `acceptBadCertificates` (the project's
 // choice). Interface thread, while no crawl runs.

@@ -11,7 +11,7 @@
 #include "support/temp_folder.h"
 #include "support/test_http_server.h"
 #include "support/tls_layer.h"
-#include "shell/core/program_settings.h"
+#include "settings/program_settings.h"
 
 namespace korvex::test {
 namespace {
@@ -33,9 +33,9 @@ class HttpsCrawl : public ::testing::Test {
 
   // The program settings (written by the first command) name the test authority.
   void trustTestAuthority() {
-    shell::ProgramSettings ini(m_dir.file("home/korvex.ini"));
+    settings::ProgramSettings ini(m_dir.file("home/korvex.ini"));
     ASSERT_TRUE(ini.exists());
-    ASSERT_TRUE(ini.writeText(shell::kCertificates, shell::kCaFile, m_certificates.authorityFile).ok());
+    ASSERT_TRUE(ini.writeText(settings::kCertificates, settings::kCaFile, m_certificates.authorityFile).ok());
   }
 
   CliRun cli(const std::string& args) { return runCli(m_dir, args); }
