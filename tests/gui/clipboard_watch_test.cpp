@@ -1,6 +1,8 @@
 // The clipboard watch: which copied texts count as addresses, when the program acts on
 // them, and what a command line or a second copy's arguments ask for.
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMessageBox>
 #include <QTest>
@@ -74,6 +76,15 @@ class ClipboardWatchTest : public QObject {
 
     QVERIFY(!watch.onClipboardText("no address here"));
     QCOMPARE(recorder.opened, QStringList{"http://example.com/"});
+  }
+
+  void aCopyToTheDesktopsClipboardReachesTheWatch() {
+    test::WindowFixture f;
+    Recorder recorder;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    shell::ClipboardWatch watch(f.context.settings, recorder.hooks(), clipboard);
+    clipboard->setText("www.example.com/page");
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.opened, QStringList{"www.example.com/page"}, 20000);
   }
 
   void aPauseLastsAsLongAsItsDialog() {
