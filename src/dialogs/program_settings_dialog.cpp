@@ -22,6 +22,7 @@ namespace korvex::dialogs {
 namespace {
 
 using namespace korvex::shell;
+using namespace korvex::settings;
 
 // A check box of the dialog, the ini section whose "param" it shows, and its caption's
 // entry of language section 14.

@@ -70,9 +70,9 @@ class ClipboardWatchTest : public QObject {
     QVERIFY(!watch.onClipboardText("http://example.com/paused"));
     watch.setPaused(false);
 
-    QVERIFY(f.context.settings.writeFlag(shell::kShowBuffer, shell::kParam, false).ok());
+    QVERIFY(f.context.settings.writeFlag(settings::kShowBuffer, settings::kParam, false).ok());
     QVERIFY(!watch.onClipboardText("http://example.com/off"));
-    QVERIFY(f.context.settings.writeFlag(shell::kShowBuffer, shell::kParam, true).ok());
+    QVERIFY(f.context.settings.writeFlag(settings::kShowBuffer, settings::kParam, true).ok());
 
     QVERIFY(!watch.onClipboardText("no address here"));
     QCOMPARE(recorder.opened, QStringList{"http://example.com/"});
@@ -118,14 +118,14 @@ class ClipboardWatchTest : public QObject {
     auto& settings = f.window.context.settings;
     QMenu* menu = f.shell->tray().menu();
     auto* item = menu->findChild<QAction*>("N24");
-    QVERIFY(settings.readFlag(shell::kShowBuffer));
+    QVERIFY(settings.readFlag(settings::kShowBuffer));
     emit menu->aboutToShow();
     QVERIFY(item->isChecked());
     item->trigger();
-    QVERIFY(!settings.readFlag(shell::kShowBuffer));
+    QVERIFY(!settings.readFlag(settings::kShowBuffer));
     QVERIFY(!f.shell->clipboardWatch().onClipboardText("http://example.com/"));
     item->trigger();
-    QVERIFY(settings.readFlag(shell::kShowBuffer));
+    QVERIFY(settings.readFlag(settings::kShowBuffer));
     QVERIFY(f.shell->clipboardWatch().onClipboardText("http://example.com/"));
   }
 

@@ -10,8 +10,8 @@
 #include <future>
 
 #include "project/project_writer.h"
-#include "shell/core/program_settings.h"
-#include "shell/core/recent_projects.h"
+#include "settings/program_settings.h"
+#include "settings/recent_projects.h"
 #include "shell/ui/instance_handover.h"
 #include "shell/ui/single_instance.h"
 #include "support/temp_folder.h"
@@ -56,21 +56,21 @@ class InstanceHandoverTest : public QObject {
   // once and the first opens the project (it goes to the front of the recent list).
   void aSecondCopyHandsItsProjectToTheFirst() {
     test::TempFolder home;
-    shell::ProgramSettings settings(home.file("korvex.ini"));
-    shell::ProgramPaths paths;
+    settings::ProgramSettings settings(home.file("korvex.ini"));
+    settings::ProgramPaths paths;
     paths.executablePath = std::string(KORVEX_BIN_DIR) + "/korvex";
     paths.downloadDir = home.file("Download");
     QVERIFY(settings.writeFirstStartValues(paths, false).ok());
-    QVERIFY(settings.writeFlag(shell::kStartWindow, shell::kParam, false).ok());
-    QVERIFY(settings.writeFlag(shell::kNoStartTwoCopy, shell::kParam, true).ok());
-    QVERIFY(settings.writeFlag(shell::kShowBuffer, shell::kParam, false).ok());
+    QVERIFY(settings.writeFlag(settings::kStartWindow, settings::kParam, false).ok());
+    QVERIFY(settings.writeFlag(settings::kNoStartTwoCopy, settings::kParam, true).ok());
+    QVERIFY(settings.writeFlag(settings::kShowBuffer, settings::kParam, false).ok());
 
     std::filesystem::create_directories(home.file("site"));
     project::SiteProjectRequest request;
     request.path = home.file("site/site.kxp");
     request.typedAddress = "http://127.0.0.1:9/";
     request.info = {"01.01.2026", "tester", ""};
-    project::PasswordProtector protector(home.file("key"));
+    settings::PasswordProtector protector(home.file("key"));
     project::ProjectSettings created;
     QVERIFY(project::createSiteProject(request, protector, created).ok());
 
@@ -94,7 +94,7 @@ class InstanceHandoverTest : public QObject {
     QVERIFY(second.waitForFinished(60000));
     QCOMPARE(second.exitCode(), 0);
 
-    shell::RecentProjects recent(settings);
+    settings::RecentProjects recent(settings);
     QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(recent.readSlots()[0]), QString::fromStdString(request.path), 60000);
     QCOMPARE(first.state(), QProcess::Running);
     first.kill();

@@ -71,7 +71,7 @@ class LanguageSwitchTest : public QObject {
     dialog.findChild<QComboBox*>("LMDComboBox1")->setCurrentText(item);
 
     QCOMPARE(f.window.context.languageName, name);
-    QCOMPARE(f.window.context.settings.readText(shell::kLanguage), name);
+    QCOMPARE(f.window.context.settings.readText(settings::kLanguage), name);
     for (const MainCaption& c : kMainCaptions) {
       QObject* control = window->findChild<QObject*>(c.name);
       QVERIFY2(control, c.name);
@@ -95,7 +95,7 @@ class LanguageSwitchTest : public QObject {
 
     // And back, without restarting.
     dialog.findChild<QComboBox*>("LMDComboBox1")->setCurrentText("English");
-    QCOMPARE(f.window.context.settings.readText(shell::kLanguage), std::string("english"));
+    QCOMPARE(f.window.context.settings.readText(settings::kLanguage), std::string("english"));
     for (const MainCaption& c : kMainCaptions)
       QCOMPARE(captionOf(window->findChild<QObject*>(c.name)), languageEntry("english", 1, c.entry));
     QCOMPARE(window->statusPanelText(1), languageEntry("english", 1, 35));
@@ -124,7 +124,7 @@ class LanguageSwitchTest : public QObject {
     f.window.context.paths.dataDir = f.window.home.path();  // holds no Language/ folder
     Status switched = f.shell->switchLanguage("german");
     QVERIFY(!switched.ok());
-    QCOMPARE(f.window.context.settings.readText(shell::kLanguage), std::string("german"));
+    QCOMPARE(f.window.context.settings.readText(settings::kLanguage), std::string("german"));
   }
 
   void menusGetDistinctAccelerators() {

@@ -25,12 +25,12 @@ struct FlagRow {
   std::string_view section;
 };
 const FlagRow kFlagRows[] = {
-    {"CheckBox1", shell::kSavePositionAndSize}, {"CheckBox9", shell::kMinimizeInTray},
-    {"CheckBox10", shell::kShowBuffer},         {"CheckBox2", shell::kFormStayOnTop},
-    {"CheckBox3", shell::kNoStartTwoCopy},      {"CheckBox5", shell::kStartWindow},
-    {"CheckBox12", shell::kMakeProjectBackup},  {"CheckBox8", shell::kShowStat},
-    {"CheckBox11", shell::kOpenFolderWithZip},  {"CheckBox6", shell::kAutoUpdate},
-    {"CheckBox4", shell::kSaveInternetSettings},
+    {"CheckBox1", settings::kSavePositionAndSize}, {"CheckBox9", settings::kMinimizeInTray},
+    {"CheckBox10", settings::kShowBuffer},         {"CheckBox2", settings::kFormStayOnTop},
+    {"CheckBox3", settings::kNoStartTwoCopy},      {"CheckBox5", settings::kStartWindow},
+    {"CheckBox12", settings::kMakeProjectBackup},  {"CheckBox8", settings::kShowStat},
+    {"CheckBox11", settings::kOpenFolderWithZip},  {"CheckBox6", settings::kAutoUpdate},
+    {"CheckBox4", settings::kSaveInternetSettings},
 };
 
 }  // namespace
@@ -55,7 +55,7 @@ class ProgramSettingsDialogTest : public QObject {
     QVERIFY2(box, qPrintable(control));
     for (bool value : {true, false, true}) {
       // The file's value reaches the box ...
-      QVERIFY(settings.writeFlag(key, shell::kParam, value).ok());
+      QVERIFY(settings.writeFlag(key, settings::kParam, value).ok());
       dialog.loadControls();
       QCOMPARE(box->isChecked(), value);
       // ... and the box's opposite reaches the file, leaving the other boxes' keys alone.
@@ -79,9 +79,9 @@ class ProgramSettingsDialogTest : public QObject {
     auto* files = dialog.findChild<QLineEdit*>("Edit2");
     QVERIFY(internal && external && disk && files);
 
-    QVERIFY(settings.writeFlag(shell::kViewIntBrowser, shell::kParam, false).ok());
-    QVERIFY(settings.writeNumber(shell::kDelimites, shell::kDiskSpace, 250).ok());
-    QVERIFY(settings.writeNumber(shell::kDelimites, shell::kFilesMore, 0).ok());
+    QVERIFY(settings.writeFlag(settings::kViewIntBrowser, settings::kParam, false).ok());
+    QVERIFY(settings.writeNumber(settings::kDelimites, settings::kDiskSpace, 250).ok());
+    QVERIFY(settings.writeNumber(settings::kDelimites, settings::kFilesMore, 0).ok());
     dialog.loadControls();
     QVERIFY(external->isChecked() && !internal->isChecked());
     QCOMPARE(disk->text(), QString("250"));
@@ -91,9 +91,9 @@ class ProgramSettingsDialogTest : public QObject {
     disk->setText("0");
     files->setText(" 5000 ");
     QVERIFY(dialog.writeSettings());
-    QVERIFY(settings.readFlag(shell::kViewIntBrowser));
-    QCOMPARE(settings.readNumber(shell::kDelimites, shell::kDiskSpace, -1), 0);
-    QCOMPARE(settings.readNumber(shell::kDelimites, shell::kFilesMore, -1), 5000);
+    QVERIFY(settings.readFlag(settings::kViewIntBrowser));
+    QCOMPARE(settings.readNumber(settings::kDelimites, settings::kDiskSpace, -1), 0);
+    QCOMPARE(settings.readNumber(settings::kDelimites, settings::kFilesMore, -1), 5000);
   }
 
   void aLimitThatIsNotAWholeNumberWritesNothing_data() {
@@ -113,7 +113,7 @@ class ProgramSettingsDialogTest : public QObject {
     auto& dialog = f.shell->settingsDialog();
     dialog.loadControls();
     std::string before = f.window.home.read("korvex.ini");
-    dialog.findChild<QCheckBox*>("CheckBox1")->setChecked(!settings.readFlag(shell::kSavePositionAndSize));
+    dialog.findChild<QCheckBox*>("CheckBox1")->setChecked(!settings.readFlag(settings::kSavePositionAndSize));
     dialog.findChild<QLineEdit*>("Edit1")->setText(disk);
     dialog.findChild<QLineEdit*>("Edit2")->setText(files);
     QVERIFY(!dialog.writeSettings());
@@ -184,7 +184,7 @@ class ProgramSettingsDialogTest : public QObject {
     auto& dialog = f.shell->settingsDialog();
     auto* pages = dialog.findChild<QTabWidget*>("PageControl1");
     pages->setCurrentIndex(2);
-    QVERIFY(f.window.context.settings.writeFlag(shell::kShowStat, shell::kParam, false).ok());
+    QVERIFY(f.window.context.settings.writeFlag(settings::kShowStat, settings::kParam, false).ok());
     bool checkedWhenShown = true;
     int pageWhenShown = -1;
     QTimer::singleShot(0, &dialog, [&] {
@@ -211,7 +211,7 @@ class ProgramSettingsDialogTest : public QObject {
     dialog.loadControls();
     QCOMPARE(box->currentText(), QString("Russian"));
     // Loading does not switch the language.
-    QCOMPARE(f.window.context.settings.readText(shell::kLanguage), std::string("english"));
+    QCOMPARE(f.window.context.settings.readText(settings::kLanguage), std::string("english"));
   }
 };
 

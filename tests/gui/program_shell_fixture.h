@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "gui/main_window_fixture.h"
-#include "shell/core/language_table.h"
+#include "settings/language_table.h"
 #include "shell/ui/display_text.h"
 #include "shell/ui/program_shell.h"
 
@@ -45,10 +45,10 @@ struct ShellFixture {
 
 // Entry section:index of a shipped language file as a window shows it.
 inline QString languageEntry(const std::string& languageName, int section, int index) {
-  shell::ProgramPaths paths;
+  settings::ProgramPaths paths;
   paths.dataDir = KORVEX_DATA_DIR;
-  shell::LanguageTable table;
-  (void)table.loadLanguageFile(shell::languageFilePath(paths, languageName));
+  settings::LanguageTable table;
+  (void)table.loadLanguageFile(settings::languageFilePath(paths, languageName));
   return shell::displayText(table.entry(section, index), languageName);
 }
 

@@ -9,7 +9,7 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "crawl/url_queue.h"
+#include "model/url_queue.h"
 #include "gui/program_shell_fixture.h"
 #include "shell/ui/about_window.h"
 #include "shell/ui/start_window.h"
@@ -52,7 +52,7 @@ class ProgramShellTest : public QObject {
   void minimiseHidesInTheTrayOnlyWhenTheSettingIsOn() {
     for (bool setting : {true, false}) {
       ShellFixture f(true);
-      QVERIFY(f.window.context.settings.writeFlag(shell::kMinimizeInTray, shell::kParam, setting).ok());
+      QVERIFY(f.window.context.settings.writeFlag(settings::kMinimizeInTray, settings::kParam, setting).ok());
       auto* window = f.window.window.get();
       window->show();
       QVERIFY(QTest::qWaitForWindowExposed(window));
@@ -79,7 +79,7 @@ class ProgramShellTest : public QObject {
 
   void theHintShowsBytesAndFiles() {
     ShellFixture f(true);
-    crawl::CrawlCounters counters;
+    model::CrawlCounters counters;
     counters.bytesTotal = 123456;
     counters.filesDone = 42;
     f.window.window->queue().setCounters(counters);
@@ -159,7 +159,7 @@ class ProgramShellTest : public QObject {
       start.reject();
     });
     f.shell->showStartWindowIfWanted({});
-    QVERIFY(!f.window.context.settings.readFlag(shell::kStartWindow));
+    QVERIFY(!f.window.context.settings.readFlag(settings::kStartWindow));
     // Now it stays away.
     bool shown = false;
     QTimer::singleShot(0, &start, [&] {

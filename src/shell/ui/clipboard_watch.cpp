@@ -5,6 +5,8 @@
 #include <QMimeData>
 
 namespace korvex::shell {
+
+using namespace korvex::settings;
 namespace {
 
 constexpr qsizetype kMaxTextLength = 200;  // characters; longer texts are not addresses

@@ -8,7 +8,7 @@
 #include <functional>
 #include <optional>
 
-#include "shell/core/program_settings.h"
+#include "settings/program_settings.h"
 
 class QClipboard;
 
@@ -29,7 +29,7 @@ class ClipboardWatch : public QObject {
 
   // Watches `clipboard` (the application's, or a test's own text source through
   // onClipboardText). `settings` outlives the watch. Interface thread.
-  ClipboardWatch(const ProgramSettings& settings, Hooks hooks, QClipboard* clipboard, QObject* parent = nullptr);
+  ClipboardWatch(const settings::ProgramSettings& settings, Hooks hooks, QClipboard* clipboard, QObject* parent = nullptr);
 
   // Set while a project dialog or the queue manager is open; any modal window that is
   // open pauses the watch as well.
@@ -41,7 +41,7 @@ class ClipboardWatch : public QObject {
   bool onClipboardText(const QString& text);
 
  private:
-  const ProgramSettings& m_settings;
+  const settings::ProgramSettings& m_settings;
   Hooks m_hooks;
   bool m_paused = false;
 };

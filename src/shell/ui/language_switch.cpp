@@ -10,6 +10,8 @@
 #include "shell/ui/main_window.h"
 
 namespace korvex::shell {
+
+using namespace korvex::settings;
 namespace {
 
 constexpr int kMainSection = 1;

@@ -26,6 +26,8 @@
 #include "shell/ui/tray_icon.h"
 
 namespace korvex::shell {
+
+using namespace korvex::settings;
 namespace {
 
 constexpr int kMainSection = 1;

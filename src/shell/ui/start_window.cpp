@@ -11,6 +11,8 @@
 #include "shell/ui/display_text.h"
 
 namespace korvex::shell {
+
+using namespace korvex::settings;
 namespace {
 
 constexpr int kStartSection = 10;

@@ -6,10 +6,12 @@
 #include <QSystemTrayIcon>
 #include <QWidget>
 
-#include "crawl/url_queue.h"
+#include "model/url_queue.h"
 #include "shell/ui/display_text.h"
 
 namespace korvex::shell {
+
+using namespace korvex::settings;
 namespace {
 
 constexpr int kMainSection = 1;
@@ -23,7 +25,7 @@ constexpr TrayItem kItems[] = {{"TrayAbout", 166}, {"N23", 167}, {"N24", 168}, {
 
 }  // namespace
 
-TrayIcon::TrayIcon(ProgramContext& context, QWidget& window, const crawl::UrlQueue& queue, Commands commands,
+TrayIcon::TrayIcon(ProgramContext& context, QWidget& window, const model::UrlQueue& queue, Commands commands,
                    bool trayAvailable, QObject* parent)
     : QObject(parent),
       m_context(context),
@@ -82,7 +84,7 @@ void TrayIcon::applyLanguage() {
 }
 
 QString TrayIcon::hintText() const {
-  crawl::CrawlCounters counters = m_queue.counters();
+  model::CrawlCounters counters = m_queue.counters();
   return text(88) + QString::number(counters.bytesTotal) + "\n" + text(89) + QString::number(counters.filesDone);
 }
 

@@ -16,7 +16,7 @@ class QMenu;
 class QSystemTrayIcon;
 class QWidget;
 
-namespace korvex::crawl {
+namespace korvex::model {
 class UrlQueue;
 }
 
@@ -35,7 +35,7 @@ class TrayIcon : public QObject {
 
   // `window`, `context` and `queue` outlive the icon. `trayAvailable` is what
   // QSystemTrayIcon::isSystemTrayAvailable() says (tests pass their own). Interface thread.
-  TrayIcon(ProgramContext& context, QWidget& window, const crawl::UrlQueue& queue, Commands commands,
+  TrayIcon(ProgramContext& context, QWidget& window, const model::UrlQueue& queue, Commands commands,
            bool trayAvailable, QObject* parent = nullptr);
   ~TrayIcon() override;
 
@@ -60,7 +60,7 @@ class TrayIcon : public QObject {
 
   ProgramContext& m_context;
   QWidget& m_window;
-  const crawl::UrlQueue& m_queue;
+  const model::UrlQueue& m_queue;
   Commands m_commands;
   bool m_available;
   bool m_active = false;
