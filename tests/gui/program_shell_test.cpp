@@ -46,7 +46,7 @@ class ProgramShellTest : public QObject {
     QTest::keyClick(window, Qt::Key_F12);
     QVERIFY(window->isVisible());
     QVERIFY(!f.shell->tray().active());
-    QCOMPARE(f.informed, QStringList{languageEntry("english", 1, 234)});
+    QCOMPARE(f.informed, QStringList{languageEntry("english", 1, 238)});
   }
 
   void minimiseHidesInTheTrayOnlyWhenTheSettingIsOn() {
@@ -127,7 +127,7 @@ class ProgramShellTest : public QObject {
     f.shell->showHelp();
     QVERIFY(f.opened.isEmpty());
     QCOMPARE(f.informed.size(), 1);
-    QVERIFY(f.informed.at(0).startsWith(languageEntry("english", 1, 235)));
+    QVERIFY(f.informed.at(0).startsWith(languageEntry("english", 1, 239)));
   }
 
   void itemsForMailAndTheWebSiteAreLeftOut() {

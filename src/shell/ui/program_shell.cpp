@@ -32,8 +32,7 @@ namespace {
 
 constexpr int kMainSection = 1;
 constexpr int kEntryCrawlRunning = 75;
-constexpr int kEntryNoTray = 234;
-constexpr int kEntryNoGuide = 235;
+constexpr int kEntryNoGuide = 239;
 constexpr int kSettingsDone = 38;
 constexpr int kSettingsProblems = 39;
 

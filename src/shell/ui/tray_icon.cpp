@@ -16,6 +16,7 @@ namespace {
 
 constexpr int kMainSection = 1;
 constexpr int kHintRefreshMs = 1000;
+constexpr int kEntryNoTray = 238;  // "The desktop has no notification area ..."
 
 struct TrayItem {
   const char* name;
@@ -92,7 +93,7 @@ void TrayIcon::refreshHint() { m_icon->setToolTip(hintText()); }
 
 bool TrayIcon::minimizeToTray() {
   if (!m_available) {
-    if (!m_toldNoTray && m_commands.tellNoTray) m_commands.tellNoTray(text(234));
+    if (!m_toldNoTray && m_commands.tellNoTray) m_commands.tellNoTray(text(kEntryNoTray));
     m_toldNoTray = true;
     return false;
   }
