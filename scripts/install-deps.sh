@@ -13,6 +13,7 @@ packages=(
   libgtest-dev libgmock-dev
   clang libclang-rt-14-dev
   unzip fp-utils
+  qt6-translations-l10n desktop-file-utils libxml2-utils xdg-utils shared-mime-info dpkg-dev
   python3
 )
 

@@ -14,6 +14,8 @@ cmake --build build -j "$jobs"
 bash scripts/check-core-has-no-qt.sh
 bash scripts/check-include-layers.sh
 (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs")
+# The Debian package holds the programs, the data and the desktop files.
+bash scripts/check-deb-package.sh build
 
 # The plain byte loop must read pages as the SSE2 road does. Built unoptimized: only
 # its answers are tested here.

@@ -59,7 +59,8 @@ ProgramPaths resolveProgramPaths(const std::string& executablePath, const Enviro
     paths.exportDir = joinPath(home, "Export");
     return paths;
   }
-  if (::access(paths.executableDir.c_str(), W_OK) == 0) {
+  std::string besideIni = joinPath(paths.executableDir, kIniFileName);
+  if (::access(besideIni.c_str(), W_OK) == 0 && ::access(paths.executableDir.c_str(), W_OK) == 0) {
     paths.iniPath = joinPath(paths.executableDir, kIniFileName);
     paths.downloadDir = joinPath(paths.executableDir, "Download");
     paths.exportDir = joinPath(paths.executableDir, "Export");

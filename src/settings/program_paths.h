@@ -27,7 +27,8 @@ std::optional<std::string> processEnvironment(const std::string& name);
 
 // Resolves the folders for the executable at `executablePath`:
 // - KORVEX_HOME (when set and not empty) holds korvex.ini, Download/ and Export/;
-// - else the executable's folder when it is writable;
+// - else the executable's folder when it already holds korvex.ini and is writable (a
+//   copy set up there on purpose); a build folder never gets one by itself;
 // - else $XDG_CONFIG_HOME/korvex for the ini and $XDG_DATA_HOME/korvex for the folders
 //   (defaults ~/.config and ~/.local/share).
 // The data folder is the executable's folder when it holds "Language", else

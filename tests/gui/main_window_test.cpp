@@ -317,8 +317,10 @@ class MainWindowTest : public QObject {
     first.setProcessEnvironment(environment);
     first.start(program, {});
     QVERIFY(first.waitForStarted());
-    // The first copy writes the settings ("nostart two copy" on) and takes the lock.
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(QString::fromStdString(home.file("run/korvex.lock"))), 60000);
+    // The first copy writes the settings ("nostart two copy" on) and takes the lock of
+    // its settings folder.
+    QDir run(QString::fromStdString(home.file("run")));
+    QTRY_VERIFY_WITH_TIMEOUT(!run.entryList({"korvex-*.lock"}, QDir::Files | QDir::Hidden).isEmpty(), 60000);
 
     QProcess second;
     second.setProcessEnvironment(environment);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "common/file_io.h"
@@ -181,6 +182,14 @@ TEST(ProgramPaths, HomeOverrideWritableExecutableFolderOrXdg) {
     return it->second;
   };
 
+  // A writable executable folder without korvex.ini (a build folder) is not used.
+  ProgramPaths build = resolveProgramPaths(dir.file("bin/korvex"), lookup);
+  EXPECT_EQ(build.executableDir, dir.file("bin"));
+  EXPECT_EQ(build.iniPath, "/home/u/.config/korvex/korvex.ini");
+  EXPECT_EQ(build.downloadDir, "/data/korvex/Download");
+
+  // A copy set up beside its executable on purpose keeps its files there.
+  std::ofstream(dir.file("bin/korvex.ini")) << "[language]\r\nparam=english\r\n";
   ProgramPaths beside = resolveProgramPaths(dir.file("bin/korvex"), lookup);
   EXPECT_EQ(beside.executableDir, dir.file("bin"));
   EXPECT_EQ(beside.iniPath, dir.file("bin/korvex.ini"));

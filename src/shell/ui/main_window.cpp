@@ -242,28 +242,30 @@ void MainWindow::buildToolBar() {
   bar->setObjectName("XPToolBar2");
   bar->setMovable(false);
   bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  auto add = [&](const char* name, QStyle::StandardPixmap icon) {
+  // Icons from the desktop's theme, the style's own where the theme has none; buttons at
+  // least the design width and as wide as their caption needs in every language.
+  auto add = [&](const char* name, const char* themeIcon, QStyle::StandardPixmap icon) {
     auto* button = new QToolButton(bar);
     button->setObjectName(name);
-    button->setIcon(style()->standardIcon(icon));
+    button->setIcon(QIcon::fromTheme(themeIcon, style()->standardIcon(icon)));
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    button->setFixedWidth(kToolButtonWidth);
+    button->setMinimumWidth(kToolButtonWidth);
     bar->addWidget(button);
     return button;
   };
-  m_startButton = add("statictext1", QStyle::SP_MediaPlay);
-  m_stopButton = add("statictext2", QStyle::SP_MediaStop);
+  m_startButton = add("statictext1", "media-playback-start", QStyle::SP_MediaPlay);
+  m_stopButton = add("statictext2", "media-playback-stop", QStyle::SP_MediaStop);
   bar->addSeparator();
-  add("ToolButton17", QStyle::SP_FileDialogDetailedView);
-  add("ToolButton13", QStyle::SP_DriveNetIcon);
+  add("ToolButton17", "preferences-system", QStyle::SP_FileDialogDetailedView);
+  add("ToolButton13", "network-wired", QStyle::SP_DriveNetIcon);
   bar->addSeparator();
-  QToolButton* help = add("ToolButton18", QStyle::SP_DialogHelpButton);
+  QToolButton* help = add("ToolButton18", "help-contents", QStyle::SP_DialogHelpButton);
   auto* helpMenu = new QMenu(help);
   for (const char* name : {"N5", "N6", "N7"}) helpMenu->addAction(QString())->setObjectName(name);
   help->setMenu(helpMenu);
   help->setPopupMode(QToolButton::MenuButtonPopup);
   bar->addSeparator();
-  QToolButton* exit = add("ToolButton11", QStyle::SP_DialogCloseButton);
+  QToolButton* exit = add("ToolButton11", "application-exit", QStyle::SP_DialogCloseButton);
   addToolBar(Qt::TopToolBarArea, bar);
 
   connect(m_startButton, &QToolButton::clicked, this, [this] { startCrawl(false); });
@@ -713,7 +715,13 @@ void MainWindow::onTick() {
   if (!m_crawl) return;
   m_crawl->tick();
   refreshCommandStates();
+  bool running = crawlRunning();
+  if (m_crawlWasRunning && !running) emit crawlEnded();
+  m_crawlWasRunning = running;
 }
+
+// MERGE: replaced by the new site project dialog of branch gui1.
+void MainWindow::openNewSiteProjectDialog(const QString& address) { (void)address; }
 
 void MainWindow::toggleTaskPane() {
   m_taskPaneHidden = !m_taskPaneHidden;

@@ -79,9 +79,18 @@ class MainWindow : public QMainWindow {
   // The command line: an argument containing ".kxp" opens that project.
   void handleCommandLine(const QStringList& arguments);
 
+  // The new site project dialog holding `address` (the clipboard watch, a second copy).
+  // MERGE: the new site project dialog comes with branch gui1, which defines this
+  // method; until then it opens nothing. Keep gui1's body when both meet.
+  void openNewSiteProjectDialog(const QString& address);
+
   bool crawlRunning() const;
   // Places the window as the settings say: saved place and size, or centred.
   void placeWindow();
+
+ signals:
+  // A run has ended (completed, stopped or failed to go on): seen on the tick after.
+  void crawlEnded();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -119,6 +128,7 @@ class MainWindow : public QMainWindow {
   QLabel* m_panels[kStatusPanels] = {};
   QProgressBar* m_progress = nullptr;
   bool m_taskPaneHidden = false;
+  bool m_crawlWasRunning = false;
 };
 
 }  // namespace korvex::shell

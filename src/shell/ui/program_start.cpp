@@ -22,7 +22,7 @@ StartOutcome prepareProgramStart(ProgramContext& context, std::unique_ptr<Single
   instance = std::make_unique<SingleInstance>(lockPath);
   switch (instance->check(context.settings.readFlag(settings::kNoStartTwoCopy))) {
     case InstanceCheck::Run: break;
-    case InstanceCheck::EndSilently: return outcome;
+    case InstanceCheck::EndSilently: outcome.otherCopyRuns = true; return outcome;
     case InstanceCheck::LockFailed:
       outcome.exitCode = 1;
       outcome.errorMessage = QString::fromUtf8("Ошибка выделения памяти!!!");

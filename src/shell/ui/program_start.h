@@ -16,6 +16,7 @@ struct StartOutcome {
   bool proceed = false;
   int exitCode = 0;
   QString errorMessage;  // shown before the program ends; empty for a silent end
+  bool otherCopyRuns = false;  // ended because a running copy holds the lock
 };
 
 // Runs the start steps for `context` in order. `instance` receives the held lock, which

@@ -1,14 +1,22 @@
 #include "shell/ui/single_instance.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
+
+#include <unistd.h>
 
 namespace korvex::shell {
 
-QString instanceLockPath() {
+QString instanceLockPath(const QString& iniPath) {
+  QString settingsFolder = QFileInfo(iniPath).absolutePath();
+  QString hash = QString::fromLatin1(
+      QCryptographicHash::hash(settingsFolder.toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
   QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-  if (folder.isEmpty()) folder = QDir::tempPath();
-  return folder + "/korvex.lock";
+  if (!folder.isEmpty()) return folder + "/korvex-" + hash + ".lock";
+  // The temporary folder is shared by every user: the name says whose lock it is.
+  return QDir::tempPath() + "/korvex-" + QString::number(::getuid()) + "-" + hash + ".lock";
 }
 
 SingleInstance::SingleInstance(const QString& lockPath) : m_lock(lockPath) {

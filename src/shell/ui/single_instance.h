@@ -13,8 +13,10 @@ enum class InstanceCheck {
   LockFailed,    // the lock file could not be created (no runtime folder, no rights)
 };
 
-// "korvex.lock" in $XDG_RUNTIME_DIR (the temporary folder when there is none).
-QString instanceLockPath();
+// The lock of the copies that share the settings file at `iniPath`: one per user and per
+// settings folder (KORVEX_HOME), "korvex-<hash of the folder>.lock" in $XDG_RUNTIME_DIR,
+// or "korvex-<user id>-<hash>.lock" in the temporary folder when there is none.
+QString instanceLockPath(const QString& iniPath);
 
 class SingleInstance {
  public:
@@ -22,6 +24,8 @@ class SingleInstance {
   // Takes the lock when it is free; a lock left by a copy that has died is taken over.
   // The lock is held until this object is destroyed.
   InstanceCheck check(bool noStartTwoCopy);
+  // True when this copy holds the lock (it is the first copy of its settings folder).
+  bool holdsLock() const { return m_lock.isLocked(); }
 
  private:
   QLockFile m_lock;
