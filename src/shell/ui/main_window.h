@@ -78,6 +78,11 @@ class MainWindow : public QMainWindow {
   // The command line: an argument containing ".kxp" opens that project.
   void handleCommandLine(const QStringList& arguments);
 
+  // --- creating and configuring projects (project_commands.cpp) ------------------------
+  // The new site project dialog with `address` in its start field; an empty address lets
+  // the dialog take the clipboard's text. Refused with a warning while a crawl runs.
+  void openNewSiteProjectDialog(const QString& address);
+
   bool crawlRunning() const;
   // Places the window as the settings say: saved place and size, or centred.
   void placeWindow();
