@@ -13,7 +13,14 @@ using korvex::cli::Command;
 const Command kCommands[] = {
     {"new-site", "URL -o FILE.kxp [--only-site 0|1] [--emails 0|1] [--login NAME] [--password-stdin] [--add-www] [--force]",
      "create a site project", korvex::cli::runNewSite},
-    {"new-list", "-o FILE.kxp (--from-file LIST.txt | URL...) [--referer URL] [--login NAME] [--password-stdin] [--force]",
+    {"new-list",
+     "-o FILE.kxp (--from-file LIST.txt | URL... | --template T --from A --to B [--step S]\n"
+     "                 [--from2 A --to2 B [--step2 S] [--together]]) [--referer URL] [--login NAME]\n"
+     "                 [--password-stdin] [--force]\n"
+     "                 A template's #1 takes the first counter's values, #2 the second's; a counter\n"
+     "                 counts from A to B in steps of S (1..65535), or through letters when A and B\n"
+     "                 are letters (a..z then A..Z). Two counters nest (#2 inside #1) unless\n"
+     "                 --together makes them advance side by side",
      "create a known-links project", korvex::cli::runNewList},
     {"run", "FILE.kxp [--retry-failed] [--fast] [--scheduled]",
      "download a project until it completes, a limit stops it, or Ctrl-C stops it", korvex::cli::runRun},
