@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libgl-dev
-  libcurl4-openssl-dev zlib1g-dev libzip-dev libsodium-dev
+  libcurl4-openssl-dev zlib1g-dev libzip-dev libsodium-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libgumbo-dev wget2-dev
   unzip fp-utils

@@ -10,12 +10,15 @@
 
 #include "common/user_interface.h"
 #include "model/url_queue.h"
+#include "project/project_lifecycle.h"
 #include "project/project_settings.h"
 #include "shell/ui/crawl_runner.h"
 #include "shell/ui/program_context.h"
 #include "shell/ui/qt_user_interface.h"
 
 class QAction;
+class QDragEnterEvent;
+class QDropEvent;
 class QGroupBox;
 class QLabel;
 class QMenu;
@@ -25,6 +28,10 @@ class QTabWidget;
 class QTableWidget;
 class QToolButton;
 class QWidget;
+
+namespace korvex::dialogs {
+class NewSiteDialog;
+}
 
 namespace korvex::shell {
 
@@ -82,6 +89,13 @@ class MainWindow : public QMainWindow {
   // The new site project dialog with `address` in its start field; an empty address lets
   // the dialog take the clipboard's text. Refused with a warning while a crawl runs.
   void openNewSiteProjectDialog(const QString& address);
+  void openKnownLinksProjectDialog();
+  void openProjectWizard();
+  // The task pane's "Create a new project": the chooser, then the chosen dialog.
+  void showNewProjectChooser();
+  // The project options dialog; refused while a crawl runs or with no project open.
+  void openProjectOptions();
+  project::ProjectCounter& projectCounter() { return m_projectCounter; }
 
   bool crawlRunning() const;
   // Places the window as the settings say: saved place and size, or centred.
@@ -89,6 +103,8 @@ class MainWindow : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void buildToolBar();
@@ -102,6 +118,11 @@ class MainWindow : public QMainWindow {
   void ensureStreamRow(int slot);
   void onTick();
   void closeProject();
+  // project_commands.cpp: links the creating, options and not-yet-built commands.
+  void connectProjectCommands();
+  bool refusedWhileCrawling(int warningEntry);
+  void openCreatedProject(const QString& path, int section, int createdEntry);
+  void showNotAvailableYet();
   QString text(int entry) const;  // language entry 1:entry
   QAction* action(const char* name) const;
 
@@ -110,6 +131,9 @@ class MainWindow : public QMainWindow {
   model::UrlQueue m_queue;
   std::unique_ptr<QtUserInterface> m_ui;
   std::unique_ptr<CrawlRunner> m_crawl;
+  project::ProjectCounter m_projectCounter;
+  // Kept between showings: the dialog remembers some fields from one showing to the next.
+  dialogs::NewSiteDialog* m_newSiteDialog = nullptr;  // a child of the window
 
   QToolButton* m_startButton = nullptr;
   QToolButton* m_stopButton = nullptr;
