@@ -534,8 +534,14 @@ bool ProjectOptionsDialog::load() {
   m_browser->setCurrentIndex(m_browser->findText(browser));
   m_updateLinks->setChecked(isOne("Update Links", "parametr"));
   m_banners->setChecked(isOne("Cut banner", "parametr"));
-  m_maxFileSize->setText(value("Max filesize", "parametr"));
-  m_minFileSize->setText(value("Min filesize", "parametr"));
+  // The hidden whole-project limits: a file made by the site creators has no such keys,
+  // and a limit nobody can see or type must not stop the dialog from writing.
+  auto limit = [&](std::string_view section) {
+    QString text = value(section, "parametr");
+    return text.isEmpty() ? QString("0") : text;
+  };
+  m_maxFileSize->setText(limit("Max filesize"));
+  m_minFileSize->setText(limit("Min filesize"));
   m_login->setText(shown("Authentication", "Login"));
   auto password = m_context.protector.unprotect(file.lookup("Authentication", "Password").value);
   m_password->setText(password ? QString::fromStdString(*password) : QString());

@@ -64,11 +64,12 @@ class BookmarksTest : public QObject {
 
   void chromiumBookmarksAreReadFromTheirJson() {
     test::TempFolder home;
-    home.write(".config/chromium/Default/Bookmarks", R"({"roots": {
-      "bookmark_bar": {"type": "folder", "name": "Bookmarks bar", "children": [
-        {"type": "url", "name": "Site", "url": "http://site.org/"},
-        {"type": "folder", "name": "Work", "children": [{"type": "url", "name": "Wiki", "url": "http://wiki.org/"}]}]},
-      "other": {"type": "folder", "name": "Other bookmarks", "children": []}}})");
+    home.write(".config/chromium/Default/Bookmarks",
+               "{\"roots\": {\"bookmark_bar\": {\"type\": \"folder\", \"name\": \"Bookmarks bar\", \"children\": ["
+               "{\"type\": \"url\", \"name\": \"Site\", \"url\": \"http://site.org/\"},"
+               "{\"type\": \"folder\", \"name\": \"Work\", \"children\": "
+               "[{\"type\": \"url\", \"name\": \"Wiki\", \"url\": \"http://wiki.org/\"}]}]},"
+               "\"other\": {\"type\": \"folder\", \"name\": \"Other bookmarks\", \"children\": []}}}");
     home.write(".config/google-chrome/Default/Bookmarks", "{ not json");
     auto browsers = dialogs::readBrowserBookmarks(QString::fromStdString(home.path()));
     QCOMPARE(titles(browsers), QStringList{"Chromium"});

@@ -107,7 +107,7 @@ class CreationDialogsTest : public QObject {
       child<QRadioButton>(dialog, "XPRadioButton2")->click();
       QVERIFY(child<QWidget>(dialog, "GroupBox3")->isEnabled());
       child<QRadioButton>(dialog, "XPRadioButton6")->setChecked(true);
-      QVERIFY(!child<QLineEdit>(dialog, "Edit_nach2")->isVisibleTo(dialog));
+      QVERIFY(child<QLineEdit>(dialog, "Edit_nach2")->isHidden());
       child<QComboBox>(dialog, "kon_bukv2")->setCurrentIndex(2);  // "c"
       generate->click();
       QCOMPARE(memo->toPlainText().split('\n').size(), 6);

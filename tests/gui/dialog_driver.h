@@ -30,6 +30,9 @@ inline std::shared_ptr<bool> whenShown(const QString& name, std::function<void(Q
       timer->deleteLater();
       *done = true;
       handler(shown);
+      // A handler that stopped early (a failed check) must not leave its window open,
+      // or the test would wait for ever.
+      if (shown->isVisible()) shown->close();
       return;
     }
     *waited += 10;

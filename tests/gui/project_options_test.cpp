@@ -70,8 +70,8 @@ class ProjectOptionsTest : public QObject {
       QVERIFY(!start->isReadOnly());  // nothing downloaded yet
       QCOMPARE(child<QLineEdit>(dialog, "XPEdit4")->text(), QString("6"));
       QCOMPARE(child<QLineEdit>(dialog, "InfoUser")->text(), QString("tester"));
-      QVERIFY(!child<QWidget>(dialog, "tfXPEdit8")->isVisibleTo(dialog));
-      QVERIFY(!child<QWidget>(dialog, "CheckBox10")->isVisibleTo(dialog));
+      QVERIFY(child<QWidget>(dialog, "tfXPEdit8")->isHidden());
+      QVERIFY(child<QWidget>(dialog, "CheckBox10")->isHidden());
       QVERIFY(!child<QLabel>(dialog, "StatQueued")->text().isEmpty());
       QCOMPARE(child<QListWidget>(dialog, "TypeList_Graph")->count(), 16);
       QVERIFY(child<QRadioButton>(dialog, "RadioButton2")->isChecked());
@@ -138,9 +138,9 @@ class ProjectOptionsTest : public QObject {
       QCOMPARE(child<QPlainTextEdit>(dialog, "Memo1")->toPlainText(),
                QString("http://127.0.0.1:1/a.zip\nhttp://127.0.0.1:1/b.zip"));
       QCOMPARE(child<QLineEdit>(dialog, "tfXPEdit8")->text(), QString("http://r/"));
-      QVERIFY(child<QWidget>(dialog, "tfXPEdit8")->isVisibleTo(dialog));
-      QVERIFY(!child<QWidget>(dialog, "XPEdit1")->isVisibleTo(dialog));
-      QVERIFY(!child<QWidget>(dialog, "RadioButton2")->isVisibleTo(dialog));
+      QVERIFY(!child<QWidget>(dialog, "tfXPEdit8")->isHidden());
+      QVERIFY(child<QWidget>(dialog, "XPEdit1")->isHidden());
+      QVERIFY(child<QWidget>(dialog, "RadioButton2")->isHidden());
       QVERIFY(!child<QWidget>(dialog, "TabSheet12")->isEnabled());
       child<QLineEdit>(dialog, "tfXPEdit1")->setText("20");
       child<QPlainTextEdit>(dialog, "Memo1")->appendPlainText("http://127.0.0.1:1/c.zip");
