@@ -153,9 +153,9 @@ class WindowCrawlTest : public QObject {
     c.server.addRoute({.path = "/b.htm", .body = "<html>b</html>"});
     QVERIFY(c.newSiteProject("/"));
     c.button("statictext1")->click();
-    QTRY_VERIFY_WITH_TIMEOUT(c.getArrived("/"), kRunBoundMs);
-    // From here on no tick comes: what finishes the run are the collections that the
-    // finished workers post.
+    // Fast dispatch hands both pages out at once; from then on no tick comes, and what
+    // finishes the run are the collections that the finished workers post.
+    QTRY_VERIFY_WITH_TIMEOUT(c.getArrived("/a.htm") || c.getArrived("/b.htm"), kRunBoundMs);
     c.f.window->userInterface().setDispatcherInterval(24 * 3600 * 1000);
     QTRY_VERIFY_WITH_TIMEOUT(!c.f.window->crawlRunning(), kRunBoundMs);
     QTRY_VERIFY_WITH_TIMEOUT(c.button("statictext1")->isEnabled(), kRunBoundMs);
