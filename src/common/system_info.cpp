@@ -11,14 +11,14 @@ namespace korvex {
 
 namespace {
 
-std::string formatShortDate(const std::tm& date) {
+std::string formatShortDate(const std::tm &date) {
   char buffer[64];
   std::setlocale(LC_TIME, "");
   std::size_t n = std::strftime(buffer, sizeof buffer, "%x", &date);
   return std::string(buffer, n);
 }
 
-}  // namespace
+} // namespace
 
 std::string todayShortDate() {
   std::time_t now = std::time(nullptr);
@@ -33,14 +33,16 @@ std::string shortDate(int year, int month, int day) {
   date.tm_mon = month - 1;
   date.tm_mday = day;
   date.tm_hour = 12;
-  std::mktime(&date);  // fills the week day
+  std::mktime(&date); // fills the week day
   return formatShortDate(date);
 }
 
 std::string loginUserName() {
-  if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_name) return pw->pw_name;
-  if (const char* user = std::getenv("USER")) return user;
+  if (const passwd *pw = ::getpwuid(::getuid()); pw && pw->pw_name)
+    return pw->pw_name;
+  if (const char *user = std::getenv("USER"))
+    return user;
   return {};
 }
 
-}  // namespace korvex
+} // namespace korvex

@@ -1,5 +1,5 @@
-// What the creating commands write about their moment and their user: today's date in
-// the locale's short format and the name of the logged-in user.
+// What the creating commands write about their moment and their user: today's
+// date in the locale's short format and the name of the logged-in user.
 #pragma once
 
 #include <string>
@@ -13,4 +13,4 @@ std::string shortDate(int year, int month, int day);
 // The login name of the user running the program ("" when it cannot be found).
 std::string loginUserName();
 
-}  // namespace korvex
+} // namespace korvex

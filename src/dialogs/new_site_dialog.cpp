@@ -25,50 +25,53 @@
 namespace korvex::dialogs {
 namespace {
 
-constexpr int kSection = 3;  // "form_new_project"
+constexpr int kSection = 3; // "form_new_project"
 
-QLineEdit* namedEdit(const char* name, QWidget* parent) {
-  auto* edit = new QLineEdit(parent);
+QLineEdit *namedEdit(const char *name, QWidget *parent) {
+  auto *edit = new QLineEdit(parent);
   edit->setObjectName(name);
   return edit;
 }
 
-}  // namespace
+} // namespace
 
-NewSiteDialog::NewSiteDialog(shell::ProgramContext& context, UserInterface& ui, std::string& lastFolder, QWidget* parent)
+NewSiteDialog::NewSiteDialog(shell::ProgramContext &context, UserInterface &ui,
+                             std::string &lastFolder, QWidget *parent)
     : QDialog(parent), m_context(context), m_ui(ui), m_lastFolder(lastFolder) {
   setObjectName("TForm2");
   setModal(true);
-  auto* layout = new QVBoxLayout(this);
+  auto *layout = new QVBoxLayout(this);
   m_pages = new QTabWidget(this);
   m_pages->setObjectName("PageControl1");
   layout->addWidget(m_pages);
 
-  auto* main = new QWidget(m_pages);
+  auto *main = new QWidget(m_pages);
   main->setObjectName("TabSheet1");
-  auto* form = new QFormLayout(main);
+  auto *form = new QFormLayout(main);
   m_address = namedEdit("XPEdit3", main);
-  auto* bookmarks = new QPushButton(QString::fromUtf8("Избранное IE"), main);
+  auto *bookmarks = new QPushButton(QString::fromUtf8("Избранное IE"), main);
   bookmarks->setObjectName("Button4");
-  attachBookmarksMenu(bookmarks, [this](const QString& address) {
+  attachBookmarksMenu(bookmarks, [this](const QString &address) {
     m_address->setText(address);
     updateOkState();
   });
-  auto* addressRow = new QHBoxLayout;
+  auto *addressRow = new QHBoxLayout;
   addressRow->addWidget(m_address, 1);
   addressRow->addWidget(bookmarks);
   form->addRow(QString::fromUtf8("Стартовый адрес:"), addressRow);
   m_path = namedEdit("XPEdit1", main);
-  auto* browse = new QPushButton(QString::fromUtf8("Просмотр..."), main);
+  auto *browse = new QPushButton(QString::fromUtf8("Просмотр..."), main);
   browse->setObjectName("Button1");
-  auto* pathRow = new QHBoxLayout;
+  auto *pathRow = new QHBoxLayout;
   pathRow->addWidget(m_path, 1);
   pathRow->addWidget(browse);
   form->addRow(QString::fromUtf8("Файл проекта:"), pathRow);
-  m_onlySite = new QCheckBox(QString::fromUtf8("Качать только с заданного сайта"), main);
+  m_onlySite =
+      new QCheckBox(QString::fromUtf8("Качать только с заданного сайта"), main);
   m_onlySite->setObjectName("CheckBox1");
   form->addRow(m_onlySite);
-  m_emails = new QCheckBox(QString::fromUtf8("На скачанных страницах искать emailы"), main);
+  m_emails = new QCheckBox(
+      QString::fromUtf8("На скачанных страницах искать emailы"), main);
   m_emails->setObjectName("CheckBox2");
   form->addRow(m_emails);
   m_login = namedEdit("EditLogin", main);
@@ -78,9 +81,9 @@ NewSiteDialog::NewSiteDialog(shell::ProgramContext& context, UserInterface& ui, 
   form->addRow(QString::fromUtf8("Пароль:"), m_password);
   m_pages->addTab(main, QString::fromUtf8("Проект"));
 
-  auto* info = new QWidget(m_pages);
+  auto *info = new QWidget(m_pages);
   info->setObjectName("TabSheet2");
-  auto* infoForm = new QFormLayout(info);
+  auto *infoForm = new QFormLayout(info);
   m_date = new QDateEdit(info);
   m_date->setObjectName("DateTimePicker1");
   m_date->setCalendarPopup(true);
@@ -92,12 +95,12 @@ NewSiteDialog::NewSiteDialog(shell::ProgramContext& context, UserInterface& ui, 
   infoForm->addRow(QString::fromUtf8("Комментарии:"), m_comment);
   m_pages->addTab(info, QString::fromUtf8("Информация"));
 
-  auto* buttons = new QHBoxLayout;
+  auto *buttons = new QHBoxLayout;
   buttons->addStretch(1);
   m_ok = new QPushButton(QString::fromUtf8("Ok"), this);
   m_ok->setObjectName("Button2");
   m_ok->setDefault(true);
-  auto* cancel = new QPushButton(QString::fromUtf8("Отмена"), this);
+  auto *cancel = new QPushButton(QString::fromUtf8("Отмена"), this);
   cancel->setObjectName("Button3");
   cancel->setAutoDefault(false);
   browse->setAutoDefault(false);
@@ -106,7 +109,8 @@ NewSiteDialog::NewSiteDialog(shell::ProgramContext& context, UserInterface& ui, 
   buttons->addWidget(cancel);
   layout->addLayout(buttons);
 
-  connect(m_address, &QLineEdit::textChanged, this, [this] { updateOkState(); });
+  connect(m_address, &QLineEdit::textChanged, this,
+          [this] { updateOkState(); });
   connect(m_path, &QLineEdit::textChanged, this, [this] { updateOkState(); });
   connect(browse, &QPushButton::clicked, this, [this] { chooseFile(); });
   connect(m_ok, &QPushButton::clicked, this, [this] { confirm(); });
@@ -118,14 +122,17 @@ void NewSiteDialog::applyLanguage() {
   setWindowTitle(captionText(m_context, kSection, 0, "Новый проект"));
 }
 
-void NewSiteDialog::prepare(const QString& address, const QString& defaultPath) {
+void NewSiteDialog::prepare(const QString &address,
+                            const QString &defaultPath) {
   applyLanguage();
   m_createdPath.clear();
   if (!address.isEmpty()) {
     m_address->setText(address);
-  } else if (const QClipboard* clipboard = QApplication::clipboard()) {
-    std::string taken = project::clipboardStartAddress(shell::coreText(clipboard->text()), project::kSiteDialogMarkers);
-    if (!taken.empty()) m_address->setText(QString::fromStdString(taken));
+  } else if (const QClipboard *clipboard = QApplication::clipboard()) {
+    std::string taken = project::clipboardStartAddress(
+        shell::coreText(clipboard->text()), project::kSiteDialogMarkers);
+    if (!taken.empty())
+      m_address->setText(QString::fromStdString(taken));
   }
   m_path->setText(defaultPath);
   m_onlySite->setChecked(true);
@@ -136,21 +143,27 @@ void NewSiteDialog::prepare(const QString& address, const QString& defaultPath) 
   updateOkState();
 }
 
-void NewSiteDialog::updateOkState() { m_ok->setEnabled(!m_address->text().isEmpty() && !m_path->text().isEmpty()); }
+void NewSiteDialog::updateOkState() {
+  m_ok->setEnabled(!m_address->text().isEmpty() && !m_path->text().isEmpty());
+}
 
 void NewSiteDialog::chooseFile() {
-  QString chosen = chooseProjectFile(this, captionText(m_context, kSection, 11, "Сохранить проект как"),
-                                     shell::displayText(entry(m_context, kSection, 8), m_context.languageName),
-                                     m_lastFolder);
-  if (!chosen.isEmpty()) m_path->setText(chosen);
+  QString chosen = chooseProjectFile(
+      this, captionText(m_context, kSection, 11, "Сохранить проект как"),
+      shell::displayText(entry(m_context, kSection, 8), m_context.languageName),
+      m_lastFolder);
+  if (!chosen.isEmpty())
+    m_path->setText(chosen);
 }
 
 void NewSiteDialog::confirm() {
-  if (!m_ok->isEnabled()) return;
+  if (!m_ok->isEnabled())
+    return;
   std::string address = shell::coreText(m_address->text());
-  // 1. An address without "www." is a question, not an error; Yes changes the address
-  // and lets the user look at it before confirming again.
-  if (toLowerAscii(address).find("www.") == std::string::npos && askYesNo(m_ui, entry(m_context, kSection, 13))) {
+  // 1. An address without "www." is a question, not an error; Yes changes the
+  // address and lets the user look at it before confirming again.
+  if (toLowerAscii(address).find("www.") == std::string::npos &&
+      askYesNo(m_ui, entry(m_context, kSection, 13))) {
     m_address->setText(QString::fromStdString(project::withWwwPrefix(address)));
     m_address->setFocus();
     return;
@@ -161,7 +174,8 @@ void NewSiteDialog::confirm() {
     return;
   }
   if (address.find(' ') != std::string::npos) {
-    m_ui.showMessage(MessageKind::Warning, entry(m_context, kSection, 10), MessageButtons::Ok);
+    m_ui.showMessage(MessageKind::Warning, entry(m_context, kSection, 10),
+                     MessageButtons::Ok);
     return;
   }
   path = project::withProjectExtension(path);
@@ -176,17 +190,20 @@ void NewSiteDialog::confirm() {
   request.login = shell::coreText(m_login->text());
   request.password = shell::coreText(m_password->text());
   QDate date = m_date->date();
-  request.info = {shortDate(date.year(), date.month(), date.day()), shell::coreText(m_user->text()),
+  request.info = {shortDate(date.year(), date.month(), date.day()),
+                  shell::coreText(m_user->text()),
                   shell::coreText(m_comment->toPlainText())};
   project::ProjectSettings written;
   Status status = makeProjectFolder(path);
-  if (status) status = project::createSiteProject(request, m_context.protector, written);
+  if (status)
+    status = project::createSiteProject(request, m_context.protector, written);
   if (!status) {
-    m_ui.showMessage(MessageKind::Error, status.error().describe(), MessageButtons::Ok);
-    return;  // the dialog stays open with "Ok" disabled
+    m_ui.showMessage(MessageKind::Error, status.error().describe(),
+                     MessageButtons::Ok);
+    return; // the dialog stays open with "Ok" disabled
   }
   m_createdPath = QString::fromStdString(path);
   accept();
 }
 
-}  // namespace korvex::dialogs
+} // namespace korvex::dialogs

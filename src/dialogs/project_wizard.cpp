@@ -28,20 +28,19 @@
 namespace korvex::dialogs {
 namespace {
 
-constexpr int kSection = 11;  // "form_pr_wizard"
+constexpr int kSection = 11; // "form_pr_wizard"
 
-QString utf8(const char* text) { return QString::fromUtf8(text); }
+QString utf8(const char *text) { return QString::fromUtf8(text); }
 
-template <typename T>
-T* named(T* widget, const QString& name) {
+template <typename T> T *named(T *widget, const QString &name) {
   widget->setObjectName(name);
   return widget;
 }
 
-QWidget* panel(const char* name, const QString& heading, QWidget* parent) {
-  auto* page = named(new QWidget(parent), name);
-  auto* layout = new QVBoxLayout(page);
-  auto* title = new QLabel(heading, page);
+QWidget *panel(const char *name, const QString &heading, QWidget *parent) {
+  auto *page = named(new QWidget(parent), name);
+  auto *layout = new QVBoxLayout(page);
+  auto *title = new QLabel(heading, page);
   QFont bold = title->font();
   bold.setBold(true);
   title->setFont(bold);
@@ -49,94 +48,121 @@ QWidget* panel(const char* name, const QString& heading, QWidget* parent) {
   return page;
 }
 
-}  // namespace
+} // namespace
 
-ProjectWizard::ProjectWizard(shell::ProgramContext& context, UserInterface& ui, std::string& lastFolder, QWidget* parent)
+ProjectWizard::ProjectWizard(shell::ProgramContext &context, UserInterface &ui,
+                             std::string &lastFolder, QWidget *parent)
     : QDialog(parent), m_context(context), m_ui(ui), m_lastFolder(lastFolder) {
   setObjectName("TForm15");
   setModal(true);
   setWindowTitle(captionText(context, kSection, 0, "Мастер создания проекта"));
-  auto* layout = new QVBoxLayout(this);
+  auto *layout = new QVBoxLayout(this);
   m_pages = named(new QStackedWidget(this), "Pages");
   layout->addWidget(m_pages, 1);
 
   // Kind.
-  QWidget* kind = panel("Panel1", captionText(context, kSection, 3, "Выберите тип проекта"), m_pages);
-  m_site = named(new QRadioButton(utf8("Скачать веб-сайт целиком или частично"), kind), "RadioButton1");
-  m_list = named(new QRadioButton(utf8("Скачать документы по известным ссылкам"), kind), "RadioButton2");
+  QWidget *kind =
+      panel("Panel1", captionText(context, kSection, 3, "Выберите тип проекта"),
+            m_pages);
+  m_site = named(
+      new QRadioButton(utf8("Скачать веб-сайт целиком или частично"), kind),
+      "RadioButton1");
+  m_list = named(
+      new QRadioButton(utf8("Скачать документы по известным ссылкам"), kind),
+      "RadioButton2");
   kind->layout()->addWidget(m_site);
   kind->layout()->addWidget(m_list);
-  static_cast<QVBoxLayout*>(kind->layout())->addStretch(1);
+  static_cast<QVBoxLayout *>(kind->layout())->addStretch(1);
   // Project file.
-  QWidget* file = panel("Panel1_2", utf8("Файл проекта"), m_pages);
+  QWidget *file = panel("Panel1_2", utf8("Файл проекта"), m_pages);
   m_path = named(new QLineEdit(file), "XPEdit1");
-  auto* browse = named(new QPushButton(utf8("Просмотр..."), file), "Button1");
-  auto* fileRow = new QHBoxLayout;
+  auto *browse = named(new QPushButton(utf8("Просмотр..."), file), "Button1");
+  auto *fileRow = new QHBoxLayout;
   fileRow->addWidget(m_path, 1);
   fileRow->addWidget(browse);
-  static_cast<QVBoxLayout*>(file->layout())->addLayout(fileRow);
-  static_cast<QVBoxLayout*>(file->layout())->addStretch(1);
+  static_cast<QVBoxLayout *>(file->layout())->addLayout(fileRow);
+  static_cast<QVBoxLayout *>(file->layout())->addStretch(1);
   // Start address.
-  QWidget* address = panel("Panel1_1", utf8("Стартовый адрес"), m_pages);
+  QWidget *address = panel("Panel1_1", utf8("Стартовый адрес"), m_pages);
   m_address = named(new QLineEdit(address), "XPEdit3");
-  auto* bookmarks = named(new QPushButton(utf8("Избранное IE"), address), "Button4");
-  attachBookmarksMenu(bookmarks, [this](const QString& chosen) { m_address->setText(chosen); });
-  auto* addressRow = new QHBoxLayout;
+  auto *bookmarks =
+      named(new QPushButton(utf8("Избранное IE"), address), "Button4");
+  attachBookmarksMenu(
+      bookmarks, [this](const QString &chosen) { m_address->setText(chosen); });
+  auto *addressRow = new QHBoxLayout;
   addressRow->addWidget(m_address, 1);
   addressRow->addWidget(bookmarks);
-  static_cast<QVBoxLayout*>(address->layout())->addLayout(addressRow);
-  static_cast<QVBoxLayout*>(address->layout())->addStretch(1);
+  static_cast<QVBoxLayout *>(address->layout())->addLayout(addressRow);
+  static_cast<QVBoxLayout *>(address->layout())->addStretch(1);
   // Settings.
-  QWidget* settings = panel("Panel1_3", utf8("Настройки"), m_pages);
-  auto* form = new QFormLayout;
+  QWidget *settings = panel("Panel1_3", utf8("Настройки"), m_pages);
+  auto *form = new QFormLayout;
   m_depth = named(new QLineEdit(settings), "XPEdit4");
   m_timeout = named(new QLineEdit("60", settings), "XPEdit5");
   m_streams = named(new QLineEdit("4", settings), "tfXPEdit2");
-  m_onlySite = named(new QCheckBox(utf8("Качать только с заданного сайта"), settings), "CheckBox1");
-  m_emails = named(new QCheckBox(utf8("Искать на скачанных страницах email`ы"), settings), "CheckBox7");
+  m_onlySite =
+      named(new QCheckBox(utf8("Качать только с заданного сайта"), settings),
+            "CheckBox1");
+  m_emails = named(
+      new QCheckBox(utf8("Искать на скачанных страницах email`ы"), settings),
+      "CheckBox7");
   m_onlySite->setChecked(true);
   form->addRow(utf8("Глубина сканирования (уровней):"), m_depth);
   form->addRow(utf8("Время ожидания ответа сервера (сек.):"), m_timeout);
   form->addRow(utf8("Кол-во потоков для скачивания:"), m_streams);
   form->addRow(m_onlySite);
   form->addRow(m_emails);
-  static_cast<QVBoxLayout*>(settings->layout())->addLayout(form);
-  static_cast<QVBoxLayout*>(settings->layout())->addStretch(1);
+  static_cast<QVBoxLayout *>(settings->layout())->addLayout(form);
+  static_cast<QVBoxLayout *>(settings->layout())->addStretch(1);
   // Addresses.
-  QWidget* list = panel("Panel2_1", utf8("Список ссылок"), m_pages);
+  QWidget *list = panel("Panel2_1", utf8("Список ссылок"), m_pages);
   m_addresses = named(new QPlainTextEdit(list), "Memo1");
   m_referer = named(new QLineEdit(list), "tfXPEdit1");
   m_template = named(new QLineEdit(list), "Edit1");
   m_from = named(new QLineEdit("1", list), "Edit_nach");
   m_to = named(new QLineEdit("1", list), "Edit_kon");
   m_step = named(new QLineEdit("1", list), "Edit_step");
-  auto* generateButton = named(new QPushButton(utf8("Сгенерировать"), list), "tfXPButton3");
-  auto* listForm = new QFormLayout;
+  auto *generateButton =
+      named(new QPushButton(utf8("Сгенерировать"), list), "tfXPButton3");
+  auto *listForm = new QFormLayout;
   listForm->addRow(m_addresses);
   listForm->addRow(utf8("Укажите REFERER-ссылку:"), m_referer);
   listForm->addRow(utf8("Шаблон (#):"), m_template);
-  auto* counterRow = new QHBoxLayout;
-  for (QWidget* w : std::initializer_list<QWidget*>{m_from, m_to, m_step, generateButton}) counterRow->addWidget(w);
+  auto *counterRow = new QHBoxLayout;
+  for (QWidget *w :
+       std::initializer_list<QWidget *>{m_from, m_to, m_step, generateButton})
+    counterRow->addWidget(w);
   listForm->addRow(utf8("От, до, шаг:"), counterRow);
-  static_cast<QVBoxLayout*>(list->layout())->addLayout(listForm);
+  static_cast<QVBoxLayout *>(list->layout())->addLayout(listForm);
   // Finish.
-  QWidget* finishPage = panel("Panel1_4", utf8("Проект готов к созданию"), m_pages);
-  auto* explanation = new QLabel(utf8("Нажмите «Готово», чтобы создать проект, или кнопку ниже, чтобы затем "
+  QWidget *finishPage =
+      panel("Panel1_4", utf8("Проект готов к созданию"), m_pages);
+  auto *explanation = new QLabel(utf8("Нажмите «Готово», чтобы создать проект, "
+                                      "или кнопку ниже, чтобы затем "
                                       "перейти к настройкам соединения."),
                                  finishPage);
   explanation->setWordWrap(true);
-  auto* finishAndConnect = named(new QPushButton(utf8("Готово и настройки соединения"), finishPage), "tfXPButton2");
+  auto *finishAndConnect =
+      named(new QPushButton(utf8("Готово и настройки соединения"), finishPage),
+            "tfXPButton2");
   finishPage->layout()->addWidget(explanation);
   finishPage->layout()->addWidget(finishAndConnect);
-  static_cast<QVBoxLayout*>(finishPage->layout())->addStretch(1);
-  for (QWidget* page : {kind, file, address, settings, list, finishPage}) m_pages->addWidget(page);
+  static_cast<QVBoxLayout *>(finishPage->layout())->addStretch(1);
+  for (QWidget *page : {kind, file, address, settings, list, finishPage})
+    m_pages->addWidget(page);
 
-  auto* buttons = new QHBoxLayout;
+  auto *buttons = new QHBoxLayout;
   buttons->addStretch(1);
-  m_back = named(new QPushButton(captionText(context, kSection, 1, "<< Назад"), this), "tfXPButton1");
-  m_next = named(new QPushButton(captionText(context, kSection, 2, "Вперед >>"), this), "Button3");
+  m_back = named(
+      new QPushButton(captionText(context, kSection, 1, "<< Назад"), this),
+      "tfXPButton1");
+  m_next = named(
+      new QPushButton(captionText(context, kSection, 2, "Вперед >>"), this),
+      "Button3");
   m_cancelOrFinish = named(new QPushButton(this), "Button2");
-  for (QPushButton* b : {m_back, m_next, m_cancelOrFinish, browse, bookmarks, generateButton, finishAndConnect}) b->setAutoDefault(false);
+  for (QPushButton *b : {m_back, m_next, m_cancelOrFinish, browse, bookmarks,
+                         generateButton, finishAndConnect})
+    b->setAutoDefault(false);
   m_next->setDefault(true);
   buttons->addWidget(m_back);
   buttons->addWidget(m_next);
@@ -149,13 +175,17 @@ ProjectWizard::ProjectWizard(shell::ProgramContext& context, UserInterface& ui, 
     if (onFinishPage())
       finish(false);
     else
-      reject();  // before the finish page it cancels
+      reject(); // before the finish page it cancels
   });
-  connect(finishAndConnect, &QPushButton::clicked, this, [this] { finish(true); });
+  connect(finishAndConnect, &QPushButton::clicked, this,
+          [this] { finish(true); });
   connect(browse, &QPushButton::clicked, this, [this] {
-    QString chosen = chooseProjectFile(this, captionText(m_context, 3, 11, "Сохранить проект как"),
-                                       shell::displayText(entry(m_context, 3, 8), m_context.languageName), m_lastFolder);
-    if (!chosen.isEmpty()) m_path->setText(chosen);
+    QString chosen = chooseProjectFile(
+        this, captionText(m_context, 3, 11, "Сохранить проект как"),
+        shell::displayText(entry(m_context, 3, 8), m_context.languageName),
+        m_lastFolder);
+    if (!chosen.isEmpty())
+      m_path->setText(chosen);
   });
   connect(generateButton, &QPushButton::clicked, this, [this] { generate(); });
   resize(540, 380);
@@ -163,9 +193,11 @@ ProjectWizard::ProjectWizard(shell::ProgramContext& context, UserInterface& ui, 
 
 bool ProjectWizard::sitePath() const { return m_site->isChecked(); }
 
-bool ProjectWizard::onFinishPage() const { return m_pages->currentIndex() == FinishPage; }
+bool ProjectWizard::onFinishPage() const {
+  return m_pages->currentIndex() == FinishPage;
+}
 
-void ProjectWizard::prepare(const QString& defaultPath) {
+void ProjectWizard::prepare(const QString &defaultPath) {
   m_defaultPath = defaultPath;
   m_createdPath.clear();
   m_connectionSettingsWanted = false;
@@ -179,9 +211,12 @@ void ProjectWizard::prepare(const QString& defaultPath) {
 void ProjectWizard::showPage(Page page) { m_pages->setCurrentIndex(page); }
 
 void ProjectWizard::showFinishPage(bool shown) {
-  if (shown) showPage(FinishPage);
+  if (shown)
+    showPage(FinishPage);
   m_next->setVisible(!shown);
-  m_cancelOrFinish->setText(shown ? captionText(m_context, kSection, 6, "Готово") : captionText(m_context, kSection, 5, "Отмена"));
+  m_cancelOrFinish->setText(
+      shown ? captionText(m_context, kSection, 6, "Готово")
+            : captionText(m_context, kSection, 5, "Отмена"));
 }
 
 void ProjectWizard::fillDepthLimit() {
@@ -191,7 +226,7 @@ void ProjectWizard::fillDepthLimit() {
 }
 
 void ProjectWizard::next() {
-  int& current = step();
+  int &current = step();
   ++current;
   m_back->show();
   const bool site = sitePath();
@@ -201,15 +236,18 @@ void ProjectWizard::next() {
     return;
   }
   if (current == 3) {
-    if (fileExists(shell::coreText(m_path->text())) && !askYesNo(m_ui, entry(m_context, 5, 8))) {
+    if (fileExists(shell::coreText(m_path->text())) &&
+        !askYesNo(m_ui, entry(m_context, 5, 8))) {
       current = 2;
       return;
     }
     if (site) {
       showPage(AddressPage);
-      if (const QClipboard* clipboard = QApplication::clipboard()) {
-        std::string taken = project::clipboardStartAddress(shell::coreText(clipboard->text()), project::kWizardMarkers);
-        if (!taken.empty()) m_address->setText(QString::fromStdString(taken));
+      if (const QClipboard *clipboard = QApplication::clipboard()) {
+        std::string taken = project::clipboardStartAddress(
+            shell::coreText(clipboard->text()), project::kWizardMarkers);
+        if (!taken.empty())
+          m_address->setText(QString::fromStdString(taken));
       }
     } else {
       m_addresses->clear();
@@ -224,8 +262,10 @@ void ProjectWizard::next() {
       current = 3;
       return;
     }
-    if (toLowerAscii(address).find("www.") == std::string::npos && askYesNo(m_ui, entry(m_context, 3, 13))) {
-      m_address->setText(QString::fromStdString(project::withWwwPrefix(address)));
+    if (toLowerAscii(address).find("www.") == std::string::npos &&
+        askYesNo(m_ui, entry(m_context, 3, 13))) {
+      m_address->setText(
+          QString::fromStdString(project::withWwwPrefix(address)));
       m_address->setFocus();
       current = 3;
       return;
@@ -243,36 +283,50 @@ void ProjectWizard::next() {
 }
 
 void ProjectWizard::back() {
-  int& current = step();
+  int &current = step();
   current = std::max(1, current - 1);
   showFinishPage(false);
   switch (current) {
-    case 1:
-      showPage(KindPage);
-      m_back->hide();
-      break;
-    case 2: showPage(FilePage); break;
-    case 3: showPage(sitePath() ? AddressPage : ListPage); break;
-    default:
-      fillDepthLimit();
-      showPage(SettingsPage);
-      break;
+  case 1:
+    showPage(KindPage);
+    m_back->hide();
+    break;
+  case 2:
+    showPage(FilePage);
+    break;
+  case 3:
+    showPage(sitePath() ? AddressPage : ListPage);
+    break;
+  default:
+    fillDepthLimit();
+    showPage(SettingsPage);
+    break;
   }
 }
 
 void ProjectWizard::generate() {
-  if (!m_template->text().contains('#')) return;
-  auto from = wholeNumberField(m_context, m_ui, m_from, m_from->objectName(), 0, 65535);
-  if (!from) return;
-  auto to = wholeNumberField(m_context, m_ui, m_to, m_to->objectName(), 0, 65535);
-  if (!to) return;
-  auto by = wholeNumberField(m_context, m_ui, m_step, m_step->objectName(), 0, 65535);
-  if (!by) return;
-  auto lines = project::hashCounterAddresses(shell::coreText(m_template->text()), static_cast<std::uint16_t>(*from),
-                                             static_cast<std::uint16_t>(*to), static_cast<std::uint16_t>(*by));
+  if (!m_template->text().contains('#'))
+    return;
+  auto from =
+      wholeNumberField(m_context, m_ui, m_from, m_from->objectName(), 0, 65535);
+  if (!from)
+    return;
+  auto to =
+      wholeNumberField(m_context, m_ui, m_to, m_to->objectName(), 0, 65535);
+  if (!to)
+    return;
+  auto by =
+      wholeNumberField(m_context, m_ui, m_step, m_step->objectName(), 0, 65535);
+  if (!by)
+    return;
+  auto lines = project::hashCounterAddresses(
+      shell::coreText(m_template->text()), static_cast<std::uint16_t>(*from),
+      static_cast<std::uint16_t>(*to), static_cast<std::uint16_t>(*by));
   QStringList shown;
-  for (const std::string& line : lines) shown << QString::fromStdString(line);
-  if (!shown.isEmpty()) m_addresses->appendPlainText(shown.join('\n'));
+  for (const std::string &line : lines)
+    shown << QString::fromStdString(line);
+  if (!shown.isEmpty())
+    m_addresses->appendPlainText(shown.join('\n'));
 }
 
 void ProjectWizard::finish(bool thenConnectionSettings) {
@@ -282,12 +336,20 @@ void ProjectWizard::finish(bool thenConnectionSettings) {
   Status status;
   if (sitePath()) {
     // The three numbers are read before anything is written.
-    auto depth = wholeNumberField(m_context, m_ui, m_depth, utf8("Глубина сканирования"), 0, 65535);
-    if (!depth) return;
-    auto timeout = wholeNumberField(m_context, m_ui, m_timeout, utf8("Время ожидания ответа сервера"), 0, 2'147'483'647);
-    if (!timeout) return;
-    auto streams = wholeNumberField(m_context, m_ui, m_streams, utf8("Кол-во потоков для скачивания"), 0, 2'147'483'647);
-    if (!streams) return;
+    auto depth = wholeNumberField(m_context, m_ui, m_depth,
+                                  utf8("Глубина сканирования"), 0, 65535);
+    if (!depth)
+      return;
+    auto timeout = wholeNumberField(m_context, m_ui, m_timeout,
+                                    utf8("Время ожидания ответа сервера"), 0,
+                                    2'147'483'647);
+    if (!timeout)
+      return;
+    auto streams = wholeNumberField(m_context, m_ui, m_streams,
+                                    utf8("Кол-во потоков для скачивания"), 0,
+                                    2'147'483'647);
+    if (!streams)
+      return;
     project::SiteProjectRequest request;
     request.path = path;
     request.typedAddress = shell::coreText(m_address->text());
@@ -298,7 +360,9 @@ void ProjectWizard::finish(bool thenConnectionSettings) {
     request.timeoutSec = *timeout;
     request.threads = *streams;
     status = makeProjectFolder(path);
-    if (status) status = project::createSiteProject(request, m_context.protector, written);
+    if (status)
+      status =
+          project::createSiteProject(request, m_context.protector, written);
   } else {
     project::KnownLinksProjectRequest request;
     request.path = path;
@@ -306,10 +370,13 @@ void ProjectWizard::finish(bool thenConnectionSettings) {
     request.referer = shell::coreText(m_referer->text());
     request.info = info;
     status = makeProjectFolder(path);
-    if (status) status = project::createKnownLinksProject(request, m_context.protector, written);
+    if (status)
+      status = project::createKnownLinksProject(request, m_context.protector,
+                                                written);
   }
   if (!status) {
-    m_ui.showMessage(MessageKind::Error, status.error().describe(), MessageButtons::Ok);
+    m_ui.showMessage(MessageKind::Error, status.error().describe(),
+                     MessageButtons::Ok);
     return;
   }
   m_createdPath = QString::fromStdString(path);
@@ -317,4 +384,4 @@ void ProjectWizard::finish(bool thenConnectionSettings) {
   accept();
 }
 
-}  // namespace korvex::dialogs
+} // namespace korvex::dialogs

@@ -7,27 +7,35 @@
 
 namespace korvex::project {
 
-std::vector<std::string> normalizedRequiredList(const std::vector<std::string>& lines) {
+std::vector<std::string>
+normalizedRequiredList(const std::vector<std::string> &lines) {
   std::vector<std::string> result;
-  for (const std::string& line : lines) {
-    if (result.size() >= kRequiredListCapacity) break;
-    const bool bare = !line.empty() && !startsWithIgnoreCaseAscii(line, "http://") && !startsWithIgnoreCaseAscii(line, "https://");
+  for (const std::string &line : lines) {
+    if (result.size() >= kRequiredListCapacity)
+      break;
+    const bool bare = !line.empty() &&
+                      !startsWithIgnoreCaseAscii(line, "http://") &&
+                      !startsWithIgnoreCaseAscii(line, "https://");
     result.push_back(bare ? "http://" + line : line);
   }
   return result;
 }
 
 std::string correctedStreamCount(std::string typed, bool knownLinks) {
-  if (typed.empty() || typed == " ") return "1";
+  if (typed.empty() || typed == " ")
+    return "1";
   if (knownLinks) {
     auto value = parseDecimal(typed);
-    if (value && *value > 15) return "15";
+    if (value && *value > 15)
+      return "15";
   }
   return typed;
 }
 
-void applyProjectOptions(const ProjectOptions& options, bool knownLinks, ProjectSettings& settings,
-                         crawl::UrlQueue& queue, const std::function<bool(std::string_view)>& wantedType) {
+void applyProjectOptions(
+    const ProjectOptions &options, bool knownLinks, ProjectSettings &settings,
+    crawl::UrlQueue &queue,
+    const std::function<bool(std::string_view)> &wantedType) {
   settings.timeoutSec = static_cast<std::int32_t>(options.timeoutSec);
   settings.threads = static_cast<std::int32_t>(options.threads);
   settings.autosaveSec = static_cast<std::int32_t>(options.autosaveSec);
@@ -49,14 +57,17 @@ void applyProjectOptions(const ProjectOptions& options, bool knownLinks, Project
     settings.updateFiles = options.updateFiles;
     if (options.updateFiles)
       for (std::int32_t i = 0; i < count; ++i)
-        if (queue.mark(i) == crawl::kDone) queue.setMark(i, crawl::kWaiting);
+        if (queue.mark(i) == crawl::kDone)
+          queue.setMark(i, crawl::kWaiting);
     return;
   }
-  const NormalizedStartAddress start = normalizeStartAddress(options.typedStartAddress);
+  const NormalizedStartAddress start =
+      normalizeStartAddress(options.typedStartAddress);
   settings.startUrl = start.url;
   settings.autoSub = start.autoSub;
   auto level = parseDecimal(options.scanLevel);
-  settings.scanLevel = static_cast<std::uint16_t>(level ? static_cast<std::uint64_t>(*level) & 0xFFFF : 0);
+  settings.scanLevel = static_cast<std::uint16_t>(
+      level ? static_cast<std::uint64_t>(*level) & 0xFFFF : 0);
   settings.backgroundImages = options.backgroundImages;
   settings.scanOnDeep = options.scanOnDeep;
   settings.findEmails = options.findEmails;
@@ -66,15 +77,18 @@ void applyProjectOptions(const ProjectOptions& options, bool knownLinks, Project
   settings.downloadAllFiles = options.downloadAllFiles;
   settings.updateFiles = false;
   settings.ignoreList = options.ignoreList;
-  if (settings.ignoreList.size() > kIgnoreListCapacity) settings.ignoreList.resize(kIgnoreListCapacity);
+  if (settings.ignoreList.size() > kIgnoreListCapacity)
+    settings.ignoreList.resize(kIgnoreListCapacity);
   if (options.updateLinks)
     for (std::int32_t i = 0; i < count; ++i) {
       const crawl::UrlStatus mark = queue.mark(i);
-      if (mark == crawl::kFailed || mark == crawl::kTimedOut || mark == crawl::kRefused || mark == crawl::kStopped)
+      if (mark == crawl::kFailed || mark == crawl::kTimedOut ||
+          mark == crawl::kRefused || mark == crawl::kStopped)
         queue.setMark(i, crawl::kWaiting);
     }
-  for (const std::string& address : options.requiredList)
-    if (!address.empty() && !queue.find(address)) (void)queue.append(address, wantedType(address));
+  for (const std::string &address : options.requiredList)
+    if (!address.empty() && !queue.find(address))
+      (void)queue.append(address, wantedType(address));
 }
 
-}  // namespace korvex::project
+} // namespace korvex::project

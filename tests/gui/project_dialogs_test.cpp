@@ -1,6 +1,7 @@
-// Creating projects from the main window: the new site project dialog and the chooser,
-// the project commands' states, drag and drop of an address, the recent list on a
-// fresh start and deleting projects. Modal windows are driven by objectName.
+// Creating projects from the main window: the new site project dialog and the
+// chooser, the project commands' states, drag and drop of an address, the
+// recent list on a fresh start and deleting projects. Modal windows are driven
+// by objectName.
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
@@ -23,58 +24,67 @@
 #include "support/cli_runner.h"
 
 using namespace korvex;
-using korvex::test::WindowFixture;
 using korvex::test::whenShown;
+using korvex::test::WindowFixture;
 
 namespace {
 
 constexpr int kBoundMs = 60000;
 
-template <typename T>
-T* child(QWidget* window, const char* name) {
-  T* found = window->findChild<T*>(name);
-  if (!found) qWarning("no control %s", name);
+template <typename T> T *child(QWidget *window, const char *name) {
+  T *found = window->findChild<T *>(name);
+  if (!found)
+    qWarning("no control %s", name);
   return found;
 }
 
-// The lines of a project file with its own path replaced, so that two files written
-// for the same input at different paths compare equal line by line.
-QStringList projectLines(const std::string& path) {
+// The lines of a project file with its own path replaced, so that two files
+// written for the same input at different paths compare equal line by line.
+QStringList projectLines(const std::string &path) {
   auto content = readWholeFile(path);
   QStringList lines;
-  if (!content) return lines;
+  if (!content)
+    return lines;
   std::string folder = parentFolder(path);
   for (std::string line : splitLines(*content)) {
-    for (const std::string& own : {path, folder})
-      for (std::size_t at; (at = line.find(own)) != std::string::npos;) line.replace(at, own.size(), "<here>");
+    for (const std::string &own : {path, folder})
+      for (std::size_t at; (at = line.find(own)) != std::string::npos;)
+        line.replace(at, own.size(), "<here>");
     lines << QString::fromStdString(line);
   }
   return lines;
 }
 
-QString entry(const WindowFixture& f, int section, int index) {
+QString entry(const WindowFixture &f, int section, int index) {
   return QString::fromStdString(f.context.language.entry(section, index));
 }
 
-}  // namespace
+} // namespace
 
 class ProjectDialogsTest : public QObject {
   Q_OBJECT
- private slots:
+private slots:
   void aSiteProjectFromTheDialogIsWhatTheCommandLineWrites() {
     WindowFixture f;
     std::filesystem::create_directories(f.home.file("dialog"));
     bool written = false;
-    auto shown = whenShown("TForm2", [&](QWidget* dialog) {
-      QCOMPARE(child<QLineEdit>(dialog, "XPEdit3")->text(), QString("http://127.0.0.1:1/docs"));
-      QCOMPARE(child<QLineEdit>(dialog, "XPEdit1")->text(), QString::fromStdString(f.context.paths.downloadDir + "/project1.kxp"));
+    auto shown = whenShown("TForm2", [&](QWidget *dialog) {
+      QCOMPARE(child<QLineEdit>(dialog, "XPEdit3")->text(),
+               QString("http://127.0.0.1:1/docs"));
+      QCOMPARE(child<QLineEdit>(dialog, "XPEdit1")->text(),
+               QString::fromStdString(f.context.paths.downloadDir +
+                                      "/project1.kxp"));
       QVERIFY(child<QCheckBox>(dialog, "CheckBox1")->isChecked());
-      QCOMPARE(child<QLineEdit>(dialog, "EditPassword")->echoMode(), QLineEdit::Password);
+      QCOMPARE(child<QLineEdit>(dialog, "EditPassword")->echoMode(),
+               QLineEdit::Password);
       QVERIFY(test::saveScreenshot(dialog, "new-site-dialog.png"));
-      child<QLineEdit>(dialog, "XPEdit1")->setText(QString::fromStdString(f.home.file("dialog/site")));  // no extension
+      child<QLineEdit>(dialog, "XPEdit1")
+          ->setText(QString::fromStdString(
+              f.home.file("dialog/site"))); // no extension
       child<QCheckBox>(dialog, "CheckBox2")->setChecked(true);
       child<QLineEdit>(dialog, "EditLogin")->setText("reader");
-      child<QPushButton>(dialog, "Button2")->click();  // "www." question answered No
+      child<QPushButton>(dialog, "Button2")
+          ->click(); // "www." question answered No
       written = true;
     });
     f.window->openNewSiteProjectDialog("http://127.0.0.1:1/docs");
@@ -82,15 +92,18 @@ class ProjectDialogsTest : public QObject {
 
     const std::string path = f.home.file("dialog/site.kxp");
     QCOMPARE(f.window->project().projectPath, path);
-    QCOMPARE(int(f.window->project().scanLevel), 6);  // http://127.0.0.1:1/docs/ has four "/"
+    QCOMPARE(int(f.window->project().scanLevel),
+             6); // http://127.0.0.1:1/docs/ has four "/"
     QCOMPARE(f.window->statusPanelText(1), entry(f, 3, 9));
     QCOMPARE(shell::RecentProjects(f.context.settings).readSlots()[0], path);
     QCOMPARE(f.window->projectCounter().value(), 2);
 
-    auto cli = test::runCli(f.home, "new-site http://127.0.0.1:1/docs -o cli/site.kxp --emails 1 --login reader");
+    auto cli = test::runCli(f.home, "new-site http://127.0.0.1:1/docs -o "
+                                    "cli/site.kxp --emails 1 --login reader");
     QCOMPARE(cli.exitCode, 0);
     QCOMPARE(projectLines(path), projectLines(f.home.file("cli/site.kxp")));
-    QCOMPARE(readWholeFile(f.home.file("dialog/site.dat")).value(), readWholeFile(f.home.file("cli/site.dat")).value());
+    QCOMPARE(readWholeFile(f.home.file("dialog/site.dat")).value(),
+             readWholeFile(f.home.file("cli/site.dat")).value());
   }
 
   void theWwwQuestionAndTheRefusalsKeepTheDialogOpen() {
@@ -98,16 +111,17 @@ class ProjectDialogsTest : public QObject {
     const std::string existing = f.home.file("old.kxp");
     QVERIFY(writeFileAtomically(existing, "keep"));
     QStringList seen;
-    auto shown = whenShown("TForm2", [&](QWidget* dialog) {
-      auto* address = child<QLineEdit>(dialog, "XPEdit3");
-      auto* path = child<QLineEdit>(dialog, "XPEdit1");
-      auto* ok = child<QPushButton>(dialog, "Button2");
+    auto shown = whenShown("TForm2", [&](QWidget *dialog) {
+      auto *address = child<QLineEdit>(dialog, "XPEdit3");
+      auto *path = child<QLineEdit>(dialog, "XPEdit1");
+      auto *ok = child<QPushButton>(dialog, "Button2");
       // "Ok" follows the two fields.
       path->clear();
       QVERIFY(!ok->isEnabled());
       path->setText(QString::fromStdString(existing));
       QVERIFY(ok->isEnabled());
-      // Yes to the "www." question changes the address and waits for a second "Ok".
+      // Yes to the "www." question changes the address and waits for a second
+      // "Ok".
       f.questionAnswer = MessageAnswer::Yes;
       ok->click();
       QCOMPARE(address->text(), QString("http://www.host.org/a b"));
@@ -126,7 +140,8 @@ class ProjectDialogsTest : public QObject {
     });
     f.window->openNewSiteProjectDialog("http://host.org/a b");
     QVERIFY(*shown);
-    QCOMPARE(seen, QStringList({entry(f, 3, 13), entry(f, 3, 12), entry(f, 3, 12), entry(f, 3, 10)}));
+    QCOMPARE(seen, QStringList({entry(f, 3, 13), entry(f, 3, 12),
+                                entry(f, 3, 12), entry(f, 3, 10)}));
     QVERIFY(f.window->project().projectState.empty());
     QCOMPARE(f.window->projectCounter().value(), 1);
   }
@@ -139,17 +154,17 @@ class ProjectDialogsTest : public QObject {
     const Case cases[] = {
         {"abcd http://site.org/", "abcd http://site.org/"},
         {"www.site.org", "www.site.org"},
-        {"not an address", ""},  // the field keeps what it held (empty here)
+        {"not an address", ""}, // the field keeps what it held (empty here)
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
       WindowFixture f;
       QApplication::clipboard()->setText(c.clipboard);
       QString got = "<not shown>";
-      auto shown = whenShown("TForm2", [&](QWidget* dialog) {
+      auto shown = whenShown("TForm2", [&](QWidget *dialog) {
         got = child<QLineEdit>(dialog, "XPEdit3")->text();
         child<QPushButton>(dialog, "Button3")->click();
       });
-      f.window->findChild<QAction*>("N14")->trigger();
+      f.window->findChild<QAction *>("N14")->trigger();
       QVERIFY2(*shown, qPrintable(c.clipboard));
       QCOMPARE(got, c.expected);
     }
@@ -158,17 +173,18 @@ class ProjectDialogsTest : public QObject {
   void theChooserLeadsToTheChosenDialog() {
     WindowFixture f;
     QString next;
-    auto chooser = whenShown("TForm17", [&](QWidget* dialog) {
+    auto chooser = whenShown("TForm17", [&](QWidget *dialog) {
       QVERIFY(child<QRadioButton>(dialog, "RadioButton1")->isChecked());
-      QCOMPARE(child<QRadioButton>(dialog, "RadioButton2")->text(), entry(f, 12, 3));
+      QCOMPARE(child<QRadioButton>(dialog, "RadioButton2")->text(),
+               entry(f, 12, 3));
       QVERIFY(test::saveScreenshot(dialog, "new-project-chooser.png"));
       child<QPushButton>(dialog, "Button1")->click();
-      whenShown("TForm2", [&](QWidget* site) {
+      whenShown("TForm2", [&](QWidget *site) {
         next = site->objectName();
         child<QPushButton>(site, "Button3")->click();
       });
     });
-    f.window->findChild<QPushButton*>("XPHoverLabel1")->click();
+    f.window->findChild<QPushButton *>("XPHoverLabel1")->click();
     QVERIFY(*chooser);
     QCOMPARE(next, QString("TForm2"));
     QVERIFY(f.messages.isEmpty());
@@ -178,16 +194,18 @@ class ProjectDialogsTest : public QObject {
     WindowFixture f;
     f.window->show();
     QString got;
-    auto shown = whenShown("TForm2", [&](QWidget* dialog) {
+    auto shown = whenShown("TForm2", [&](QWidget *dialog) {
       got = child<QLineEdit>(dialog, "XPEdit3")->text();
       child<QPushButton>(dialog, "Button3")->click();
     });
     QMimeData data;
     data.setText("http://dropped.org/page.htm");
-    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton,
+                          Qt::NoModifier);
     QApplication::sendEvent(f.window.get(), &enter);
     QVERIFY(enter.isAccepted());
-    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton,
+                    Qt::NoModifier);
     QApplication::sendEvent(f.window.get(), &drop);
     QVERIFY(drop.isAccepted());
     QTRY_VERIFY_WITH_TIMEOUT(*shown, kBoundMs);
@@ -196,15 +214,26 @@ class ProjectDialogsTest : public QObject {
 
   void projectCommandsFollowTheOpenProject() {
     WindowFixture f;
-    const char* projectCommands[] = {"N28", "N30", "N31", "N32", "ZIP1", "N36", "N44"};
-    const char* projectLinks[] = {"XPHoverLabel3", "XPHoverLabel5", "XPHoverLabel9", "XPHoverLabel11", "XPHoverLabel12"};
+    const char *projectCommands[] = {"N28",  "N30", "N31", "N32",
+                                     "ZIP1", "N36", "N44"};
+    const char *projectLinks[] = {"XPHoverLabel3", "XPHoverLabel5",
+                                  "XPHoverLabel9", "XPHoverLabel11",
+                                  "XPHoverLabel12"};
     auto expectProjectCommands = [&](bool enabled) {
-      for (const char* name : projectCommands) QVERIFY2(f.window->findChild<QAction*>(name)->isEnabled() == enabled, name);
-      for (const char* name : projectLinks) QVERIFY2(f.window->findChild<QPushButton*>(name)->isEnabled() == enabled, name);
-      // Creating, opening and deleting need no open project, in the menu and in the pane alike.
-      for (const char* name : {"N14", "N15", "N16", "N22", "N29"}) QVERIFY2(f.window->findChild<QAction*>(name)->isEnabled(), name);
-      for (const char* name : {"XPHoverLabel1", "XPHoverLabel2", "XPHoverLabel14"})
-        QVERIFY2(f.window->findChild<QPushButton*>(name)->isEnabled(), name);
+      for (const char *name : projectCommands)
+        QVERIFY2(f.window->findChild<QAction *>(name)->isEnabled() == enabled,
+                 name);
+      for (const char *name : projectLinks)
+        QVERIFY2(f.window->findChild<QPushButton *>(name)->isEnabled() ==
+                     enabled,
+                 name);
+      // Creating, opening and deleting need no open project, in the menu and in
+      // the pane alike.
+      for (const char *name : {"N14", "N15", "N16", "N22", "N29"})
+        QVERIFY2(f.window->findChild<QAction *>(name)->isEnabled(), name);
+      for (const char *name :
+           {"XPHoverLabel1", "XPHoverLabel2", "XPHoverLabel14"})
+        QVERIFY2(f.window->findChild<QPushButton *>(name)->isEnabled(), name);
     };
     expectProjectCommands(false);
 
@@ -215,13 +244,15 @@ class ProjectDialogsTest : public QObject {
     QVERIFY(project::createSiteProject(request, f.context.protector, ignored));
     QVERIFY(f.window->openProject(QString::fromStdString(request.path)));
     expectProjectCommands(true);
-    QCOMPARE(f.window->findChild<QAction*>("N31")->shortcut(), QKeySequence(Qt::Key_F5));
-    QCOMPARE(f.window->findChild<QAction*>("N14")->shortcut(), QKeySequence(Qt::Key_F2));
+    QCOMPARE(f.window->findChild<QAction *>("N31")->shortcut(),
+             QKeySequence(Qt::Key_F5));
+    QCOMPARE(f.window->findChild<QAction *>("N14")->shortcut(),
+             QKeySequence(Qt::Key_F2));
 
     // The commands whose windows come later say so instead of doing nothing.
-    for (const char* name : {"N32", "N30", "ZIP1"}) {
+    for (const char *name : {"N32", "N30", "ZIP1"}) {
       f.messages.clear();
-      f.window->findChild<QAction*>(name)->trigger();
+      f.window->findChild<QAction *>(name)->trigger();
       QCOMPARE(f.messages, QStringList{entry(f, 1, 236)});
     }
 
@@ -234,10 +265,11 @@ class ProjectDialogsTest : public QObject {
     WindowFixture f;
     QStringList rows;
     bool firstEnabled = true;
-    auto shown = whenShown("recentProjectsMenu", [&](QWidget* popup) {
-      for (QAction* item : popup->actions()) rows << item->text();
+    auto shown = whenShown("recentProjectsMenu", [&](QWidget *popup) {
+      for (QAction *item : popup->actions())
+        rows << item->text();
       firstEnabled = popup->actions().value(0)->isEnabled();
-      static_cast<QMenu*>(popup)->close();
+      static_cast<QMenu *>(popup)->close();
     });
     f.window->show();
     f.window->showRecentProjects();
@@ -248,9 +280,10 @@ class ProjectDialogsTest : public QObject {
     std::string path = f.home.file("one.kxp");
     QVERIFY(shell::RecentProjects(f.context.settings).putInFront(path));
     rows.clear();
-    shown = whenShown("recentProjectsMenu", [&](QWidget* popup) {
-      for (QAction* item : popup->actions()) rows << item->text();
-      static_cast<QMenu*>(popup)->close();
+    shown = whenShown("recentProjectsMenu", [&](QWidget *popup) {
+      for (QAction *item : popup->actions())
+        rows << item->text();
+      static_cast<QMenu *>(popup)->close();
     });
     f.window->showRecentProjects();
     QVERIFY(*shown);
@@ -263,10 +296,14 @@ class ProjectDialogsTest : public QObject {
     request.path = f.home.file("list.kxp");
     request.addresses = {"http://127.0.0.1:1/a.htm"};
     project::ProjectSettings ignored;
-    QVERIFY(project::createKnownLinksProject(request, f.context.protector, ignored));
-    f.window->deleteProject(QString::fromStdString(request.path));  // answered No
+    QVERIFY(project::createKnownLinksProject(request, f.context.protector,
+                                             ignored));
+    f.window->deleteProject(
+        QString::fromStdString(request.path)); // answered No
     QVERIFY(fileExists(request.path));
-    QCOMPARE(f.messages, QStringList{entry(f, 1, 97) + QString::fromStdString(request.path) + entry(f, 1, 234)});
+    QCOMPARE(f.messages, QStringList{entry(f, 1, 97) +
+                                     QString::fromStdString(request.path) +
+                                     entry(f, 1, 234)});
   }
 };
 
