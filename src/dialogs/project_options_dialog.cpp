@@ -24,7 +24,7 @@
 #include "project/project_statistics.h"
 #include "project/start_address.h"
 #include "scheduler/schedule_file.h"
-#include "shell/core/program_settings.h"
+#include "settings/program_settings.h"
 #include "shell/ui/display_text.h"
 
 namespace korvex::dialogs {
@@ -113,7 +113,7 @@ QHBoxLayout *row(std::initializer_list<QWidget *> widgets) {
 
 ProjectOptionsDialog::ProjectOptionsDialog(
     shell::ProgramContext &context, UserInterface &ui,
-    project::ProjectSettings &project, crawl::UrlQueue &queue,
+    project::ProjectSettings &project, model::UrlQueue &queue,
     std::function<bool(std::string_view)> wantedType, QWidget *parent)
     : QDialog(parent), m_context(context), m_ui(ui), m_project(project),
       m_queue(queue), m_wantedType(std::move(wantedType)) {
@@ -573,9 +573,9 @@ void ProjectOptionsDialog::loadSchedule() {
                                text(kMainSection, 40) +
                                QString::fromStdString(entry->startTime));
   std::string connection = m_context.settings.readText(
-      shell::kSaveInternetSettings, shell::kActiveConnect);
+      settings::kSaveInternetSettings, settings::kActiveConnect);
   m_scheduleValues[1]->setText(
-      connection == shell::kExistingConnection
+      connection == settings::kExistingConnection
           ? text(kMainSection, 100)
           : shell::displayText(connection, m_context.languageName));
   m_scheduleValues[2]->setText(QString::fromStdString(entry->stopTime));

@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "common/user_interface.h"
-#include "crawl/url_queue.h"
+#include "model/url_queue.h"
 #include "project/project_settings.h"
 #include "project/project_writer.h"
 #include "shell/ui/program_context.h"
@@ -41,7 +41,7 @@ public:
   // address the required list adds counts as a file to fetch.
   ProjectOptionsDialog(shell::ProgramContext &context, UserInterface &ui,
                        project::ProjectSettings &project,
-                       crawl::UrlQueue &queue,
+                       model::UrlQueue &queue,
                        std::function<bool(std::string_view)> wantedType,
                        QWidget *parent = nullptr);
 
@@ -89,7 +89,7 @@ private:
   shell::ProgramContext &m_context;
   UserInterface &m_ui;
   project::ProjectSettings &m_project;
-  crawl::UrlQueue &m_queue;
+  model::UrlQueue &m_queue;
   std::function<bool(std::string_view)> m_wantedType;
   bool m_knownLinks = false;
 

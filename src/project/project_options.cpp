@@ -34,7 +34,7 @@ std::string correctedStreamCount(std::string typed, bool knownLinks) {
 
 void applyProjectOptions(
     const ProjectOptions &options, bool knownLinks, ProjectSettings &settings,
-    crawl::UrlQueue &queue,
+    model::UrlQueue &queue,
     const std::function<bool(std::string_view)> &wantedType) {
   settings.timeoutSec = static_cast<std::int32_t>(options.timeoutSec);
   settings.threads = static_cast<std::int32_t>(options.threads);
@@ -57,8 +57,8 @@ void applyProjectOptions(
     settings.updateFiles = options.updateFiles;
     if (options.updateFiles)
       for (std::int32_t i = 0; i < count; ++i)
-        if (queue.mark(i) == crawl::kDone)
-          queue.setMark(i, crawl::kWaiting);
+        if (queue.mark(i) == model::kDone)
+          queue.setMark(i, model::kWaiting);
     return;
   }
   const NormalizedStartAddress start =
@@ -81,10 +81,10 @@ void applyProjectOptions(
     settings.ignoreList.resize(kIgnoreListCapacity);
   if (options.updateLinks)
     for (std::int32_t i = 0; i < count; ++i) {
-      const crawl::UrlStatus mark = queue.mark(i);
-      if (mark == crawl::kFailed || mark == crawl::kTimedOut ||
-          mark == crawl::kRefused || mark == crawl::kStopped)
-        queue.setMark(i, crawl::kWaiting);
+      const model::UrlStatus mark = queue.mark(i);
+      if (mark == model::kFailed || mark == model::kTimedOut ||
+          mark == model::kRefused || mark == model::kStopped)
+        queue.setMark(i, model::kWaiting);
     }
   for (const std::string &address : options.requiredList)
     if (!address.empty() && !queue.find(address))

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "crawl/url_queue.h"
+#include "model/url_queue.h"
 #include "project/project_settings.h"
 #include "project/project_writer.h"
 
@@ -35,7 +35,7 @@ std::string correctedStreamCount(std::string typed, bool knownLinks);
 // counts as a file to fetch).
 void applyProjectOptions(
     const ProjectOptions &options, bool knownLinks, ProjectSettings &settings,
-    crawl::UrlQueue &queue,
+    model::UrlQueue &queue,
     const std::function<bool(std::string_view)> &wantedType);
 
 } // namespace korvex::project

@@ -20,7 +20,7 @@
 #include "gui/dialog_driver.h"
 #include "gui/main_window_fixture.h"
 #include "project/project_writer.h"
-#include "shell/core/recent_projects.h"
+#include "settings/recent_projects.h"
 #include "support/cli_runner.h"
 
 using namespace korvex;
@@ -95,7 +95,7 @@ private slots:
     QCOMPARE(int(f.window->project().scanLevel),
              6); // http://127.0.0.1:1/docs/ has four "/"
     QCOMPARE(f.window->statusPanelText(1), entry(f, 3, 9));
-    QCOMPARE(shell::RecentProjects(f.context.settings).readSlots()[0], path);
+    QCOMPARE(settings::RecentProjects(f.context.settings).readSlots()[0], path);
     QCOMPARE(f.window->projectCounter().value(), 2);
 
     auto cli = test::runCli(f.home, "new-site http://127.0.0.1:1/docs -o "
@@ -278,7 +278,7 @@ private slots:
     QVERIFY(!firstEnabled);
 
     std::string path = f.home.file("one.kxp");
-    QVERIFY(shell::RecentProjects(f.context.settings).putInFront(path));
+    QVERIFY(settings::RecentProjects(f.context.settings).putInFront(path));
     rows.clear();
     shown = whenShown("recentProjectsMenu", [&](QWidget *popup) {
       for (QAction *item : popup->actions())

@@ -147,7 +147,7 @@ class WindowCrawlTest : public QObject {
 
   void aCompletionOutsideTheTickRefreshesTheWindow() {
     CrawlFixture c;
-    QVERIFY(c.f.context.settings.writeText(shell::kFastDispatch, shell::kParam, "1"));
+    QVERIFY(c.f.context.settings.writeText(settings::kFastDispatch, settings::kParam, "1"));
     c.server.addRoute({.path = "/", .body = "<html><a href=\"a.htm\">a</a><a href=\"b.htm\">b</a></html>"});
     c.server.addRoute({.path = "/a.htm", .body = "<html>a</html>"});
     c.server.addRoute({.path = "/b.htm", .body = "<html>b</html>"});

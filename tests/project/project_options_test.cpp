@@ -28,11 +28,11 @@ TEST(ProjectOptions, RequiredListAndStreamCountAsWritten) {
 }
 
 TEST(ProjectOptions, ConfirmingBringsTheQueueInLine) {
-  auto fill = [](crawl::UrlQueue &queue, const std::string &marks) {
+  auto fill = [](model::UrlQueue &queue, const std::string &marks) {
     for (std::size_t i = 0; i < marks.size(); ++i)
       (void)queue.appendRaw("http://h/" + std::to_string(i), marks[i]);
   };
-  auto marksOf = [](const crawl::UrlQueue &queue) {
+  auto marksOf = [](const model::UrlQueue &queue) {
     std::string marks;
     for (std::int32_t i = 0; i < queue.count(); ++i)
       marks += queue.mark(i);
@@ -48,7 +48,7 @@ TEST(ProjectOptions, ConfirmingBringsTheQueueInLine) {
     options.updateLinks = true;
     options.requiredList = {"http://h/1", "http://h/new", ""};
     ProjectSettings settings;
-    crawl::UrlQueue queue;
+    model::UrlQueue queue;
     fill(queue, "#-trs.");
     applyProjectOptions(options, false, settings, queue, wanted);
     EXPECT_EQ(marksOf(queue), "#......"); // five turned waiting, one added:
@@ -63,7 +63,7 @@ TEST(ProjectOptions, ConfirmingBringsTheQueueInLine) {
     ProjectOptions options;
     options.typedStartAddress = "http://h/";
     ProjectSettings settings;
-    crawl::UrlQueue queue;
+    model::UrlQueue queue;
     fill(queue, "#-trs.");
     applyProjectOptions(options, false, settings, queue, wanted);
     EXPECT_EQ(marksOf(queue), "#-trs.");
@@ -72,7 +72,7 @@ TEST(ProjectOptions, ConfirmingBringsTheQueueInLine) {
     ProjectOptions options;
     options.updateFiles = true;
     ProjectSettings settings;
-    crawl::UrlQueue queue;
+    model::UrlQueue queue;
     fill(queue, "#-#.");
     applyProjectOptions(options, true, settings, queue, wanted);
     EXPECT_EQ(marksOf(queue), ".-..");
