@@ -8,7 +8,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libgl-dev
-  libcurl4-openssl-dev zlib1g-dev libzip-dev libsodium-dev
+  libcurl4-openssl-dev zlib1g-dev libzip-dev libsodium-dev libsqlite3-dev
   libssl-dev
   libgtest-dev libgmock-dev
   clang libclang-rt-14-dev

@@ -16,8 +16,13 @@ const Command kCommands[] = {
      "[--accept-bad-certificates 0|1] [--force]",
      "create a site project (URL http:// or https://; none given means http://)", korvex::cli::runNewSite},
     {"new-list",
-     "-o FILE.kxp (--from-file LIST.txt | URL...) [--referer URL] [--login NAME] [--password-stdin] "
-     "[--accept-bad-certificates 0|1] [--force]",
+     "-o FILE.kxp (--from-file LIST.txt | URL... | --template T --from A --to B [--step S]\n"
+     "                 [--from2 A --to2 B [--step2 S] [--together]]) [--referer URL] [--login NAME]\n"
+     "                 [--password-stdin] [--accept-bad-certificates 0|1] [--force]\n"
+     "                 A template's #1 takes the first counter's values, #2 the second's; a counter\n"
+     "                 counts from A to B in steps of S (1..65535), or through letters when A and B\n"
+     "                 are letters (a..z then A..Z). Two counters nest (#2 inside #1) unless\n"
+     "                 --together makes them advance side by side",
      "create a known-links project", korvex::cli::runNewList},
     {"run", "FILE.kxp [--retry-failed] [--fast] [--insecure] [--scheduled]",
      "download a project until it completes, a limit stops it, or Ctrl-C stops it; --insecure accepts "

@@ -1,8 +1,5 @@
 // korvex-cli new-site, new-list and status: creating projects as the creating dialogs
 // would write them when confirmed, and printing a project's statistics.
-#include <pwd.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <clocale>
 #include <cstdlib>
@@ -13,29 +10,15 @@
 #include "cli/cli_session.h"
 #include "cli/commands.h"
 #include "common/file_io.h"
+#include "common/system_info.h"
 #include "common/text.h"
 #include "project/project_statistics.h"
 #include "project/project_writer.h"
 #include "project/start_address.h"
+#include "project/url_generator.h"
 
 namespace korvex::cli {
 namespace {
-
-std::string todayShortDate() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  ::localtime_r(&now, &local);
-  char buffer[64];
-  std::setlocale(LC_TIME, "");
-  std::size_t n = std::strftime(buffer, sizeof buffer, "%x", &local);
-  return std::string(buffer, n);
-}
-
-std::string userName() {
-  if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_name) return pw->pw_name;
-  if (const char* user = std::getenv("USER")) return user;
-  return {};
-}
 
 std::string readPasswordLine() {
   std::string line;
@@ -53,6 +36,50 @@ Result<std::string> prepareProjectPath(const std::string& given, bool force) {
   std::filesystem::create_directories(parentFolder(path), ec);
   if (ec) return makeError(ErrorCode::Io, "cannot create the project folder (" + ec.message() + ")", parentFolder(path));
   return path;
+}
+
+// A counter's bound: a single letter of a..z, A..Z (a letter counter), or a whole number
+// 0..65535 (0 counts as 1).
+struct CounterBound {
+  bool letter = false;
+  int value = 0;  // the letter's index or the number
+};
+
+Result<CounterBound> parseCounterBound(const std::string& text, const char* option) {
+  if (text.size() == 1 && project::kCounterLetters.find(text[0]) != std::string_view::npos)
+    return CounterBound{true, static_cast<int>(project::kCounterLetters.find(text[0]))};
+  auto number = parseDecimal(text);
+  if (!number || *number < 0 || *number > 65535)
+    return makeError(ErrorCode::Conversion, std::string(option) + " takes a whole number 0..65535 or a letter", text);
+  return CounterBound{false, static_cast<int>(*number)};
+}
+
+Result<project::UrlCounter> parseCounter(const std::optional<std::string>& from, const std::optional<std::string>& to,
+                                         const std::optional<std::string>& step, const char* fromName,
+                                         const char* toName, const char* stepName) {
+  if (!from || !to) return makeError(ErrorCode::Refused, std::string(fromName) + " and " + toName + " go together");
+  auto start = parseCounterBound(*from, fromName);
+  if (!start) return start.error();
+  auto end = parseCounterBound(*to, toName);
+  if (!end) return end.error();
+  if (start->letter != end->letter)
+    return makeError(ErrorCode::Refused, std::string(fromName) + " and " + toName + " are both letters or both numbers");
+  project::UrlCounter counter;
+  counter.letters = start->letter;
+  if (counter.letters) {
+    if (step) return makeError(ErrorCode::Refused, std::string(stepName) + " is for number counters");
+    counter.startLetter = start->value;
+    counter.endLetter = end->value;
+    return counter;
+  }
+  counter.start = static_cast<std::uint16_t>(start->value);
+  counter.end = static_cast<std::uint16_t>(end->value);
+  if (step) {
+    auto by = parseCounterBound(*step, stepName);
+    if (!by || by->letter) return makeError(ErrorCode::Conversion, std::string(stepName) + " takes a whole number 0..65535", *step);
+    counter.step = static_cast<std::uint16_t>(by->value);
+  }
+  return counter;
 }
 
 Result<bool> parseFlag(const std::optional<std::string>& value, bool fallback, const char* option) {
@@ -97,7 +124,7 @@ int runNewSite(std::vector<std::string> args) {
   request.acceptBadCertificates = *badCertificates;
   request.login = login.value_or("");
   if (passwordFromStdin) request.password = readPasswordLine();
-  request.info = {todayShortDate(), userName(), ""};
+  request.info = {todayShortDate(), loginUserName(), ""};
   project::ProjectSettings settings;
   if (auto s = project::createSiteProject(request, session.protector(), settings); !s) return fail(s.error().describe());
   std::printf("%s\n", path->c_str());
@@ -110,16 +137,41 @@ int runNewList(std::vector<std::string> args) {
   auto fromFile = a.take("--from-file");
   auto referer = a.take("--referer");
   auto login = a.take("--login");
+  auto templateText = a.take("--template");
+  auto from = a.take("--from"), to = a.take("--to"), step = a.take("--step");
+  auto from2 = a.take("--from2"), to2 = a.take("--to2"), step2 = a.take("--step2");
+  bool together = a.takeFlag("--together");
   bool passwordFromStdin = a.takeFlag("--password-stdin");
   auto badCertificates = parseFlag(a.take("--accept-bad-certificates"), false, "--accept-bad-certificates");
   bool force = a.takeFlag("--force");
   auto rest = a.positional();
   if (!rest) return fail(rest.error().describe());
   if (!badCertificates) return fail(badCertificates.error().describe());
-  if (!output || (fromFile.has_value() == !rest->empty()))
-    return fail("usage: korvex-cli new-list -o FILE.kxp (--from-file LIST.txt | URL...)");
+  const int sources = (fromFile ? 1 : 0) + (rest->empty() ? 0 : 1) + (templateText ? 1 : 0);
+  if (!output || sources != 1)
+    return fail("usage: korvex-cli new-list -o FILE.kxp (--from-file LIST.txt | URL... | --template T --from A --to B)");
 
   std::vector<std::string> addresses = *rest;
+  if (templateText) {
+    auto first = parseCounter(from, to, step, "--from", "--to", "--step");
+    if (!first) return fail(first.error().describe());
+    project::UrlCounter second;
+    project::CounterMode mode = project::CounterMode::One;
+    if (from2 || to2 || step2) {
+      auto parsed = parseCounter(from2, to2, step2, "--from2", "--to2", "--step2");
+      if (!parsed) return fail(parsed.error().describe());
+      second = *parsed;
+      mode = together ? project::CounterMode::SideBySide : project::CounterMode::Nested;
+    } else if (together) {
+      return fail("--together needs a second counter (--from2, --to2)");
+    }
+    auto generated = project::generateAddresses(*templateText, mode, *first, second);
+    if (generated.problem == project::GeneratorProblem::NoFirstPlaceholder)
+      return fail("the template has no counter #1");
+    addresses = std::move(generated.lines);
+  } else if (from || to || step || from2 || to2 || step2 || together) {
+    return fail("--from, --to, --step and the second counter's options go with --template");
+  }
   if (fromFile) {
     auto content = readWholeFile(*fromFile);
     if (!content) return fail(content.error().describe());
@@ -141,7 +193,7 @@ int runNewList(std::vector<std::string> args) {
   request.acceptBadCertificates = *badCertificates;
   request.login = login.value_or("");
   if (passwordFromStdin) request.password = readPasswordLine();
-  request.info = {todayShortDate(), userName(), ""};
+  request.info = {todayShortDate(), loginUserName(), ""};
   project::ProjectSettings settings;
   if (auto s = project::createKnownLinksProject(request, session.protector(), settings); !s)
     return fail(s.error().describe());

@@ -312,9 +312,18 @@ void CrawlEngine::Impl::stop() {
   env.ui.setStatusPanel(1, text(38));
   env.ui.processPendingMessages();
 
-  // 7. The state, with the entries under way waiting again.
+  // 7. The state, with the entries under way waiting again; they count as to be fetched.
   env.queue.resetInProgress();
   cursor.invalidate();
+  {
+    model::CrawlCounters counters = env.queue.counters();
+    counters.toFetchCount = 0;
+    const std::int32_t count = env.queue.count();
+    for (std::int32_t i = 0; i < count; ++i)
+      if (env.queue.mark(i) == model::kWaiting && filters.IsWantedType(env.queue.address(i))) ++counters.toFetchCount;
+    env.queue.setCounters(counters);
+  }
+  showCounters();
   Status written = saver.writeExclusively(
       [this] { return project::WriteCrawlState(env.project.crawlStatePath(), env.queue, false, &env.ui); });
   if (!written) {
@@ -430,6 +439,7 @@ void CrawlEngine::Impl::completeCrawl() {
   }
   startAllowed = true;
   stopAllowed = false;
+  showCounters();
   env.ui.setStatusPanel(1, text(35));
   // 6, 7. The e-mail file, banners, localisation.
   finishRunFiles();

@@ -61,6 +61,9 @@ struct CrawlEngine::Impl {
 
   // The dispatcher tick and its steps.
   void tick();
+  // Panel 2: files done and the entries still to fetch, those under way included, so
+  // that it agrees with the statistics of a stop.
+  void showCounters();
   void dispatch();          // steps 6 and 7
   void handOut(std::int32_t index, int slotNumber);
   void timeOuts();          // step 8

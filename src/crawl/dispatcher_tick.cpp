@@ -34,9 +34,7 @@ void CrawlEngine::Impl::tick() {
   model::UrlQueue& queue = env.queue;
 
   // 1. Panel 2, whether or not a run is active.
-  model::CrawlCounters counters = queue.counters();
-  env.ui.setStatusPanel(2, text(134) + " " + std::to_string(counters.filesDone) + " " + text(136) + "  " + text(135) +
-                               " " + std::to_string(counters.toFetchCount) + " " + text(136));
+  showCounters();
 
   // 2.
   if (running) {
@@ -75,6 +73,17 @@ void CrawlEngine::Impl::tick() {
   collect();
 }
 
+void CrawlEngine::Impl::showCounters() {
+  const model::CrawlCounters counters = env.queue.counters();
+  // A handed-out entry no longer counts as waiting; while its stream holds it, it is
+  // still to be fetched.
+  std::int32_t underWay = 0;
+  if (running)
+    for (int k = 1; k <= kSlotCount; ++k) underWay += slots.slot(k).busy() ? 1 : 0;
+  env.ui.setStatusPanel(2, text(134) + " " + std::to_string(counters.filesDone) + " " + text(136) + "  " + text(135) +
+                               " " + std::to_string(counters.toFetchCount + underWay) + " " + text(136));
+}
+
 void CrawlEngine::Impl::dispatch() {
   reviewReleasedSlots();
   const SelectionTests tests = selectionTests();
@@ -101,6 +110,8 @@ void CrawlEngine::Impl::handOut(std::int32_t index, int slotNumber) {
   DownloadSlot& slot = slots.slot(slotNumber);
   const std::string address(env.queue.address(index));
   env.queue.setMark(index, model::kFetching);
+  // Counted off here, on this thread, together with the mark; panel 2 counts it as under way.
+  env.queue.decrementToFetch();
   const std::string fileAddress = analysis::ToFileAddress(address);
   configureClientForHandOut(slot.client(), env.project, rotation);
   const crawl::SizeLimits limits = filters.SizeLimitsFor(address);

@@ -156,7 +156,6 @@ void DownloadSlot::runWorker(std::shared_ptr<SlotRecord> recordPtr, SlotContext 
   // 3, 4.
   showAddress(context, row, record.address);
   showState(context, row, context.texts.requesting);
-  queue.decrementToFetch();
 
   // 5, 6.
   net::HttpReply head = m_client.head(record.address, stop);

@@ -83,7 +83,7 @@ std::string initialKnownLinksCrawlState(const std::vector<std::string>& addresse
 Status createSiteProject(const SiteProjectRequest& request, const settings::PasswordProtector& protector,
                          ProjectSettings& settings) {
   auto start = normalizeStartAddress(request.typedAddress);
-  std::uint16_t level = depthLimitFor(start.url);
+  const std::int64_t level = request.depthLimit ? *request.depthLimit : depthLimitFor(start.url);
   auto password = protector.protect(request.password);
   if (!password) return password.error();
 
@@ -103,8 +103,8 @@ Status createSiteProject(const SiteProjectRequest& request, const settings::Pass
     w.join(type.maxKey, "=0");
   }
   writeSection(w, "Level scan", "Level", std::to_string(level));
-  writeSection(w, "Time out", "Time", "60");
-  writeSection(w, "Threads", "Kol", "4");
+  writeSection(w, "Time out", "Time", std::to_string(request.timeoutSec));
+  writeSection(w, "Threads", "Kol", std::to_string(request.threads));
   writeSection(w, "Autosave", "Time", "600");
   writeSection(w, "Program identify", "Program", kDefaultUserAgent);
   writeSection(w, "Update Links", "parametr", "0");
@@ -128,9 +128,9 @@ Status createSiteProject(const SiteProjectRequest& request, const settings::Pass
   settings.kind = kKindSite;
   settings.startUrl = start.url;
   settings.autoSub = start.autoSub;
-  settings.scanLevel = level;
-  settings.timeoutSec = 60;
-  settings.threads = 4;
+  settings.scanLevel = static_cast<std::uint16_t>(static_cast<std::uint64_t>(level) & 0xFFFF);
+  settings.timeoutSec = static_cast<std::int32_t>(request.timeoutSec);
+  settings.threads = static_cast<std::int32_t>(request.threads);
   settings.autosaveSec = 600;
   settings.userAgent = kDefaultUserAgent;
   settings.updateLinks = settings.updateFiles = settings.morphing = false;

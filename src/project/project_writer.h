@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,11 @@ struct SiteProjectRequest {
   std::string password;
   ProjectInfo info;
   bool acceptBadCertificates = false;  // [Accept bad certificates]
+  // The wizard's own values; without them the depth limit follows the address and the
+  // wait time and streams take their defaults (60 seconds, 4 streams).
+  std::optional<std::int64_t> depthLimit;
+  std::int64_t timeoutSec = 60;
+  std::int64_t threads = 4;
 };
 
 struct KnownLinksProjectRequest {

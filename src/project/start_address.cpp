@@ -55,6 +55,18 @@ std::string withProjectExtension(std::string_view path) {
   return result;
 }
 
+std::string clipboardStartAddress(std::string_view clipboard, std::span<const std::string_view> markers) {
+  constexpr std::size_t kMaxLength = 200;
+  constexpr std::size_t kLastMarkerStart = 20;
+  if (clipboard.size() >= kMaxLength) return {};
+  const std::string lower = toLowerAscii(std::string(clipboard));
+  for (std::string_view marker : markers) {
+    std::size_t at = lower.find(marker);
+    if (at != std::string::npos && at < kLastMarkerStart) return std::string(clipboard);
+  }
+  return {};
+}
+
 std::string withWwwPrefix(std::string_view address) {
   std::string result(address);
   for (std::string_view scheme : {kSecureScheme, kPlainScheme}) {

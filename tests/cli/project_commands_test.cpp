@@ -57,6 +57,39 @@ TEST(CliProjects, NewListAndStatus) {
   EXPECT_EQ(status.out, "queued: 5\ndownloaded: 0\ntimed-out: 1\nfailed: 1\nsize-refused: 1\naborted: 1\nbytes: 77\n");
 }
 
+TEST(CliProjects, NewListFromATemplateWithOneOrTwoCounters) {
+  struct Case {
+    const char* args;
+    const char* list;  // the [Start URLs] lines expected
+  };
+  const Case cases[] = {
+      {"--template 'http://h/p#1.htm' --from 1 --to 10 --step 3",
+       "Razm=4\r\nurl1=http://h/p1.htm\r\nurl2=http://h/p4.htm\r\nurl3=http://h/p7.htm\r\nurl4=http://h/p10.htm\r\n"},
+      {"--template 'http://h/#1/#2' --from 1 --to 2 --from2 a --to2 b",
+       "Razm=4\r\nurl1=http://h/1/a\r\nurl2=http://h/1/b\r\nurl3=http://h/2/a\r\nurl4=http://h/2/b\r\n"},
+      {"--template 'http://h/#1/#2' --from 1 --to 3 --from2 8 --to2 9 --together",
+       "Razm=3\r\nurl1=http://h/1/8\r\nurl2=http://h/2/9\r\nurl3=http://h/3/9\r\n"},
+  };
+  for (const Case& c : cases) {
+    korvex::test::TempFolder dir;
+    auto run = runCli(dir, std::string("new-list -o t.kxp ") + c.args);
+    ASSERT_EQ(run.exitCode, 0) << c.args << "\n" << run.out;
+    EXPECT_NE(dir.read("t.kxp").find(c.list), std::string::npos) << c.args << "\n" << dir.read("t.kxp");
+  }
+  const char* refused[] = {"--template 'http://h/p.htm' --from 1 --to 3",  // no #1
+                           "--template 'http://h/#1' --from 1 --to 70000",
+                           "--template 'http://h/#1' --from 1 --to x",       // a number and a letter
+                           "--template 'http://h/#1' --from x1 --to 3",
+                           "--template 'http://h/#1' --from 1 --to 3 --together",
+                           "http://h/a --from 1 --to 3"};
+  for (const char* args : refused) {
+    korvex::test::TempFolder dir;
+    auto run = runCli(dir, std::string("new-list -o t.kxp ") + args);
+    EXPECT_NE(run.exitCode, 0) << args;
+    EXPECT_FALSE(run.out.empty()) << args;
+  }
+}
+
 TEST(CliProjects, ErrorsAreOneLineOnStderrWithNonZeroExit) {
   korvex::test::TempFolder dir;
   dir.write("broken.kxp", "[Path to project]\r\npath=x\r\n[Start URL]\r\nurl=http://h/\r\n");

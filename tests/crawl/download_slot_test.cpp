@@ -81,7 +81,7 @@ TEST_F(DownloadSlotTest, NewDocumentIsFetchedIntoTheMirror) {
   EXPECT_EQ(m_folder.read("127.0.0.1_" + std::to_string(m_server.port()) + "/dir/doc.htm"), body);
   EXPECT_EQ(markOf(address), model::kFetching);  // marking "#" is the dispatcher's
   EXPECT_EQ(m_queue.counters().bytesReceived, 3000);
-  EXPECT_EQ(m_queue.counters().toFetchCount, 0);
+  EXPECT_EQ(m_queue.counters().toFetchCount, 1);  // the dispatcher counts it off when it hands it out
 
   m_ui.runPostedTasks();
   EXPECT_EQ(m_ui.streamCell(2, StreamColumn::Address), address);

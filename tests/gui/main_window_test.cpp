@@ -193,7 +193,8 @@ class MainWindowTest : public QObject {
     QVERIFY(f.window->project().projectState.empty());
     QCOMPARE(f.window->windowTitle(), QString("Korvex ver 3.27"));
     QCOMPARE(f.window->queue().count(), 0);
-    QVERIFY(!f.window->findChild<QAction*>("N29")->isEnabled());
+    QVERIFY(!f.window->findChild<QAction*>("N28")->isEnabled());
+    QVERIFY(f.window->findChild<QAction*>("N29")->isEnabled());  // deleting asks for its file
     QCOMPARE(f.window->statusPanelText(1), QString("Ready"));
     QCOMPARE(f.messages.size(), 3);  // two questions and the report
   }

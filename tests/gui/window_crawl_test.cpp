@@ -54,6 +54,11 @@ struct CrawlFixture {
   QTableWidget* grid(const char* name) { return f.window->findChild<QTableWidget*>(name); }
   QToolButton* button(const char* name) { return f.window->findChild<QToolButton*>(name); }
   QString entry(int index) const { return QString::fromStdString(f.context.language.entry(1, index)); }
+  // Panel 2 as the window shows it.
+  QString counters(int downloaded, int queued) const {
+    return entry(134) + " " + QString::number(downloaded) + " " + entry(136) + "  " + entry(135) + " " +
+           QString::number(queued) + " " + entry(136);
+  }
   QStringList listedAddresses() {
     QStringList addresses;
     for (int row = 0; row < grid("GridView1")->rowCount(); ++row) addresses << grid("GridView1")->item(row, 1)->text();
@@ -127,13 +132,55 @@ class WindowCrawlTest : public QObject {
       QTest::qWait(200);  // lets the grids repaint
       QVERIFY(c.f.window->grab().save(picture));
     }
+    // The file under way still counts as queued, during the run and after Stop alike.
+    const QString counters = c.counters(3, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(c.f.window->statusPanelText(2), counters, kRunBoundMs);
     c.button("statictext2")->click();
     QVERIFY(!c.f.window->crawlRunning());
+    QCOMPARE(c.f.window->statusPanelText(2), counters);
     QVERIFY(c.button("statictext1")->isEnabled());
     QVERIFY(!c.button("statictext2")->isEnabled());
     QCOMPARE(c.markOf("/a.txt"), model::kDone);
     QVERIFY(c.markOf("/slow.zip") != model::kDone);
     QVERIFY(c.stateFile().find("Razm=4") != std::string::npos);
+  }
+
+  void aCompletionOutsideTheTickRefreshesTheWindow() {
+    CrawlFixture c;
+    QVERIFY(c.f.context.settings.writeText(settings::kFastDispatch, settings::kParam, "1"));
+    c.server.addRoute({.path = "/", .body = "<html><a href=\"a.htm\">a</a><a href=\"b.htm\">b</a></html>"});
+    c.server.addRoute({.path = "/a.htm", .body = "<html>a</html>"});
+    c.server.addRoute({.path = "/b.htm", .body = "<html>b</html>"});
+    QVERIFY(c.newSiteProject("/"));
+    c.button("statictext1")->click();
+    // Fast dispatch hands both pages out at once; from then on no tick comes, and what
+    // finishes the run are the collections that the finished workers post.
+    QTRY_VERIFY_WITH_TIMEOUT(c.getArrived("/a.htm") || c.getArrived("/b.htm"), kRunBoundMs);
+    c.f.window->userInterface().setDispatcherInterval(24 * 3600 * 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(!c.f.window->crawlRunning(), kRunBoundMs);
+    QTRY_VERIFY_WITH_TIMEOUT(c.button("statictext1")->isEnabled(), kRunBoundMs);
+    QVERIFY(!c.button("statictext2")->isEnabled());
+    QVERIFY(!c.f.window->findChild<QAction*>("N43")->isEnabled());
+    QCOMPARE(c.f.window->statusPanelText(2), c.counters(3, 0));
+  }
+
+  void startIsBackWhileTheCompletionMessageIsShown() {
+    CrawlFixture c;
+    c.server.addRoute({.path = "/a.txt", .body = "alpha"});
+    QVERIFY(c.newListProject({"/a.txt"}));
+    QString completion;
+    bool startEnabled = false, stopEnabled = true;
+    c.f.window->userInterface().setMessageResponder([&](MessageKind, const QString& text, MessageButtons) {
+      if (!text.startsWith(c.entry(68))) return MessageAnswer::Ok;
+      completion = text;
+      startEnabled = c.button("statictext1")->isEnabled();
+      stopEnabled = c.button("statictext2")->isEnabled();
+      return MessageAnswer::Ok;
+    });
+    c.button("statictext1")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!completion.isEmpty(), kRunBoundMs);
+    QVERIFY(startEnabled);
+    QVERIFY(!stopEnabled);
   }
 
   void closingTheWindowStopsTheRunAndSavesItsState() {

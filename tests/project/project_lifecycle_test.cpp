@@ -35,6 +35,30 @@ TEST(DeleteProject, KnownLinksProjectDeletesNoFolderAndHostileHostsDeleteNothing
   EXPECT_FALSE(deleteProject(dir.file("sub/none.kxp")).ok());
 }
 
+TEST(DeleteProject, KeepsAHostFolderThatAnotherProjectBesideItUses) {
+  test::TempFolder dir;
+  const std::string site = "[Path to project]\r\npath=x\r\n[Start URL]\r\nurl=http://host/";
+  dir.write("p.kxp", site + "a/\r\n");
+  dir.write("q.KXP", site + "b/\r\n");  // the same host, another start folder
+  dir.write("list.kxp", "[Path to project]\r\npath=x\r\n[Start URLs]\r\nRazm=1\r\nurl1=http://host/\r\n");
+  dir.write("host/a/autoname.htm", "x");
+  auto deleted = deleteProject(dir.file("p.kxp"));
+  ASSERT_TRUE(deleted.ok());
+  EXPECT_TRUE(fileExists(dir.file("host/a/autoname.htm")));
+  EXPECT_EQ(deleted->keptFolder, dir.file("host"));
+  EXPECT_EQ(deleted->sharingProject, dir.file("q.KXP"));
+  EXPECT_FALSE(fileExists(dir.file("p.kxp")));
+
+  // Once no other site project uses it, the last one takes the folder with it; the
+  // known-links project beside it does not hold it.
+  deleted = deleteProject(dir.file("q.KXP"));
+  ASSERT_TRUE(deleted.ok());
+  EXPECT_EQ(deleted->mirrorFolder, dir.file("host"));
+  EXPECT_FALSE(folderExists(dir.file("host")));
+  EXPECT_TRUE(*isKnownLinksProjectFile(dir.file("list.kxp")));
+  EXPECT_FALSE(isKnownLinksProjectFile(dir.file("p.kxp")).ok());
+}
+
 TEST(ProjectCounter, NamesNewProjects) {
   ProjectCounter counter;
   EXPECT_EQ(counter.defaultProjectPath("/d/Download"), "/d/Download/project1.kxp");

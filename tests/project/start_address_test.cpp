@@ -48,4 +48,33 @@ TEST(StartAddress, ProjectExtensionAndWww) {
 }
 
 }  // namespace
+TEST(StartAddress, ClipboardTextBecomesTheStartAddress) {
+  struct Case {
+    std::string clipboard;
+    bool wizard;
+    std::string expected;  // "" when the clipboard is not taken
+  };
+  const std::string longText = "http://host/" + std::string(188, 'a');  // 200 characters
+  const Case cases[] = {
+      {"http://host/page.htm", false, "http://host/page.htm"},
+      {"abcd http://host/", false, "abcd http://host/"},  // marker at position 5
+      {"Www.Host.org", false, "Www.Host.org"},            // case kept, compared lower-cased
+      {"HTTPS://host/", false, "HTTPS://host/"},
+      {std::string(19, 'x') + "http://h/", false, std::string(19, 'x') + "http://h/"},  // position 20
+      {std::string(20, 'x') + "http://h/", false, ""},  // position 21: too far
+      {longText, false, ""},
+      {longText.substr(0, 199), false, longText.substr(0, 199)},
+      {"just some words", false, ""},
+      {"http:/", false, ""},
+      {"see http text", true, "see http text"},  // the wizard only looks for "http"
+      {"www", true, "www"},
+      {"host.org", true, ""},
+  };
+  for (const auto& c : cases) {
+    std::string got = c.wizard ? clipboardStartAddress(c.clipboard, kWizardMarkers)
+                               : clipboardStartAddress(c.clipboard, kSiteDialogMarkers);
+    EXPECT_EQ(got, c.expected) << c.clipboard;
+  }
+}
+
 }  // namespace korvex::project

@@ -115,14 +115,14 @@ constexpr Caption kCaptions[] = {
 
 // Commands whose windows come with later work; they stay disabled until then.
 constexpr const char* kNotYetAvailable[] = {
-    "ToolButton17", "ToolButton13", "ToolButton18", "N46", "N47", "N1", "N14", "N15", "N16",
-    "XPHoverLabel1", "XPHoverLabel10", "CHM1", "XPHoverLabel16", "N33",
+    "ToolButton17", "ToolButton13", "ToolButton18", "N46", "N47", "XPHoverLabel10", "CHM1", "XPHoverLabel16", "N33",
     "XPHoverLabel17", "N34", "N37", "N38", "N54", "N39", "N50", "N5", "N6", "N7",
 };
 
-// Commands that need an open project (or the commands behind them) and start disabled.
+// Commands that need an open project and are enabled exactly while one is open. Deleting
+// asks for its file and needs none.
 constexpr const char* kProjectCommands[] = {
-    "N28", "N29", "N30", "N31", "N32", "ZIP1", "N36", "N44",
+    "N28", "N30", "N31", "N32", "ZIP1", "N36", "N44",
     "XPHoverLabel3", "XPHoverLabel5", "XPHoverLabel9", "XPHoverLabel11", "XPHoverLabel12",
 };
 
@@ -207,6 +207,7 @@ MainWindow::MainWindow(ProgramContext& context, CrawlRunnerFactory crawlFactory,
 
   for (const char* name : kNotYetAvailable) setEnabledOf(findChild<QObject*>(name), false);
   setProjectCommandsEnabled(false);
+  connectProjectCommands();
 
   m_project.lastFolder = m_context.settings.readText(settings::kPathToProjects);
   if (crawlFactory) {
@@ -223,6 +224,9 @@ MainWindow::MainWindow(ProgramContext& context, CrawlRunnerFactory crawlFactory,
     m_crawl = crawlFactory(environment);
   }
   m_ui->setTickHandler([this] { onTick(); });
+  // The crawl also changes state outside the tick (a collection posted by a finished
+  // worker, a completion whose message is open): the commands follow at once.
+  m_ui->setStateChangeHandler([this] { refreshCommandStates(); });
 
   applyLanguage("form_main");
   setStatusPanelText(1, text(35));
@@ -564,6 +568,7 @@ void MainWindow::refreshCommandStates() {
   action("N51")->setEnabled(start);
   m_stopButton->setEnabled(stop);
   action("N43")->setEnabled(stop);
+  setProjectCommandsEnabled(open);
 }
 
 void MainWindow::setProjectCommandsEnabled(bool enabled) {
@@ -599,7 +604,6 @@ bool MainWindow::openProject(const QString& namedPath) {
   hooks.resetRunState = [this] { m_streams->setRowCount(0); };
   auto opened = project::OpenProject(m_project, m_queue, *m_ui, m_context.protector, m_context.text(), kProgramTitle, hooks);
   if (!opened) m_projectLock.release();
-  action("N29")->setEnabled(!m_project.projectState.empty());
   refreshCommandStates();
   return opened.ok();
 }
@@ -615,11 +619,16 @@ void MainWindow::showRecentProjects() {
   QMenu menu(this);
   menu.setObjectName("recentProjectsMenu");
   QIcon icon = style()->standardIcon(QStyle::SP_FileIcon);
+  // Slots without a project are not offered: a fresh start would otherwise list five
+  // "absent" rows. With none at all, one disabled row says so.
   for (int slot = 1; slot <= settings::kRecentProjectSlots; ++slot) {
-    if (slotValues[slot - 1] == " ") continue;
-    QAction* item = menu.addAction(icon, displayText(slotValues[slot - 1], m_context.languageName));
+    const std::string& value = slotValues[slot - 1];
+    if (value == " " || settings::isAbsentProjectText(value)) continue;
+    QAction* item = menu.addAction(icon, displayText(value, m_context.languageName));
     item->setData(slot);
   }
+  if (menu.isEmpty())
+    menu.addAction(displayText(settings::absentProjectText(m_context.languageName), m_context.languageName))->setEnabled(false);
   auto* link = findChild<QPushButton*>("XPHoverLabel15");
   QAction* chosen = menu.exec(link->mapToGlobal(QPoint(link->width(), 0)));
   if (chosen) openRecentProject(chosen->data().toInt());
@@ -651,8 +660,16 @@ void MainWindow::deleteProject(const QString& namedPath) {
     if (path.isEmpty()) return;
   }
   std::string corePath = coreText(path);
+  // A known-links project has no mirror folder of its own: its question does not speak
+  // of downloaded files being deleted.
+  auto knownLinks = project::isKnownLinksProjectFile(corePath);
+  if (!knownLinks) {
+    m_ui->showMessage(MessageKind::Error, knownLinks.error().describe(), MessageButtons::Ok);
+    return;
+  }
+  const int questionTail = *knownLinks ? 240 : 98;
   if (m_ui->showMessage(MessageKind::Confirmation,
-                        language.entry(kLanguageSectionMain, 97) + corePath + language.entry(kLanguageSectionMain, 98),
+                        language.entry(kLanguageSectionMain, 97) + corePath + language.entry(kLanguageSectionMain, questionTail),
                         MessageButtons::YesNo) != MessageAnswer::Yes)
     return;
   QString previous = statusPanelText(1);
@@ -663,9 +680,10 @@ void MainWindow::deleteProject(const QString& namedPath) {
     m_ui->showMessage(MessageKind::Error, deleted.error().describe(), MessageButtons::Ok);
     return;
   }
-  m_ui->showMessage(MessageKind::Information,
-                    language.entry(kLanguageSectionMain, 97) + corePath + language.entry(kLanguageSectionMain, 99),
-                    MessageButtons::Ok);
+  std::string report = language.entry(kLanguageSectionMain, 97) + corePath + language.entry(kLanguageSectionMain, 99);
+  if (!deleted->keptFolder.empty())
+    report += "\n\n" + deleted->keptFolder + "\n" + language.entry(kLanguageSectionMain, 241) + deleted->sharingProject;
+  m_ui->showMessage(MessageKind::Information, report, MessageButtons::Ok);
   setStatusPanelText(1, text(35));
   if (!m_project.projectPath.empty() && path.compare(QString::fromStdString(m_project.projectPath), Qt::CaseInsensitive) == 0)
     closeProject();
@@ -680,7 +698,6 @@ void MainWindow::closeProject() {
   m_project.projectState.clear();
   m_project.startUrl.clear();
   for (int panel = 2; panel <= kStatusPanels; ++panel) setStatusPanelText(panel, QString());
-  setProjectCommandsEnabled(false);
   m_queue.reset();
   refreshCommandStates();
 }
@@ -719,9 +736,6 @@ void MainWindow::onTick() {
   if (m_crawlWasRunning && !running) emit crawlEnded();
   m_crawlWasRunning = running;
 }
-
-// MERGE: replaced by the new site project dialog of branch gui1.
-void MainWindow::openNewSiteProjectDialog(const QString& address) { (void)address; }
 
 void MainWindow::toggleTaskPane() {
   m_taskPaneHidden = !m_taskPaneHidden;

@@ -11,12 +11,15 @@
 #include "common/user_interface.h"
 #include "model/url_queue.h"
 #include "project/project_lock.h"
+#include "project/project_lifecycle.h"
 #include "project/project_settings.h"
 #include "shell/ui/crawl_runner.h"
 #include "shell/ui/program_context.h"
 #include "shell/ui/qt_user_interface.h"
 
 class QAction;
+class QDragEnterEvent;
+class QDropEvent;
 class QGroupBox;
 class QLabel;
 class QMenu;
@@ -26,6 +29,10 @@ class QTabWidget;
 class QTableWidget;
 class QToolButton;
 class QWidget;
+
+namespace korvex::dialogs {
+class NewSiteDialog;
+}
 
 namespace korvex::shell {
 
@@ -79,10 +86,17 @@ class MainWindow : public QMainWindow {
   // The command line: an argument containing ".kxp" opens that project.
   void handleCommandLine(const QStringList& arguments);
 
-  // The new site project dialog holding `address` (the clipboard watch, a second copy).
-  // MERGE: the new site project dialog comes with branch gui1, which defines this
-  // method; until then it opens nothing. Keep gui1's body when both meet.
+  // --- creating and configuring projects (project_commands.cpp) ------------------------
+  // The new site project dialog with `address` in its start field; an empty address lets
+  // the dialog take the clipboard's text. Refused with a warning while a crawl runs.
   void openNewSiteProjectDialog(const QString& address);
+  void openKnownLinksProjectDialog();
+  void openProjectWizard();
+  // The task pane's "Create a new project": the chooser, then the chosen dialog.
+  void showNewProjectChooser();
+  // The project options dialog; refused while a crawl runs or with no project open.
+  void openProjectOptions();
+  project::ProjectCounter& projectCounter() { return m_projectCounter; }
 
   bool crawlRunning() const;
   // Places the window as the settings say: saved place and size, or centred.
@@ -94,6 +108,8 @@ class MainWindow : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void buildToolBar();
@@ -107,6 +123,11 @@ class MainWindow : public QMainWindow {
   void ensureStreamRow(int slot);
   void onTick();
   void closeProject();
+  // project_commands.cpp: links the creating, options and not-yet-built commands.
+  void connectProjectCommands();
+  bool refusedWhileCrawling(int warningEntry);
+  void openCreatedProject(const QString& path, int section, int createdEntry);
+  void showNotAvailableYet();
   QString text(int entry) const;  // language entry 1:entry
   QAction* action(const char* name) const;
 
@@ -117,6 +138,9 @@ class MainWindow : public QMainWindow {
   project::ProjectLock m_projectLock;
   std::unique_ptr<QtUserInterface> m_ui;
   std::unique_ptr<CrawlRunner> m_crawl;
+  project::ProjectCounter m_projectCounter;
+  // Kept between showings: the dialog remembers some fields from one showing to the next.
+  dialogs::NewSiteDialog* m_newSiteDialog = nullptr;  // a child of the window
 
   QToolButton* m_startButton = nullptr;
   QToolButton* m_stopButton = nullptr;

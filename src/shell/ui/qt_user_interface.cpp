@@ -78,8 +78,11 @@ void QtUserInterface::clearDownloadedFiles() { m_window.clearDownloadedFileRows(
 
 MessageAnswer QtUserInterface::showMessage(MessageKind kind, const std::string& text, MessageButtons buttons) {
   QString shown = display(text);
+  if (m_stateChangeHandler) m_stateChangeHandler();
   if (m_responder) return m_responder(kind, shown, buttons);
   QMessageBox box(iconOf(kind), m_window.windowTitle(), shown, buttonsOf(buttons), &m_window);
+  // Every question of the program (delete, overwrite, reset) offers its safe answer first.
+  if (buttons == MessageButtons::YesNo || buttons == MessageButtons::YesNoCancel) box.setDefaultButton(QMessageBox::No);
   m_dialogOpen = true;
   int answer = box.exec();
   m_dialogOpen = false;
@@ -90,7 +93,13 @@ void QtUserInterface::processPendingMessages() { QCoreApplication::processEvents
 
 void QtUserInterface::postToInterfaceThread(std::function<void()> task) {
   // A queued call on this object runs on the thread of its event loop, in posting order.
-  QMetaObject::invokeMethod(this, [task = std::move(task)] { task(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this,
+      [this, task = std::move(task)] {
+        task();
+        if (m_stateChangeHandler) m_stateChangeHandler();
+      },
+      Qt::QueuedConnection);
 }
 
 void QtUserInterface::setDispatcherTimer(bool enabled) {

@@ -36,6 +36,9 @@ class QtUserInterface : public QObject, public UserInterface {
 
   // What runs on every tick of the one-second dispatcher timer.
   void setTickHandler(std::function<void()> handler) { m_tickHandler = std::move(handler); }
+  // What runs after every task posted from a worker and before every message box: the
+  // window brings its command states up to date there.
+  void setStateChangeHandler(std::function<void()> handler) { m_stateChangeHandler = std::move(handler); }
   bool dispatcherTimerActive() const { return m_dispatcherTimer.isActive(); }
   // The tick period; one second unless a test shortens it.
   void setDispatcherInterval(int milliseconds) { m_dispatcherTimer.setInterval(milliseconds); }
@@ -54,6 +57,7 @@ class QtUserInterface : public QObject, public UserInterface {
   MainWindow& m_window;
   QTimer m_dispatcherTimer;
   std::function<void()> m_tickHandler;
+  std::function<void()> m_stateChangeHandler;
   MessageResponder m_responder;
   bool m_dialogOpen = false;
 };

@@ -1,0 +1,387 @@
+#include "dialogs/project_wizard.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "common/file_io.h"
+#include "common/system_info.h"
+#include "common/text.h"
+#include "dialogs/bookmarks_menu.h"
+#include "dialogs/dialog_support.h"
+#include "project/project_writer.h"
+#include "project/start_address.h"
+#include "project/url_generator.h"
+#include "shell/ui/display_text.h"
+
+namespace korvex::dialogs {
+namespace {
+
+constexpr int kSection = 11; // "form_pr_wizard"
+
+QString utf8(const char *text) { return QString::fromUtf8(text); }
+
+template <typename T> T *named(T *widget, const QString &name) {
+  widget->setObjectName(name);
+  return widget;
+}
+
+QWidget *panel(const char *name, const QString &heading, QWidget *parent) {
+  auto *page = named(new QWidget(parent), name);
+  auto *layout = new QVBoxLayout(page);
+  auto *title = new QLabel(heading, page);
+  QFont bold = title->font();
+  bold.setBold(true);
+  title->setFont(bold);
+  layout->addWidget(title);
+  return page;
+}
+
+} // namespace
+
+ProjectWizard::ProjectWizard(shell::ProgramContext &context, UserInterface &ui,
+                             std::string &lastFolder, QWidget *parent)
+    : QDialog(parent), m_context(context), m_ui(ui), m_lastFolder(lastFolder) {
+  setObjectName("TForm15");
+  setModal(true);
+  setWindowTitle(captionText(context, kSection, 0, "Мастер создания проекта"));
+  auto *layout = new QVBoxLayout(this);
+  m_pages = named(new QStackedWidget(this), "Pages");
+  layout->addWidget(m_pages, 1);
+
+  // Kind.
+  QWidget *kind =
+      panel("Panel1", captionText(context, kSection, 3, "Выберите тип проекта"),
+            m_pages);
+  m_site = named(
+      new QRadioButton(utf8("Скачать веб-сайт целиком или частично"), kind),
+      "RadioButton1");
+  m_list = named(
+      new QRadioButton(utf8("Скачать документы по известным ссылкам"), kind),
+      "RadioButton2");
+  kind->layout()->addWidget(m_site);
+  kind->layout()->addWidget(m_list);
+  static_cast<QVBoxLayout *>(kind->layout())->addStretch(1);
+  // Project file.
+  QWidget *file = panel("Panel1_2", utf8("Файл проекта"), m_pages);
+  m_path = named(new QLineEdit(file), "XPEdit1");
+  auto *browse = named(new QPushButton(utf8("Просмотр..."), file), "Button1");
+  auto *fileRow = new QHBoxLayout;
+  fileRow->addWidget(m_path, 1);
+  fileRow->addWidget(browse);
+  static_cast<QVBoxLayout *>(file->layout())->addLayout(fileRow);
+  static_cast<QVBoxLayout *>(file->layout())->addStretch(1);
+  // Start address.
+  QWidget *address = panel("Panel1_1", utf8("Стартовый адрес"), m_pages);
+  m_address = named(new QLineEdit(address), "XPEdit3");
+  auto *bookmarks =
+      named(new QPushButton(utf8("Избранное IE"), address), "Button4");
+  attachBookmarksMenu(
+      bookmarks, [this](const QString &chosen) { m_address->setText(chosen); });
+  auto *addressRow = new QHBoxLayout;
+  addressRow->addWidget(m_address, 1);
+  addressRow->addWidget(bookmarks);
+  static_cast<QVBoxLayout *>(address->layout())->addLayout(addressRow);
+  static_cast<QVBoxLayout *>(address->layout())->addStretch(1);
+  // Settings.
+  QWidget *settings = panel("Panel1_3", utf8("Настройки"), m_pages);
+  auto *form = new QFormLayout;
+  m_depth = named(new QLineEdit(settings), "XPEdit4");
+  m_timeout = named(new QLineEdit("60", settings), "XPEdit5");
+  m_streams = named(new QLineEdit("4", settings), "tfXPEdit2");
+  m_onlySite =
+      named(new QCheckBox(utf8("Качать только с заданного сайта"), settings),
+            "CheckBox1");
+  m_emails = named(
+      new QCheckBox(utf8("Искать на скачанных страницах email`ы"), settings),
+      "CheckBox7");
+  m_onlySite->setChecked(true);
+  form->addRow(utf8("Глубина сканирования (уровней):"), m_depth);
+  form->addRow(utf8("Время ожидания ответа сервера (сек.):"), m_timeout);
+  form->addRow(utf8("Кол-во потоков для скачивания:"), m_streams);
+  form->addRow(m_onlySite);
+  form->addRow(m_emails);
+  static_cast<QVBoxLayout *>(settings->layout())->addLayout(form);
+  static_cast<QVBoxLayout *>(settings->layout())->addStretch(1);
+  // Addresses.
+  QWidget *list = panel("Panel2_1", utf8("Список ссылок"), m_pages);
+  m_addresses = named(new QPlainTextEdit(list), "Memo1");
+  m_referer = named(new QLineEdit(list), "tfXPEdit1");
+  m_template = named(new QLineEdit(list), "Edit1");
+  m_from = named(new QLineEdit("1", list), "Edit_nach");
+  m_to = named(new QLineEdit("1", list), "Edit_kon");
+  m_step = named(new QLineEdit("1", list), "Edit_step");
+  auto *generateButton =
+      named(new QPushButton(utf8("Сгенерировать"), list), "tfXPButton3");
+  auto *listForm = new QFormLayout;
+  listForm->addRow(m_addresses);
+  listForm->addRow(utf8("Укажите REFERER-ссылку:"), m_referer);
+  listForm->addRow(utf8("Шаблон (#):"), m_template);
+  auto *counterRow = new QHBoxLayout;
+  for (QWidget *w :
+       std::initializer_list<QWidget *>{m_from, m_to, m_step, generateButton})
+    counterRow->addWidget(w);
+  listForm->addRow(utf8("От, до, шаг:"), counterRow);
+  static_cast<QVBoxLayout *>(list->layout())->addLayout(listForm);
+  // Finish.
+  QWidget *finishPage =
+      panel("Panel1_4", utf8("Проект готов к созданию"), m_pages);
+  auto *explanation = new QLabel(utf8("Нажмите «Готово», чтобы создать проект, "
+                                      "или кнопку ниже, чтобы затем "
+                                      "перейти к настройкам соединения."),
+                                 finishPage);
+  explanation->setWordWrap(true);
+  auto *finishAndConnect =
+      named(new QPushButton(utf8("Готово и настройки соединения"), finishPage),
+            "tfXPButton2");
+  finishPage->layout()->addWidget(explanation);
+  finishPage->layout()->addWidget(finishAndConnect);
+  static_cast<QVBoxLayout *>(finishPage->layout())->addStretch(1);
+  for (QWidget *page : {kind, file, address, settings, list, finishPage})
+    m_pages->addWidget(page);
+
+  auto *buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  m_back = named(
+      new QPushButton(captionText(context, kSection, 1, "<< Назад"), this),
+      "tfXPButton1");
+  m_next = named(
+      new QPushButton(captionText(context, kSection, 2, "Вперед >>"), this),
+      "Button3");
+  m_cancelOrFinish = named(new QPushButton(this), "Button2");
+  for (QPushButton *b : {m_back, m_next, m_cancelOrFinish, browse, bookmarks,
+                         generateButton, finishAndConnect})
+    b->setAutoDefault(false);
+  m_next->setDefault(true);
+  buttons->addWidget(m_back);
+  buttons->addWidget(m_next);
+  buttons->addWidget(m_cancelOrFinish);
+  layout->addLayout(buttons);
+
+  connect(m_next, &QPushButton::clicked, this, [this] { next(); });
+  connect(m_back, &QPushButton::clicked, this, [this] { back(); });
+  connect(m_cancelOrFinish, &QPushButton::clicked, this, [this] {
+    if (onFinishPage())
+      finish(false);
+    else
+      reject(); // before the finish page it cancels
+  });
+  connect(finishAndConnect, &QPushButton::clicked, this,
+          [this] { finish(true); });
+  connect(browse, &QPushButton::clicked, this, [this] {
+    QString chosen = chooseProjectFile(
+        this, captionText(m_context, 3, 11, "Сохранить проект как"),
+        shell::displayText(entry(m_context, 3, 8), m_context.languageName),
+        m_lastFolder);
+    if (!chosen.isEmpty())
+      m_path->setText(chosen);
+  });
+  connect(generateButton, &QPushButton::clicked, this, [this] { generate(); });
+  resize(540, 380);
+}
+
+bool ProjectWizard::sitePath() const { return m_site->isChecked(); }
+
+bool ProjectWizard::onFinishPage() const {
+  return m_pages->currentIndex() == FinishPage;
+}
+
+void ProjectWizard::prepare(const QString &defaultPath) {
+  m_defaultPath = defaultPath;
+  m_createdPath.clear();
+  m_connectionSettingsWanted = false;
+  m_siteStep = m_listStep = 1;
+  m_site->setChecked(true);
+  showPage(KindPage);
+  showFinishPage(false);
+  m_back->hide();
+}
+
+void ProjectWizard::showPage(Page page) { m_pages->setCurrentIndex(page); }
+
+void ProjectWizard::showFinishPage(bool shown) {
+  if (shown)
+    showPage(FinishPage);
+  m_next->setVisible(!shown);
+  m_cancelOrFinish->setText(
+      shown ? captionText(m_context, kSection, 6, "Готово")
+            : captionText(m_context, kSection, 5, "Отмена"));
+}
+
+void ProjectWizard::fillDepthLimit() {
+  // The address as typed: a bare host name proposes 2.
+  const QString typed = m_address->text();
+  m_depth->setText(QString::number(typed.count('/') + 2));
+}
+
+void ProjectWizard::next() {
+  int &current = step();
+  ++current;
+  m_back->show();
+  const bool site = sitePath();
+  if (current == 2) {
+    m_path->setText(m_defaultPath);
+    showPage(FilePage);
+    return;
+  }
+  if (current == 3) {
+    if (fileExists(shell::coreText(m_path->text())) &&
+        !askYesNo(m_ui, entry(m_context, 5, 8))) {
+      current = 2;
+      return;
+    }
+    if (site) {
+      showPage(AddressPage);
+      if (const QClipboard *clipboard = QApplication::clipboard()) {
+        std::string taken = project::clipboardStartAddress(
+            shell::coreText(clipboard->text()), project::kWizardMarkers);
+        if (!taken.empty())
+          m_address->setText(QString::fromStdString(taken));
+      }
+    } else {
+      m_addresses->clear();
+      m_template->clear();
+      showPage(ListPage);
+    }
+    return;
+  }
+  if (site && current == 4) {
+    const std::string address = shell::coreText(m_address->text());
+    if (address.empty()) {
+      current = 3;
+      return;
+    }
+    if (toLowerAscii(address).find("www.") == std::string::npos &&
+        askYesNo(m_ui, entry(m_context, 3, 13))) {
+      m_address->setText(
+          QString::fromStdString(project::withWwwPrefix(address)));
+      m_address->setFocus();
+      current = 3;
+      return;
+    }
+    fillDepthLimit();
+    showPage(SettingsPage);
+    return;
+  }
+  if (!site && current == 4 && m_addresses->toPlainText().isEmpty()) {
+    current = 3;
+    return;
+  }
+  current = site ? 5 : 4;
+  showFinishPage(true);
+}
+
+void ProjectWizard::back() {
+  int &current = step();
+  current = std::max(1, current - 1);
+  showFinishPage(false);
+  switch (current) {
+  case 1:
+    showPage(KindPage);
+    m_back->hide();
+    break;
+  case 2:
+    showPage(FilePage);
+    break;
+  case 3:
+    showPage(sitePath() ? AddressPage : ListPage);
+    break;
+  default:
+    fillDepthLimit();
+    showPage(SettingsPage);
+    break;
+  }
+}
+
+void ProjectWizard::generate() {
+  if (!m_template->text().contains('#'))
+    return;
+  auto from =
+      wholeNumberField(m_context, m_ui, m_from, m_from->objectName(), 0, 65535);
+  if (!from)
+    return;
+  auto to =
+      wholeNumberField(m_context, m_ui, m_to, m_to->objectName(), 0, 65535);
+  if (!to)
+    return;
+  auto by =
+      wholeNumberField(m_context, m_ui, m_step, m_step->objectName(), 0, 65535);
+  if (!by)
+    return;
+  auto lines = project::hashCounterAddresses(
+      shell::coreText(m_template->text()), static_cast<std::uint16_t>(*from),
+      static_cast<std::uint16_t>(*to), static_cast<std::uint16_t>(*by));
+  QStringList shown;
+  for (const std::string &line : lines)
+    shown << QString::fromStdString(line);
+  if (!shown.isEmpty())
+    m_addresses->appendPlainText(shown.join('\n'));
+}
+
+void ProjectWizard::finish(bool thenConnectionSettings) {
+  const std::string path = shell::coreText(m_path->text());
+  const project::ProjectInfo info{todayShortDate(), loginUserName(), ""};
+  project::ProjectSettings written;
+  Status status;
+  if (sitePath()) {
+    // The three numbers are read before anything is written.
+    auto depth = wholeNumberField(m_context, m_ui, m_depth,
+                                  utf8("Глубина сканирования"), 0, 65535);
+    if (!depth)
+      return;
+    auto timeout = wholeNumberField(m_context, m_ui, m_timeout,
+                                    utf8("Время ожидания ответа сервера"), 0,
+                                    2'147'483'647);
+    if (!timeout)
+      return;
+    auto streams = wholeNumberField(m_context, m_ui, m_streams,
+                                    utf8("Кол-во потоков для скачивания"), 0,
+                                    2'147'483'647);
+    if (!streams)
+      return;
+    project::SiteProjectRequest request;
+    request.path = path;
+    request.typedAddress = shell::coreText(m_address->text());
+    request.onlyFromSite = m_onlySite->isChecked();
+    request.findEmails = m_emails->isChecked();
+    request.info = info;
+    request.depthLimit = *depth;
+    request.timeoutSec = *timeout;
+    request.threads = *streams;
+    status = makeProjectFolder(path);
+    if (status)
+      status =
+          project::createSiteProject(request, m_context.protector, written);
+  } else {
+    project::KnownLinksProjectRequest request;
+    request.path = path;
+    request.addresses = fieldLines(m_addresses->toPlainText());
+    request.referer = shell::coreText(m_referer->text());
+    request.info = info;
+    status = makeProjectFolder(path);
+    if (status)
+      status = project::createKnownLinksProject(request, m_context.protector,
+                                                written);
+  }
+  if (!status) {
+    m_ui.showMessage(MessageKind::Error, status.error().describe(),
+                     MessageButtons::Ok);
+    return;
+  }
+  m_createdPath = QString::fromStdString(path);
+  m_connectionSettingsWanted = thenConnectionSettings;
+  accept();
+}
+
+} // namespace korvex::dialogs
