@@ -110,7 +110,8 @@ std::optional<std::string> LocalizedLink(std::string_view value, const PageInMir
     link.resize(hash);
   }
   if (link.empty() || link.rfind("//", 0) == 0) return std::nullopt;  // another host, by the page's scheme
-  const bool absolute = startsWithIgnoreCaseAscii(link, analysis::kHttpScheme) || startsWithIgnoreCaseAscii(link, "www.");
+  const bool absolute = startsWithIgnoreCaseAscii(link, "http://") || startsWithIgnoreCaseAscii(link, "https://") ||
+                        startsWithIgnoreCaseAscii(link, "www.");
   const bool rooted = link[0] == '/';
   auto forms = analysis::FormsOfFoundLink(link, page.address, analysis::IsFolderAddress(page.address));
   if (!forms) return std::nullopt;

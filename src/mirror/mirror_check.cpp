@@ -48,8 +48,8 @@ std::string WhyLinkIsBroken(std::string_view link, const std::string& pagePath, 
     if (rest.empty() || rest[0] != '/') return "not a full path";
     return whyFileIsMissing(fs::path(pathOfLink(rest)));
   }
-  if (analysis::HasOtherScheme(text) || startsWithIgnoreCaseAscii(text, analysis::kHttpScheme) ||
-      text.rfind("//", 0) == 0)
+  if (analysis::HasOtherScheme(text) || startsWithIgnoreCaseAscii(text, "http://") ||
+      startsWithIgnoreCaseAscii(text, "https://") || text.rfind("//", 0) == 0)
     return {};
   if (isLocal) *isLocal = true;
   // A rooted link opened from disk names a path from the file system's root.
