@@ -144,6 +144,10 @@ void DownloadSlot::runWorker(std::shared_ptr<SlotRecord> recordPtr, SlotContext 
   showState(context, row, context.texts.requesting);
   queue.decrementToFetch();
 
+  if (takesSingleRequest(record, context, filePath.ok() ? &*filePath : nullptr) &&
+      runSingleRequest(record, context, *filePath))
+    return;
+
   // 5, 6.
   net::HttpReply head = m_client.head(record.address, stop);
   if (record.detached()) return;
