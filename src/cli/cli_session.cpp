@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "analysis/page_type_list.h"
+#include "cli/exit_codes.h"
 #include "common/file_io.h"
 #include "common/control_characters.h"
 
@@ -127,6 +128,27 @@ bool Arguments::takeFlag(std::string_view name) {
   return false;
 }
 
+std::vector<std::string> Arguments::takeAll(std::string_view name) {
+  std::vector<std::string> values;
+  while (auto value = take(name)) values.push_back(std::move(*value));
+  return values;
+}
+
+std::optional<bool> Arguments::takeSwitch(std::string_view name) {
+  for (std::size_t i = 0; i < m_args.size(); ++i) {
+    if (m_args[i] != name) continue;
+    const auto at = m_args.begin() + static_cast<std::ptrdiff_t>(i);
+    if (i + 1 < m_args.size() && (m_args[i + 1] == "0" || m_args[i + 1] == "1")) {
+      const bool on = m_args[i + 1] == "1";
+      m_args.erase(at, at + 2);
+      return on;
+    }
+    m_args.erase(at);
+    return true;
+  }
+  return std::nullopt;
+}
+
 Result<std::vector<std::string>> Arguments::positional() const {
   if (!m_error.empty()) return makeError(ErrorCode::Refused, m_error);
   for (const auto& a : m_args)
@@ -134,9 +156,11 @@ Result<std::vector<std::string>> Arguments::positional() const {
   return m_args;
 }
 
-int fail(const std::string& message) {
+int fail(const std::string& message, int exitCode) {
   std::fprintf(stderr, "korvex-cli: %s\n", escapeControlCharacters(message).c_str());
-  return 1;
+  return exitCode;
 }
+
+int usageError(const std::string& message) { return fail(message, kExitUsage); }
 
 }  // namespace korvex::cli

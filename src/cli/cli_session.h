@@ -100,6 +100,10 @@ class Arguments {
   // Takes "--name VALUE" (or "-n VALUE"); nothing when absent. Error text when VALUE is missing.
   std::optional<std::string> take(std::string_view name, std::string_view shortName = {});
   bool takeFlag(std::string_view name);
+  // Every "--name VALUE" of a repeatable option, in order.
+  std::vector<std::string> takeAll(std::string_view name);
+  // A switch: "--name" alone is on; "--name 0" or "--name 1" says which. Nothing when absent.
+  std::optional<bool> takeSwitch(std::string_view name);
   // What is left after the options were taken; options that nobody took are errors.
   Result<std::vector<std::string>> positional() const;
   const std::string& error() const { return m_error; }
@@ -110,7 +114,9 @@ class Arguments {
 };
 
 // Prints "korvex-cli: MESSAGE" on stderr as one line (control characters escaped) and
-// returns the exit code of a failed command.
-int fail(const std::string& message);
+// returns `exitCode`.
+int fail(const std::string& message, int exitCode = 1);
+// The same for a command line that cannot be understood: exit code kExitUsage.
+int usageError(const std::string& message);
 
 }  // namespace korvex::cli

@@ -6,15 +6,13 @@
 
 namespace korvex::cli {
 
-// korvex-cli run ended but could not write the project's crawl state (full disk, broken
-// disk): what the run did is not recorded.
-inline constexpr int kExitStateNotSaved = 3;
-
 struct Command {
   const char* name;
   const char* usage;    // one line: arguments and options
   const char* summary;  // one line: what it does
   int (*run)(std::vector<std::string> args);
+  const char* details = "";   // its --help: what it does and its own options, one per line
+  unsigned settingKinds = 0;  // the setting options it takes (setting_options.h), for --help
 };
 
 int runNewSite(std::vector<std::string> args);
@@ -30,5 +28,7 @@ int runCheck(std::vector<std::string> args);
 int runRecode(std::vector<std::string> args);
 int runCodePages(std::vector<std::string> args);
 int runRun(std::vector<std::string> args);
+int runMirror(std::vector<std::string> args);
+int runSet(std::vector<std::string> args);
 
 }  // namespace korvex::cli

@@ -65,7 +65,7 @@ int runZip(std::vector<std::string> args) {
   Arguments a(std::move(args));
   const bool force = a.takeFlag("--force");
   auto operand = onlyOperand(a, "zip FILE.kxp [--force]");
-  if (!operand) return fail(operand.error().describe());
+  if (!operand) return usageError(operand.error().describe());
   CliSession session;
   auto opened = session.openForCommand(absolutePath(*operand));
   if (!opened) return fail(opened.error().describe());
@@ -84,7 +84,7 @@ int runExport(std::vector<std::string> args) {
   Arguments a(std::move(args));
   const bool force = a.takeFlag("--force");
   auto operand = onlyOperand(a, "export FILE.kxp [--force]");
-  if (!operand) return fail(operand.error().describe());
+  if (!operand) return usageError(operand.error().describe());
   CliSession session;
   auto opened = session.openForCommand(absolutePath(*operand));
   if (!opened) return fail(opened.error().describe());
@@ -119,7 +119,7 @@ int runExport(std::vector<std::string> args) {
 int runLinks(std::vector<std::string> args) {
   Arguments a(std::move(args));
   auto operand = onlyOperand(a, "links FILE.kxp");
-  if (!operand) return fail(operand.error().describe());
+  if (!operand) return usageError(operand.error().describe());
   auto written = exports::exportFoundLinks(*operand);
   if (!written) return fail(written.error().describe());
   CliSession session;
@@ -131,7 +131,7 @@ int runChm(std::vector<std::string> args) {
   Arguments a(std::move(args));
   auto timeout = a.take("--timeout");
   auto operand = onlyOperand(a, "chm PAGE [--timeout SECONDS]");
-  if (!operand) return fail(operand.error().describe());
+  if (!operand) return usageError(operand.error().describe());
   CliSession session;
   const TextLookup text = session.text();
   exports::ChmRequest request;
@@ -162,8 +162,8 @@ int runSchedule(std::vector<std::string> args) {
   auto stop = a.take("--stop");
   const char* usage = "schedule FILE.kxp --date YYYY-MM-DD --start HH:MM --stop HH:MM [--power-off]";
   auto operand = onlyOperand(a, usage);
-  if (!operand) return fail(operand.error().describe());
-  if (!date || !start || !stop) return fail(std::string("usage: korvex-cli ") + usage);
+  if (!operand) return usageError(operand.error().describe());
+  if (!date || !start || !stop) return usageError(std::string("usage: korvex-cli ") + usage);
   const std::string project = absolutePath(*operand);
   if (!fileExists(project)) return fail("No such project file: " + project);
   scheduler::LocalTime day;

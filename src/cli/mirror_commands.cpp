@@ -26,8 +26,8 @@ Result<mirror::CodePageTable> readCodePageTable(const CliSession& session) {
 int runLocalize(std::vector<std::string> args) {
   Arguments a(std::move(args));
   auto rest = a.positional();
-  if (!rest) return fail(rest.error().describe());
-  if (rest->size() != 1) return fail("usage: korvex-cli localize FILE.kxp");
+  if (!rest) return usageError(rest.error().describe());
+  if (rest->size() != 1) return usageError("usage: korvex-cli localize FILE.kxp");
   CliSession session;
   auto pageTypes = session.pageTypes();
   if (!pageTypes) return fail(pageTypes.error().describe());
@@ -72,8 +72,8 @@ int runRecode(std::vector<std::string> args) {
   auto from = a.take("--from");
   auto to = a.take("--to");
   auto rest = a.positional();
-  if (!rest) return fail(rest.error().describe());
-  if (rest->size() != 1 || !from || !to) return fail("usage: korvex-cli recode FILE.kxp --from CODEPAGE --to CODEPAGE");
+  if (!rest) return usageError(rest.error().describe());
+  if (rest->size() != 1 || !from || !to) return usageError("usage: korvex-cli recode FILE.kxp --from CODEPAGE --to CODEPAGE");
   CliSession session;
   auto table = readCodePageTable(session);
   if (!table) return fail(table.error().describe());
@@ -94,8 +94,8 @@ int runRecode(std::vector<std::string> args) {
 int runCodePages(std::vector<std::string> args) {
   Arguments a(std::move(args));
   auto rest = a.positional();
-  if (!rest) return fail(rest.error().describe());
-  if (!rest->empty()) return fail("usage: korvex-cli codepages");
+  if (!rest) return usageError(rest.error().describe());
+  if (!rest->empty()) return usageError("usage: korvex-cli codepages");
   CliSession session;
   auto table = readCodePageTable(session);
   if (!table) return fail(table.error().describe());

@@ -9,6 +9,9 @@
 
 #include "cli/cli_session.h"
 #include "cli/commands.h"
+#include "cli/exit_codes.h"
+#include "cli/project_run.h"
+#include "cli/setting_options.h"
 #include "common/file_io.h"
 #include "common/system_info.h"
 #include "common/text.h"
@@ -89,53 +92,136 @@ Result<bool> parseFlag(const std::optional<std::string>& value, bool fallback, c
   return makeError(ErrorCode::Refused, std::string(option) + " takes 0 or 1");
 }
 
+// The folder (and project name) of `mirror` for an address: its host, a port joined by
+// "_" as the mirror's own host folders are named.
+std::string mirrorFolderName(const std::string& typed) {
+  const std::string url = project::normalizeStartAddress(typed).url;
+  const auto schemeEnd = url.find("://");
+  const std::size_t hostBegin = schemeEnd == std::string::npos ? 0 : schemeEnd + 3;
+  std::string host = url.substr(hostBegin, url.find('/', hostBegin) - hostBegin);
+  if (const auto at = host.rfind('@'); at != std::string::npos) host.erase(0, at + 1);  // never a log-in
+  for (char& ch : host)
+    if (ch == ':') ch = '_';
+  if (host.empty() || host == "." || host == "..") return {};
+  return host;
+}
+
+
+// The options new-site and mirror share besides the setting options.
+struct SiteCreation {
+  std::optional<std::string> output;
+  Result<bool> emails = false;
+  std::optional<std::string> login;
+  bool passwordFromStdin = false;
+  bool addWww = false;
+  bool force = false;
+  Result<bool> badCertificates = false;  // [Accept bad certificates]
+  Result<SettingChanges> changes = SettingChanges{};
+};
+
+SiteCreation takeSiteCreation(Arguments& a) {
+  SiteCreation c;
+  c.output = a.take("--output", "-o");
+  c.emails = parseFlag(a.take("--emails"), false, "--emails");
+  c.login = a.take("--login");
+  c.passwordFromStdin = a.takeFlag("--password-stdin");
+  c.addWww = a.takeFlag("--add-www");
+  c.force = a.takeFlag("--force");
+  c.badCertificates = parseFlag(a.take("--accept-bad-certificates"), false, "--accept-bad-certificates");
+  c.changes = takeSettingChanges(a);
+  return c;
+}
+
+// Writes a new site project at `path` from the typed address and applies the setting
+// changes through the options rewrite. Returns the exit code (0 on success).
+int createSite(CliSession& session, const std::string& path, std::string address, const SiteCreation& c) {
+  // The creating dialog asks whether to add "www."; without --add-www the answer is No.
+  if (c.addWww && toLowerAscii(address).find("www.") == std::string::npos) address = project::withWwwPrefix(address);
+  if (address.find(' ') != std::string::npos) return usageError(session.text()(3, 10));
+  if (auto s = checkKind(*c.changes, true); !s) return usageError(s.error().describe());
+
+  project::SiteProjectRequest request;
+  request.path = path;
+  request.typedAddress = address;
+  request.onlyFromSite = c.changes->onlySite.value_or(true);
+  request.findEmails = *c.emails;
+  request.acceptBadCertificates = *c.badCertificates;
+  request.login = c.login.value_or("");
+  if (c.passwordFromStdin) request.password = readPasswordLine();
+  request.info = {todayShortDate(), loginUserName(), ""};
+  project::ProjectSettings settings;
+  if (auto s = project::createSiteProject(request, session.protector(), settings); !s)
+    return fail(s.error().describe(), kExitWriteError);
+  if (c.changes->any()) {
+    if (auto s = changeProjectSettings(path, *c.changes, session.protector()); !s)
+      return fail(s.error().describe(), s.error().code == ErrorCode::Io ? kExitWriteError : kExitUsage);
+  }
+  return kExitComplete;
+}
+
 }  // namespace
 
 int runNewSite(std::vector<std::string> args) {
   Arguments a(std::move(args));
-  auto output = a.take("--output", "-o");
-  auto onlySite = parseFlag(a.take("--only-site"), true, "--only-site");
-  auto emails = parseFlag(a.take("--emails"), false, "--emails");
-  auto login = a.take("--login");
-  bool passwordFromStdin = a.takeFlag("--password-stdin");
-  bool addWww = a.takeFlag("--add-www");
-  auto badCertificates = parseFlag(a.take("--accept-bad-certificates"), false, "--accept-bad-certificates");
-  bool force = a.takeFlag("--force");
+  SiteCreation creation = takeSiteCreation(a);
   auto rest = a.positional();
-  if (!rest) return fail(rest.error().describe());
-  if (!onlySite) return fail(onlySite.error().describe());
-  if (!emails) return fail(emails.error().describe());
-  if (!badCertificates) return fail(badCertificates.error().describe());
-  if (rest->size() != 1 || !output) return fail("usage: korvex-cli new-site URL -o FILE.kxp [options]");
+  if (!rest) return usageError(rest.error().describe());
+  if (!creation.changes) return usageError(creation.changes.error().describe());
+  if (!creation.emails) return usageError(creation.emails.error().describe());
+  if (!creation.badCertificates) return usageError(creation.badCertificates.error().describe());
+  if (rest->size() != 1 || !creation.output) return usageError("usage: korvex-cli new-site URL -o FILE.kxp [options]");
 
   CliSession session;
-  std::string address = (*rest)[0];
-  // The creating dialog asks whether to add "www."; without --add-www the answer is No.
-  if (addWww && toLowerAscii(address).find("www.") == std::string::npos) address = project::withWwwPrefix(address);
-  if (address.find(' ') != std::string::npos) return fail(session.text()(3, 10));
-  auto path = prepareProjectPath(*output, force);
-  if (!path) return fail(path.error().describe());
-
-  project::SiteProjectRequest request;
-  request.path = *path;
-  request.typedAddress = address;
-  request.onlyFromSite = *onlySite;
-  request.findEmails = *emails;
-  request.acceptBadCertificates = *badCertificates;
-  request.login = login.value_or("");
-  if (passwordFromStdin) request.password = readPasswordLine();
-  request.info = {todayShortDate(), loginUserName(), ""};
-  project::ProjectSettings settings;
-  if (auto s = project::createSiteProject(request, session.protector(), settings); !s) return fail(s.error().describe());
+  auto path = prepareProjectPath(*creation.output, creation.force);
+  if (!path) return fail(path.error().describe(), path.error().code == ErrorCode::Io ? kExitWriteError : kExitProjectUnusable);
+  if (int code = createSite(session, *path, (*rest)[0], creation); code != kExitComplete) return code;
   std::printf("%s\n", path->c_str());
-  return 0;
+  return kExitComplete;
+}
+
+int runMirror(std::vector<std::string> args) {
+  Arguments a(std::move(args));
+  SiteCreation creation = takeSiteCreation(a);
+  auto verbosity = takeVerbosity(a);
+  auto rest = a.positional();
+  if (!rest) return usageError(rest.error().describe());
+  if (!creation.changes) return usageError(creation.changes.error().describe());
+  if (!creation.emails) return usageError(creation.emails.error().describe());
+  if (!verbosity) return usageError(verbosity.error().describe());
+  if (rest->size() != 1) return usageError("usage: korvex-cli mirror URL [-o DIR] [options]");
+
+  // A copier's defaults: no depth limit and every file type, unless the options say more.
+  SettingChanges& changes = *creation.changes;
+  if (!changes.depth) changes.depth = 0;
+  if (!changes.types && !changes.allTypes) changes.allTypes = true;
+  if (auto s = checkKind(changes, true); !s) return usageError(s.error().describe());
+
+  const std::string address = (*rest)[0];
+  const std::string folder = creation.output ? *creation.output : mirrorFolderName(address);
+  if (folder.empty()) return usageError("the address names no host: " + address);
+  const std::string path = std::filesystem::absolute(folder + "/" + mirrorFolderName(address) + ".kxp")
+                               .lexically_normal()
+                               .string();
+  CliSession session;
+  if (fileExists(path) && !creation.force) {
+    // The folder holds this site's project from an earlier run: it resumes.
+    if (auto s = changeProjectSettings(path, changes, session.protector()); !s)
+      return fail(s.error().describe(), s.error().code == ErrorCode::Io ? kExitWriteError : kExitProjectUnusable);
+  } else {
+    auto prepared = prepareProjectPath(path, true);
+    if (!prepared) return fail(prepared.error().describe(), kExitWriteError);
+    if (int code = createSite(session, path, address, creation); code != kExitComplete) return code;
+  }
+  RunOptions options;
+  options.fast = true;
+  options.verbosity = *verbosity;
+  return runProject(path, options);
 }
 
 int runNewList(std::vector<std::string> args) {
   Arguments a(std::move(args));
   auto output = a.take("--output", "-o");
   auto fromFile = a.take("--from-file");
-  auto referer = a.take("--referer");
   auto login = a.take("--login");
   auto templateText = a.take("--template");
   auto from = a.take("--from"), to = a.take("--to"), step = a.take("--step");
@@ -144,12 +230,15 @@ int runNewList(std::vector<std::string> args) {
   bool passwordFromStdin = a.takeFlag("--password-stdin");
   auto badCertificates = parseFlag(a.take("--accept-bad-certificates"), false, "--accept-bad-certificates");
   bool force = a.takeFlag("--force");
+  auto changes = takeSettingChanges(a);
   auto rest = a.positional();
-  if (!rest) return fail(rest.error().describe());
-  if (!badCertificates) return fail(badCertificates.error().describe());
+  if (!rest) return usageError(rest.error().describe());
+  if (!changes) return usageError(changes.error().describe());
+  if (!badCertificates) return usageError(badCertificates.error().describe());
+  if (auto s = checkKind(*changes, false); !s) return usageError(s.error().describe());
   const int sources = (fromFile ? 1 : 0) + (rest->empty() ? 0 : 1) + (templateText ? 1 : 0);
   if (!output || sources != 1)
-    return fail("usage: korvex-cli new-list -o FILE.kxp (--from-file LIST.txt | URL... | --template T --from A --to B)");
+    return usageError("usage: korvex-cli new-list -o FILE.kxp (--from-file LIST.txt | URL... | --template T --from A --to B)");
 
   std::vector<std::string> addresses = *rest;
   if (templateText) {
@@ -179,36 +268,61 @@ int runNewList(std::vector<std::string> args) {
     for (auto& line : splitLines(*content))
       if (!line.empty()) addresses.push_back(line);
   }
-  if (addresses.empty()) return fail("the address list is empty");
+  if (addresses.empty()) return usageError("the address list is empty");
   if (addresses.size() > project::kStartListCapacity)
-    return fail("the address list holds more than " + std::to_string(project::kStartListCapacity) + " addresses");
+    return usageError("the address list holds more than " + std::to_string(project::kStartListCapacity) +
+                      " addresses");
 
   CliSession session;
   auto path = prepareProjectPath(*output, force);
-  if (!path) return fail(path.error().describe());
+  if (!path) return fail(path.error().describe(), path.error().code == ErrorCode::Io ? kExitWriteError : kExitProjectUnusable);
   project::KnownLinksProjectRequest request;
   request.path = *path;
   request.addresses = std::move(addresses);
-  request.referer = referer.value_or("");
+  request.referer = changes->referer.value_or("");
   request.acceptBadCertificates = *badCertificates;
   request.login = login.value_or("");
   if (passwordFromStdin) request.password = readPasswordLine();
   request.info = {todayShortDate(), loginUserName(), ""};
   project::ProjectSettings settings;
   if (auto s = project::createKnownLinksProject(request, session.protector(), settings); !s)
-    return fail(s.error().describe());
+    return fail(s.error().describe(), kExitWriteError);
+  if (changes->any()) {
+    if (auto s = changeProjectSettings(*path, *changes, session.protector()); !s)
+      return fail(s.error().describe(), kExitWriteError);
+  }
   std::printf("%s\n", path->c_str());
-  return 0;
+  return kExitComplete;
+}
+
+int runSet(std::vector<std::string> args) {
+  Arguments a(std::move(args));
+  auto changes = takeSettingChanges(a);
+  auto rest = a.positional();
+  if (!rest) return usageError(rest.error().describe());
+  if (!changes) return usageError(changes.error().describe());
+  if (rest->size() != 1) return usageError("usage: korvex-cli set FILE.kxp OPTIONS (see korvex-cli set --help)");
+  if (!changes->any()) return usageError("nothing to change: name at least one setting (see korvex-cli set --help)");
+  const std::string& path = (*rest)[0];
+  if (!fileExists(path)) return fail("No such project file: " + path, kExitProjectUnusable);
+  CliSession session;
+  if (auto s = changeProjectSettings(path, *changes, session.protector()); !s) {
+    const ErrorCode code = s.error().code;
+    return fail(s.error().describe(), code == ErrorCode::Refused ? kExitUsage
+                                      : code == ErrorCode::Io    ? kExitWriteError
+                                                                 : kExitProjectUnusable);
+  }
+  return kExitComplete;
 }
 
 int runStatus(std::vector<std::string> args) {
   Arguments a(std::move(args));
   auto rest = a.positional();
-  if (!rest) return fail(rest.error().describe());
-  if (rest->size() != 1) return fail("usage: korvex-cli status FILE.kxp");
+  if (!rest) return usageError(rest.error().describe());
+  if (rest->size() != 1) return usageError("usage: korvex-cli status FILE.kxp");
   CliSession session;
   auto opened = session.openForCommand((*rest)[0]);
-  if (!opened) return fail(opened.error().describe());
+  if (!opened) return fail(opened.error().describe(), kExitProjectUnusable);
   auto& [ui, settings, queue] = **opened;
   auto s = project::countStatistics(queue, settings.isSite());
   std::printf("queued: %lld\ndownloaded: %lld\ntimed-out: %lld\nfailed: %lld\nsize-refused: %lld\naborted: %lld\nbytes: %lld\n",

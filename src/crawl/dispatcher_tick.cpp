@@ -121,6 +121,7 @@ void CrawlEngine::Impl::handOut(std::int32_t index, int slotNumber) {
   context.ui = &env.ui;
   context.projectFolder = env.project.projectFolder;
   context.updateFiles = env.project.updateFiles;
+  context.singleRequest = fastDispatch;
   context.texts = workerTexts;
   context.diskLimitBytes = diskLimitMiB > 0 ? diskLimitMiB * 1048576 : 0;
   context.freeSpace = env.freeSpace;

@@ -157,6 +157,10 @@ void DownloadSlot::runWorker(std::shared_ptr<SlotRecord> recordPtr, SlotContext 
   showAddress(context, row, record.address);
   showState(context, row, context.texts.requesting);
 
+  if (takesSingleRequest(record, context, filePath.ok() ? &*filePath : nullptr) &&
+      runSingleRequest(record, context, *filePath))
+    return;
+
   // 5, 6.
   net::HttpReply head = m_client.head(record.address, stop);
   if (record.detached()) return;

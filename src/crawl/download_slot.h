@@ -65,6 +65,9 @@ struct SlotContext {
   UserInterface* ui = nullptr;
   std::string projectFolder;  // the mirror's root
   bool updateFiles = false;   // [Update Files]
+  // Fast mode: a document without a stored file to compare is fetched by one GET that
+  // takes the HEAD's decisions from its own response headers (see single_request.cpp).
+  bool singleRequest = false;
   SlotTexts texts;
   // Called on the worker's thread when it ends with its slot finished or given up (not
   // when the slot was released from outside); fast dispatch collects at once then.
@@ -155,6 +158,13 @@ class DownloadSlot {
   void stopTheRun(SlotRecord& record, const std::string& message);
   // Whether `bytes` more may be written without passing the run's free-space limit.
   static bool roomFor(const SlotContext& context, std::int64_t bytes);
+  // Whether the fast road serves this record: fast mode, a file path (null: none) and no
+  // stored file to compare.
+  bool takesSingleRequest(const SlotRecord& record, const SlotContext& context, const std::string* filePath) const;
+  // Steps 5 to 14 of the worker with one GET instead of a HEAD and a GET. False, with
+  // nothing requested, when the file's folder cannot take it: the two-request road then
+  // reports that failure where it always does.
+  bool runSingleRequest(SlotRecord& record, const SlotContext& context, const std::string& filePath);
   // Publishes the outcome; false when the record was detached meanwhile.
   bool finish(SlotRecord& record);
 

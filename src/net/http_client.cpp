@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <optional>
 #include <stdexcept>
@@ -83,6 +84,10 @@ struct HttpClient::Transfer {
   std::string location;
   std::string lastUrl;          // the address of the last response
   bool basicChallenge = false;  // the last response asked for basic authentication
+  const BodyDecision* decision = nullptr;  // a GET that decides on its headers
+  ResponseHead head;            // the response being read, for the decision
+  bool bodyAccepted = false;
+  bool bodyRefused = false;
   std::int64_t bodyBytes = 0;
   char errorText[CURL_ERROR_SIZE] = {};
 
@@ -213,6 +218,11 @@ HttpReply HttpClient::head(const std::string& url, std::stop_token stop) {
 }
 
 HttpReply HttpClient::getToFile(const std::string& url, const std::string& path, std::stop_token stop) {
+  return getToFile(url, path, BodyDecision{}, std::move(stop));
+}
+
+HttpReply HttpClient::getToFile(const std::string& url, const std::string& path, const BodyDecision& decision,
+                                std::stop_token stop) {
   std::lock_guard guard(m_requestMutex);
   HttpReply reply;
   if (stop.stop_requested()) {
@@ -233,7 +243,13 @@ HttpReply HttpClient::getToFile(const std::string& url, const std::string& path,
   // Downloaded documents are plain data: readable by all, never executable.
   ::fchmod(fd, 0644);
 
+  m_bodyDecision = &decision;
+  if (!decision.followRedirects) curl_easy_setopt(m_easy.get(), CURLOPT_FOLLOWLOCATION, 0L);
+  if (decision.acceptEncoding) curl_easy_setopt(m_easy.get(), CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
   reply = execute(url, fd, path, std::move(stop));
+  m_bodyDecision = nullptr;
+  curl_easy_setopt(m_easy.get(), CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(m_easy.get(), CURLOPT_ACCEPT_ENCODING, nullptr);
 
   bool closed = ::close(fd) == 0;
   if (reply.ok() && !closed) reply.status = ioError("Cannot write file", path, errno);
@@ -263,6 +279,7 @@ HttpReply HttpClient::execute(const std::string& url, int fd, const std::string&
     transfer.fd = fd;
     transfer.path = path;
     transfer.progress = progress;
+    transfer.decision = m_bodyDecision;
     if (fd >= 0 && attempt > 0 && (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) != 0)) {
       HttpReply failed;
       failed.status = ioError("Cannot write file", path, errno);
@@ -369,14 +386,20 @@ HttpReply HttpClient::perform(const std::string& url, const HttpClientSettings& 
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, nullptr);
   curl_easy_setopt(easy, CURLOPT_XFERINFODATA, nullptr);
 
-  reply.redirected = redirects > 0 || result == CURLE_TOO_MANY_REDIRECTS;
+  // A GET that does not follow redirections ends on the 3xx itself.
+  const bool unfollowed = reply.statusCode >= 300 && reply.statusCode <= 399 && transfer.locationTaken;
+  reply.redirected = redirects > 0 || result == CURLE_TOO_MANY_REDIRECTS || unfollowed;
   if (reply.redirected) reply.location = transfer.location;
   reply.bodyBytes = transfer.bodyBytes;
   reply.timedOut = !transfer.cancelled && result == CURLE_OPERATION_TIMEDOUT;
   reply.localWriteError = !transfer.cancelled && transfer.writeError.has_value();
+  reply.bodyAccepted = transfer.bodyAccepted;
+  reply.bodyRefused = transfer.bodyRefused;
 
   if (transfer.cancelled) {
     reply.status = makeError(ErrorCode::Cancelled, "The transfer was disconnected", url);
+  } else if (transfer.bodyRefused) {
+    reply.status = makeError(ErrorCode::Refused, "The response's body was turned away", url);
   } else if (transfer.writeError) {
     reply.status = *transfer.writeError;
   } else if (!finished && result == CURLE_OK) {
@@ -405,6 +428,23 @@ std::size_t HttpClient::onHeader(char* data, std::size_t size, std::size_t count
     auto space = line.find(' ');
     transfer->inRedirection = space != std::string_view::npos && space + 1 < line.size() && line[space + 1] == '3';
     transfer->basicChallenge = false;
+    transfer->head = ResponseHead{};
+    if (space != std::string_view::npos) {
+      std::string_view code = line.substr(space + 1, 3);
+      std::from_chars(code.data(), code.data() + code.size(), transfer->head.statusCode);
+    }
+    return bytes;
+  }
+  if (trimmed(line).empty()) {
+    // The end of a response's headers: a GET that decides does so now, before its body.
+    const long status = transfer->head.statusCode;
+    if (transfer->decision && transfer->decision->acceptBody && status >= 200 && status <= 299 && !transfer->bodyAccepted) {
+      if (!transfer->decision->acceptBody(transfer->head)) {
+        transfer->bodyRefused = true;
+        return 0;  // ends the transfer at once (CURLE_WRITE_ERROR)
+      }
+      transfer->bodyAccepted = true;
+    }
     return bytes;
   }
   auto colon = line.find(':');
@@ -414,6 +454,13 @@ std::size_t HttpClient::onHeader(char* data, std::size_t size, std::size_t count
   if (equalsIgnoreCaseAscii(name, "www-authenticate") && value.size() >= 5 &&
       equalsIgnoreCaseAscii(value.substr(0, 5), "basic"))
     transfer->basicChallenge = true;
+  if (equalsIgnoreCaseAscii(name, "content-length")) {
+    std::int64_t length = 0;
+    auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), length);
+    if (ec == std::errc() && end == value.data() + value.size() && length >= 0) transfer->head.contentLength = length;
+  }
+  if (equalsIgnoreCaseAscii(name, "content-encoding") && !equalsIgnoreCaseAscii(value, "identity"))
+    transfer->head.encoded = true;
   if (transfer->inRedirection && !transfer->locationTaken && equalsIgnoreCaseAscii(name, "location")) {
     transfer->location = std::string(value);
     transfer->locationTaken = true;
@@ -446,7 +493,9 @@ std::size_t HttpClient::onBody(char* data, std::size_t size, std::size_t count, 
   transfer->bodyBytes += static_cast<std::int64_t>(bytes);
   if (transfer->progress) {
     curl_off_t total = -1;
-    curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
+    // An encoded body's announced length is not that of the decoded bytes counted here.
+    const bool decoded = transfer->decision && transfer->decision->acceptEncoding && transfer->head.encoded;
+    if (!decoded) curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
     transfer->progress(transfer->bodyBytes, total);
   }
   return bytes;

@@ -31,11 +31,16 @@ struct HttpReply {
   Status status;                    // success, or why the request failed
   long statusCode = 0;              // status of the last response, 0 when none arrived
   std::int64_t contentLength = -1;  // announced length of the last response, -1 when none
-  bool redirected = false;          // the client followed (or tried to follow) a redirection
   bool timedOut = false;            // nothing arrived for the stall limit (or the connection took that long)
   bool localWriteError = false;     // the body could not be written to the local file
+  bool redirected = false;          // the client followed (or tried to follow) a redirection, or
+                                    // was answered by one it was told not to follow
   std::string location;             // Location header of the first redirection, as sent
   std::int64_t bodyBytes = 0;       // body bytes received (and, for a GET, written)
+  // A GET with a body decision (`BodyDecision`): the decision let the body in, or turned
+  // it away (the transfer then ended at once and nothing was stored).
+  bool bodyAccepted = false;
+  bool bodyRefused = false;
 
   bool ok() const { return status.ok(); }
   bool cancelled() const { return !status.ok() && status.error().code == ErrorCode::Cancelled; }
@@ -78,6 +83,25 @@ struct HttpClientSettings {
   bool acceptBadCertificates = false;
 };
 
+// What the headers of a GET's final 2xx response announced, before any body byte.
+struct ResponseHead {
+  long statusCode = 0;
+  std::int64_t contentLength = -1;  // -1 when none was announced
+  bool encoded = false;             // a Content-Encoding other than identity: the length is the encoded one
+};
+
+// A GET that decides on its response's headers whether the body is wanted, so that one
+// request does what a HEAD and a GET do. A response that is not 2xx (a redirection too,
+// when redirections are not followed) fails the request as before, without a decision.
+struct BodyDecision {
+  // Called once on the requesting thread with the final 2xx response's headers; false
+  // turns the body away: the transfer ends at once and nothing is stored.
+  std::function<bool(const ResponseHead&)> acceptBody;
+  bool followRedirects = true;
+  // Sends "Accept-Encoding: gzip, deflate"; the body is stored decoded.
+  bool acceptEncoding = false;
+};
+
 // Called on the requesting thread whenever body data has arrived: bytes received so far
 // in this response and the announced length (-1 when none was announced).
 using ProgressHandler = std::function<void(std::int64_t received, std::int64_t total)>;
@@ -110,6 +134,9 @@ class HttpClient {
   // succeeded; on any failure the temporary file is removed and `path` is left as it
   // was. A response whose status is not 2xx stores nothing.
   HttpReply getToFile(const std::string& url, const std::string& path, std::stop_token stop = {});
+  // The same with a decision on the response's headers before the body is stored.
+  HttpReply getToFile(const std::string& url, const std::string& path, const BodyDecision& decision,
+                      std::stop_token stop = {});
 
   // Ends the request under way, if any, promptly: it returns with a Cancelled status.
   // To cancel a request that may not have begun yet, pass a stop token instead.
@@ -154,6 +181,7 @@ class HttpClient {
 
   std::mutex m_requestMutex;   // one request at a time on the handle
   long m_appliedReceiveBuffer = 0;  // the receive buffer the handle has; guarded by m_requestMutex
+  const BodyDecision* m_bodyDecision = nullptr;  // of the GET under way; guarded by m_requestMutex
   // Servers ("scheme://host:port") that asked for the log-in; it is sent to them unasked
   // from then on. Guarded by m_requestMutex; emptied when the log-in changes.
   std::set<std::string> m_loginOrigins;

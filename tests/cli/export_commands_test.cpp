@@ -92,10 +92,10 @@ TEST_F(ExportCommandsTest, BadWordsAreRefused) {
   } cases[] = {
       {{"schedule", project, "--date", "2030-02-30", "--start", "01:00", "--stop", "02:00"}, 1},
       {{"schedule", project, "--date", "31.01.2030", "--start", "01:00", "--stop", "02:00"}, 1},
-      {{"schedule", project, "--start", "01:00", "--stop", "02:00"}, 1},
-      {{"schedule", project, "--date"}, 1},
-      {{"zip", project, "--yes"}, 1},
-      {{"zip"}, 1},
+      {{"schedule", project, "--start", "01:00", "--stop", "02:00"}, 2},  // usage
+      {{"schedule", project, "--date"}, 2},
+      {{"zip", project, "--yes"}, 2},
+      {{"zip"}, 2},
       {{"zip", folder.file("absent.kxp")}, 1},
       {{"links", folder.file("absent.kxp")}, 1},
       {{"chm", folder.file("absent.htm")}, 1},

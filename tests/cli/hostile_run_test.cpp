@@ -172,7 +172,7 @@ TEST(HostileRun, AStopSignalEndsARunWhoseStartPageHangs) {
     run.signal(signalNumber);
     auto code = run.wait();
     ASSERT_TRUE(code.has_value()) << "the run went on after the stop signal";
-    EXPECT_EQ(*code, 0) << run.output();
+    EXPECT_EQ(*code, 128 + signalNumber) << run.output();  // stopped by the signal, state saved
     EXPECT_TRUE(namesUnder(dir.path(), ".kx-part-").empty());
     EXPECT_FALSE(fileExists(dir.file("127.0.0.1_" + std::to_string(server.port()) + "/autoname.htm")));
   }

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -246,6 +249,128 @@ TEST_F(DownloadSlotTest, RateIsTheRunsAverageAfterTheFirstReport) {
   EXPECT_EQ(m_ui.panelHistory(5), std::vector<std::string>{"333 B/s"});
   EXPECT_EQ(m_queue.counters().bytesReceived, 2000);
   EXPECT_EQ(slot.record()->getStartSec.load(), -1.0);
+}
+
+// The fast road (one GET that decides on its own headers) against the HEAD + GET road:
+// every case ends with the same record, mark, state text and stored file on both.
+TEST_F(DownloadSlotTest, SingleRequestRoadGivesWhatHeadAndGetGive) {
+  m_server.addRoute({.path = "/doc.htm", .body = std::string(3000, 'd')});
+  m_server.addRoute({.path = "/open.htm", .body = std::string(3000, 'o'), .omitContentLength = true});
+  m_server.addRoute({.path = "/empty.htm", .body = ""});
+  m_server.addRoute({.path = "/gone.htm", .status = 404, .body = "no"});
+  m_server.addRoute({.path = "/new/gone.htm", .status = 404, .body = "no"});
+  m_server.addRoute({.path = "/new/doc.htm", .body = std::string(3000, 'd')});
+  m_server.addRoute({.path = "/moved.htm", .status = 302, .headers = {{"Location", m_server.url("/doc.htm")}},
+                     .body = "moved"});
+  m_server.addRoute({.path = "/same.htm", .body = std::string(5000, 'n')});
+  m_server.addRoute({.path = "/grown.htm", .body = std::string(6000, 'n')});
+  m_server.addRoute({.path = "/blocked/doc.htm", .body = "cannot be stored"});
+  const std::string host = "127.0.0.1_" + std::to_string(m_server.port());
+  m_folder.write(host + "/blocked", "a file where the folder should be");
+
+  struct Case {
+    const char* path;
+    std::int32_t minKB, maxKB;
+    bool storedBefore;  // a stored file of 5,000 bytes on the on-disk list, files updated
+    const char* mark;   // "" while the dispatcher has to collect (finished)
+    const char* state;
+    int storedBytes;    // -1: no file
+    int headRequests;   // on the fast road
+  };
+  const Case cases[] = {
+      {"/doc.htm", 0, 0, false, "", "requesting", 3000, 0},
+      {"/doc.htm", 0, 3, false, "", "requesting", 3000, 0},
+      {"/doc.htm", 0, 2, false, "", "refused", -1, 0},
+      {"/doc.htm", 3, 0, false, "", "refused", -1, 0},
+      {"/open.htm", 0, 1, false, "", "requesting", 3000, 0},
+      {"/open.htm", 1, 0, false, "", "refused", -1, 0},
+      {"/empty.htm", 0, 0, false, "", "requesting", 0, 0},
+      {"/gone.htm", 0, 0, false, "-", "failed", -1, 0},
+      {"/new/gone.htm", 0, 0, false, "-", "failed", -1, 0},
+      {"/new/doc.htm", 0, 1, false, "", "refused", -1, 0},
+      {"/moved.htm", 0, 0, false, "-", "failed", -1, 0},
+      {"/blocked/doc.htm", 0, 0, false, "-", "get failed", -1, 1},
+      {"/same.htm", 0, 0, true, "", "requesting", 5000, 1},
+      {"/grown.htm", 0, 0, true, "", "requesting", 6000, 1},
+  };
+  auto observe = [&](const Case& c, bool single) {
+    m_queue.reset();
+    ::unlink(mirrorFile(c.path).c_str());
+    if (c.storedBefore) {
+      m_folder.write(host + c.path, std::string(5000, 'o'));
+      EXPECT_TRUE(m_queue.addOnDisk(m_server.url(c.path)));
+    }
+    m_context.updateFiles = c.storedBefore;
+    m_context.singleRequest = single;
+    const std::size_t before = m_server.requests().size();
+    DownloadSlot slot(5);
+    std::string address = handOut(slot, c.path, c.minKB, c.maxKB);
+    slot.waitForWorkers();
+    auto record = slot.record();
+    std::string seen = "finished " + std::to_string(record->finished.load()) + ", size refused " +
+                       std::to_string(record->sizeRejected) + ", outcome " +
+                       std::to_string(static_cast<int>(record->outcome)) + ", stored " +
+                       std::to_string(record->storedSize) + ", busy " + std::to_string(slot.busy());
+    const model::UrlStatus mark = markOf(address);
+    EXPECT_EQ(mark == model::kFetching ? std::string() : std::string(1, static_cast<char>(mark)), c.mark);
+    EXPECT_EQ(stateCell(slot), c.state);
+    auto file = readWholeFile(mirrorFile(c.path));
+    EXPECT_EQ(file.ok() ? static_cast<int>(file->size()) : -1, c.storedBytes);
+    if (single) {
+      int heads = 0;
+      auto requests = m_server.requests();
+      for (std::size_t i = before; i < requests.size(); ++i) heads += requests[i].method == "HEAD";
+      EXPECT_EQ(heads, c.headRequests);
+      EXPECT_LE(requests.size() - before, 2u);
+    }
+    return seen;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.path) + " min " + std::to_string(c.minKB) + " max " + std::to_string(c.maxKB) +
+                 (c.storedBefore ? " stored" : ""));
+    std::string twoRequests = observe(c, false);
+    std::string oneRequest = observe(c, true);
+    EXPECT_EQ(oneRequest, twoRequests);
+  }
+  // Neither road leaves a folder behind for documents that stored nothing.
+  EXPECT_FALSE(std::filesystem::exists(m_folder.file(host + "/new")));
+  // /doc.htm: 6 requests of the two-request road and the HEAD its redirected HEAD led
+  // to, 4 GETs of the fast road, which never follows the redirection.
+  const auto requests = m_server.requests();
+  EXPECT_EQ(std::count_if(requests.begin(), requests.end(), [](const auto& r) { return r.target == "/doc.htm"; }), 11);
+}
+
+// In fast mode a compressed body is asked for when the file type has no size limit and
+// stored decoded; with a limit the announced length must be the document's own.
+TEST_F(DownloadSlotTest, SingleRequestAsksForCompressionAndStoresTheBodyDecoded) {
+  const std::string page = "<html>" + std::string(4000, 'z') + "</html>";
+  std::string packed(compressBound(page.size()), '\0');
+  uLongf packedSize = packed.size();
+  ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+                      reinterpret_cast<const Bytef*>(page.data()), page.size(), 9), Z_OK);
+  packed.resize(packedSize);
+  m_server.addRoute({.path = "/packed.htm", .headers = {{"Content-Encoding", "deflate"}}, .body = packed});
+  m_server.addRoute({.path = "/plain.htm", .body = page});
+  m_context.singleRequest = true;
+
+  DownloadSlot slot(1);
+  handOut(slot, "/packed.htm");
+  slot.waitForWorkers();
+  ASSERT_TRUE(slot.record()->finished.load());
+  EXPECT_EQ(slot.record()->storedSize, static_cast<std::int32_t>(page.size()));
+  EXPECT_EQ(*readWholeFile(mirrorFile("/packed.htm")), page);
+  EXPECT_EQ(m_server.requestsFor("/packed.htm").at(0).header("Accept-Encoding"), "gzip, deflate");
+
+  handOut(slot, "/plain.htm", 0, 100);
+  slot.waitForWorkers();
+  ASSERT_TRUE(slot.record()->finished.load());
+  EXPECT_FALSE(m_server.requestsFor("/plain.htm").at(0).hasHeader("Accept-Encoding"));
+
+  m_context.singleRequest = false;  // off: the requests are those they always were
+  handOut(slot, "/plain.htm");
+  slot.waitForWorkers();
+  for (const auto& request : m_server.requestsFor("/plain.htm"))
+    EXPECT_FALSE(request.hasHeader("Accept-Encoding")) << request.method;
 }
 
 TEST(SlotTexts, TakenFromTheLanguageTable) {

@@ -411,6 +411,70 @@ TEST_F(HttpClientTest, RequestsGoThroughTheProxyWithBasicAuthentication) {
   EXPECT_TRUE(m_server.requests().empty());
 }
 
+// A GET that decides on its response's headers: the decision sees the final 2xx
+// response's status, length and encoding before any body byte, and a refusal stores
+// nothing; a redirection it is told not to follow fails the request with its Location.
+TEST_F(HttpClientTest, GetDecidesOnItsHeadersBeforeTheBody) {
+  m_server.addRoute({.path = "/page.htm", .body = std::string(3000, 'p')});
+  m_server.addRoute({.path = "/open.htm", .body = "open", .omitContentLength = true});
+  m_server.addRoute({.path = "/big.htm", .body = std::string(500000, 'b')});
+  m_server.addRoute({.path = "/moved.htm", .status = 302, .headers = {{"Location", "/page.htm"}}, .body = "m"});
+  m_server.addRoute({.path = "/gone.htm", .status = 404, .body = "gone"});
+  struct Case {
+    const char* path;
+    bool accept;
+    bool ok, called, refused, redirected;
+    std::int64_t announced;  // as the decision saw it
+    const char* stored;      // "" when nothing is stored
+  };
+  const Case cases[] = {
+      {"/page.htm", true, true, true, false, false, 3000, "3000"},
+      {"/open.htm", true, true, true, false, false, -1, "open"},
+      {"/big.htm", false, false, true, true, false, 500000, ""},
+      {"/moved.htm", true, false, false, false, true, 0, ""},
+      {"/gone.htm", true, false, false, false, false, 0, ""},
+  };
+  HttpClient client;
+  fs::create_directories(file("out"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const std::string target = file(std::string("out") + c.path);
+    bool called = false;
+    ResponseHead seen;
+    BodyDecision decision;
+    decision.followRedirects = false;
+    decision.acceptBody = [&](const ResponseHead& head) {
+      called = true;
+      seen = head;
+      return c.accept;
+    };
+    HttpReply reply = client.getToFile(m_server.url(c.path), target, decision);
+    EXPECT_EQ(reply.ok(), c.ok);
+    EXPECT_EQ(called, c.called);
+    EXPECT_EQ(reply.bodyRefused, c.refused);
+    EXPECT_EQ(reply.bodyAccepted, c.called && c.accept);
+    EXPECT_EQ(reply.redirected, c.redirected);
+    if (c.called) {
+      EXPECT_EQ(seen.statusCode, 200);
+      EXPECT_EQ(seen.contentLength, c.announced);
+    }
+    if (c.redirected) {
+      EXPECT_EQ(reply.location, "/page.htm");
+    }
+    const std::string stored = std::string(c.stored) == "3000" ? std::string(3000, 'p') : c.stored;
+    EXPECT_EQ(fs::exists(target) ? readText(target) : "", stored);
+    if (c.refused) {
+      EXPECT_LT(reply.bodyBytes, 500000);
+    }
+  }
+  for (const auto& entry : fs::directory_iterator(file("out")))  // no temporary file is left
+    EXPECT_TRUE(entry.path().filename() == "page.htm" || entry.path().filename() == "open.htm") << entry.path();
+  // The client follows redirections again on its next request.
+  HttpReply followed = client.getToFile(m_server.url("/moved.htm"), file("followed.htm"));
+  EXPECT_TRUE(followed.ok());
+  EXPECT_EQ(readText(file("followed.htm")), std::string(3000, 'p'));
+}
+
 }  // namespace
 }  // namespace korvex::net
 

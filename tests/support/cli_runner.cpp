@@ -8,7 +8,8 @@
 namespace korvex::test {
 
 CliRun runCli(const TempFolder& folder, const std::string& args, const std::string& input) {
-  std::string command = "cd '" + folder.path() + "' && KORVEX_HOME='" + folder.path() + "/home' ";
+  // Exported, so that the program gets it also behind the pipe that feeds its input.
+  std::string command = "cd '" + folder.path() + "' && export KORVEX_HOME='" + folder.path() + "/home' && ";
   if (!input.empty()) command += "printf '%s\\n' '" + input + "' | ";
   command += std::string(KORVEX_BIN_DIR) + "/korvex-cli " + args + " 2>&1";
   CliRun run;
