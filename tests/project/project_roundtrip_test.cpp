@@ -208,6 +208,8 @@ TEST_F(ProjectRoundTrip, StoredFilesAreListedWithTheirSizes) {
   EXPECT_EQ(files[0].size, 1234);
   EXPECT_EQ(files[1].address, empty);
   EXPECT_EQ(files[1].size, 0);
+}
+
 TEST_F(ProjectRoundTrip, BadCertificateChoiceIsWrittenLastReadBackAndOffWhenMissing) {
   SiteProjectRequest site;
   site.path = dir.file("site.kxp");
