@@ -279,7 +279,9 @@ int runNewList(std::vector<std::string> args) {
   project::KnownLinksProjectRequest request;
   request.path = *path;
   request.addresses = std::move(addresses);
+  // The creator writes the referrer itself: the list's file is then the one the dialog writes.
   request.referer = changes->referer.value_or("");
+  changes->referer.reset();
   request.acceptBadCertificates = *badCertificates;
   request.login = login.value_or("");
   if (passwordFromStdin) request.password = readPasswordLine();

@@ -38,6 +38,11 @@ void RunConsole::setStatusPanel(int panel, const std::string& text) {
   }
   if (shown == m_state) return;
   m_state = shown;
+  // --verbose prints every new state, a document's failure reason among them.
+  if (m_verbosity == Verbosity::Verbose) {
+    printLine(shown);
+    return;
+  }
   // A log gets the counts once a second at most; a state alone is no news there.
   if (m_terminal) showProgress(shown, false);
 }

@@ -60,7 +60,7 @@ std::optional<long long> wholeNumberField(const shell::ProgramContext &context,
   if (whole && value >= lowest && value <= highest)
     return value;
   QString message =
-      shell::displayText(entry(context, 1, 237), context.languageName)
+      shell::displayText(entry(context, 1, 243), context.languageName)
           .arg(lowest)
           .arg(highest);
   QString field = fieldName;

@@ -148,8 +148,10 @@ TEST_F(HttpsCrawl, RefusedDocumentIsMarkedFailedWithItsReason) {
   const std::string bad = m_front->httpsUrl("/bad.txt");
   ASSERT_EQ(cli("new-list -o list.kxp " + trusted.httpsUrl("/good.txt") + " " + bad).exitCode, 0);
   trustTestAuthority();
-  CliRun run = cli("run list.kxp --fast");
-  ASSERT_EQ(run.exitCode, 0) << run.out;
+  // --verbose: the state lines, the reason among them, are printed in a log too.
+  CliRun run = cli("run list.kxp --verbose");
+  // Completed with a document failed: the exit code says so.
+  ASSERT_EQ(run.exitCode, 8) << run.out;
   EXPECT_EQ(m_dir.read("127.0.0.1_" + std::to_string(trusted.port()) + "/good.txt"), "good");
   EXPECT_FALSE(std::filesystem::exists(m_dir.file(hostFolder() + "/bad.txt")));
   // The reason names the address and what accepts it.

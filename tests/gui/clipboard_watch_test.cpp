@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QTest>
+#include <QApplication>
 #include <QTimer>
 
 #include "gui/program_shell_fixture.h"
@@ -126,6 +127,13 @@ class ClipboardWatchTest : public QObject {
     QVERIFY(!f.shell->clipboardWatch().onClipboardText("http://example.com/"));
     item->trigger();
     QVERIFY(settings.readFlag(settings::kShowBuffer));
+    // The watch hands the address to the new site project dialog, which waits for the
+    // user: it is closed as soon as it shows.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+      if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+    });
+    closer.start(20);
     QVERIFY(f.shell->clipboardWatch().onClipboardText("http://example.com/"));
   }
 

@@ -253,7 +253,7 @@ private slots:
     for (const char *name : {"N32", "N30", "ZIP1"}) {
       f.messages.clear();
       f.window->findChild<QAction *>(name)->trigger();
-      QCOMPARE(f.messages, QStringList{entry(f, 1, 236)});
+      QCOMPARE(f.messages, QStringList{entry(f, 1, 242)});
     }
 
     f.questionAnswer = MessageAnswer::Yes;
@@ -303,7 +303,7 @@ private slots:
     QVERIFY(fileExists(request.path));
     QCOMPARE(f.messages, QStringList{entry(f, 1, 97) +
                                      QString::fromStdString(request.path) +
-                                     entry(f, 1, 234)});
+                                     entry(f, 1, 240)});
   }
 };
 
