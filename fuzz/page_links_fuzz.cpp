@@ -15,10 +15,11 @@
 
 namespace {
 // An absolute link keeps the letter case of its scheme in the tested form.
+// Offered links are web addresses: http:// or https://, in any letter case.
 bool startsWithHttp(std::string_view address) {
-  std::string scheme(address.substr(0, 7));
+  std::string scheme(address.substr(0, 8));
   for (char& c : scheme) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
-  return scheme == "http://";
+  return scheme.starts_with("http://") || scheme == "https://";
 }
 
 struct CheckingOfferer : korvex::analysis::LinkOfferer {

@@ -14,11 +14,11 @@ namespace {
 
 using namespace korvex::analysis;
 
+// A resolved address is a web address: http:// or https://, in any letter case.
 bool startsWithHttp(std::string_view address) {
-  if (address.size() < kHttpScheme.size()) return false;
-  for (std::size_t i = 0; i < kHttpScheme.size(); ++i)
-    if ((address[i] | (address[i] >= 'A' && address[i] <= 'Z' ? 0x20 : 0)) != kHttpScheme[i]) return false;
-  return true;
+  std::string scheme(address.substr(0, 8));
+  for (char& c : scheme) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+  return scheme.starts_with("http://") || scheme == "https://";
 }
 
 // Cuts the next line (up to LF) off `rest`.
