@@ -18,6 +18,11 @@ install(DIRECTORY data/icons DESTINATION ${KORVEX_SHARE_DIR} PATTERN "*.py" EXCL
 install(FILES data/menu.htm DESTINATION ${KORVEX_SHARE_DIR})
 install(PROGRAMS data/hhc DESTINATION ${KORVEX_SHARE_DIR})
 
+# The command line's manual page and its bash completion.
+install(FILES docs/man/korvex-cli.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES scripts/completion/korvex-cli.bash
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME korvex-cli)
+
 # The desktop's menu entry, the korvex: address handler, the .kxp type and the icons.
 install(FILES data/desktop/korvex.desktop data/desktop/korvex-url-handler.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

@@ -17,7 +17,7 @@ for path in \
   ./usr/share/korvex/menu.htm ./usr/share/korvex/help/guide_en.html \
   ./usr/share/korvex/desktop/korvex.desktop ./usr/share/korvex/icons/48x48/korvex.png \
   ./usr/share/applications/korvex.desktop ./usr/share/applications/korvex-url-handler.desktop \
-  ./usr/share/mime/packages/korvex.xml \
+  ./usr/share/mime/packages/korvex.xml ./usr/share/man/man1/korvex-cli.1 ./usr/share/bash-completion/completions/korvex-cli \
   ./usr/share/icons/hicolor/scalable/apps/korvex.svg ./usr/share/icons/hicolor/256x256/apps/korvex.png; do
   if ! grep -qx -- "$path" <<<"$listing"; then
     echo "missing from $package: $path"
