@@ -104,11 +104,14 @@ void DownloadSlot::collected() {
 
 void DownloadSlot::waitForWorkers() { m_runner.waitUntilIdle(); }
 
-bool DownloadSlot::releaseByWorker(const SlotRecord& record, model::UrlQueue& queue, model::UrlStatus mark) {
+bool DownloadSlot::releaseByWorker(const SlotRecord& record, model::UrlQueue& queue, model::UrlStatus mark,
+                                   const std::function<void()>& beforeIdle) {
   std::lock_guard guard(m_mutex);
   if (record.detached() || m_record.get() != &record) return false;
-  // The mark comes first: once the slot is idle, the dispatcher may end the crawl.
+  // The mark and the row's state come first: once the slot is idle, the dispatcher may
+  // end the crawl.
   queue.markFirst(record.address, mark);
+  if (beforeIdle) beforeIdle();
   m_busy = false;
   return true;
 }
@@ -124,9 +127,10 @@ bool DownloadSlot::roomFor(const SlotContext& context, std::int64_t bytes) {
   return free < 0 || free - bytes >= context.diskLimitBytes;
 }
 
-bool DownloadSlot::finish(SlotRecord& record) {
+bool DownloadSlot::finish(SlotRecord& record, const std::function<void()>& beforeFinished) {
   std::lock_guard guard(m_mutex);
   if (record.detached()) return false;
+  if (beforeFinished) beforeFinished();
   record.finished.store(true, std::memory_order_release);
   return true;
 }
@@ -175,9 +179,10 @@ void DownloadSlot::runWorker(std::shared_ptr<SlotRecord> recordPtr, SlotContext 
     const bool timedOut = head.timedOut && !head.redirected;
     if (head.redirected && !head.location.empty() && !record.detached())
       queue.addNewRedirect(record.address, head.location);
-    if (!releaseByWorker(record, queue, timedOut ? model::kTimedOut : model::kFailed)) return;
-    reportCertificateFailure(context, head.status);
-    showState(context, row, timedOut ? context.texts.timedOut : context.texts.failed);
+    releaseByWorker(record, queue, timedOut ? model::kTimedOut : model::kFailed, [&] {
+      reportCertificateFailure(context, head.status);
+      showState(context, row, timedOut ? context.texts.timedOut : context.texts.failed);
+    });
     return;
   }
 
@@ -187,8 +192,7 @@ void DownloadSlot::runWorker(std::shared_ptr<SlotRecord> recordPtr, SlotContext 
   const std::int64_t maxBytes = static_cast<std::int64_t>(record.maxKB) * 1024;
   if ((record.maxKB > 0 && announced > maxBytes) || announced < minBytes) {
     record.sizeRejected = true;
-    if (!finish(record)) return;
-    showState(context, row, context.texts.refused);
+    finish(record, [&] { showState(context, row, context.texts.refused); });
     return;
   }
 
@@ -235,9 +239,10 @@ void DownloadSlot::runWorker(std::shared_ptr<SlotRecord> recordPtr, SlotContext 
 
   // 13.
   if (!get.ok()) {
-    if (!releaseByWorker(record, queue, get.timedOut ? model::kTimedOut : model::kFailed)) return;
-    reportCertificateFailure(context, get.status);
-    showState(context, row, get.timedOut ? context.texts.timedOut : context.texts.getFailed);
+    releaseByWorker(record, queue, get.timedOut ? model::kTimedOut : model::kFailed, [&] {
+      reportCertificateFailure(context, get.status);
+      showState(context, row, get.timedOut ? context.texts.timedOut : context.texts.getFailed);
+    });
     return;
   }
 

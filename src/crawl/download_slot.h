@@ -152,8 +152,10 @@ class DownloadSlot {
   void onProgress(SlotRecord& record, const SlotContext& context, std::int64_t received, std::int64_t total);
   // The worker gives the slot up after a failed request, marking its entry first so that
   // nobody sees the slot idle with the entry still under way; false (and no mark) when
-  // it was released meanwhile.
-  bool releaseByWorker(const SlotRecord& record, model::UrlQueue& queue, model::UrlStatus mark);
+  // it was released meanwhile. `beforeIdle` runs while the slot is still busy: a state
+  // posted there reaches the interface before the dispatcher can end the run.
+  bool releaseByWorker(const SlotRecord& record, model::UrlQueue& queue, model::UrlStatus mark,
+                       const std::function<void()>& beforeIdle = {});
   // The run must stop: the entry stays under way and the dispatcher is told why.
   void stopTheRun(SlotRecord& record, const std::string& message);
   // Whether `bytes` more may be written without passing the run's free-space limit.
@@ -165,8 +167,9 @@ class DownloadSlot {
   // nothing requested, when the file's folder cannot take it: the two-request road then
   // reports that failure where it always does.
   bool runSingleRequest(SlotRecord& record, const SlotContext& context, const std::string& filePath);
-  // Publishes the outcome; false when the record was detached meanwhile.
-  bool finish(SlotRecord& record);
+  // Publishes the outcome, after `beforeFinished` (as above); false when the record was
+  // detached meanwhile.
+  bool finish(SlotRecord& record, const std::function<void()>& beforeFinished = {});
 
   const int m_number;
   net::HttpClient m_client;

@@ -118,7 +118,7 @@ bool DownloadSlot::runSingleRequest(SlotRecord& record, const SlotContext& conte
     return true;
   }
   if (get.bodyRefused) {
-    if (finish(record)) showState(context, row, context.texts.refused);
+    finish(record, [&] { showState(context, row, context.texts.refused); });
     return true;
   }
   if (record.stopRun.load(std::memory_order_acquire)) return true;  // the disk limit ended it
@@ -132,10 +132,11 @@ bool DownloadSlot::runSingleRequest(SlotRecord& record, const SlotContext& conte
     // target of a redirection is offered as the HEAD road offers it.
     const bool timedOut = get.timedOut && !get.redirected;
     if (get.redirected && !get.location.empty()) queue.addNewRedirect(record.address, get.location);
-    if (!releaseByWorker(record, queue, timedOut ? model::kTimedOut : model::kFailed)) return true;
-    showState(context, row, timedOut                ? context.texts.timedOut
-                            : get.bodyAccepted      ? context.texts.getFailed
-                                                    : context.texts.failed);
+    releaseByWorker(record, queue, timedOut ? model::kTimedOut : model::kFailed, [&] {
+      showState(context, row, timedOut           ? context.texts.timedOut
+                              : get.bodyAccepted ? context.texts.getFailed
+                                                 : context.texts.failed);
+    });
     return true;
   }
   record.storedSize = static_cast<std::int32_t>(static_cast<std::uint32_t>(get.bodyBytes));

@@ -478,21 +478,20 @@ class HostileSlotTest : public DownloadSlotTest {
 };
 
 // Once the slot is idle the dispatcher may end the crawl: the failed entry must already
-// carry its mark then, never "being downloaded".
-TEST_F(HostileSlotTest, TheEntryIsMarkedBeforeTheSlotTurnsIdle) {
+// carry its mark then, never "being downloaded", and its row's state must already be on
+// its way to the interface (the slot stays busy while it is posted).
+TEST_F(HostileSlotTest, TheEntryIsMarkedAndItsStateShownBeforeTheSlotTurnsIdle) {
   m_server.addRoute({.path = "/gone.htm", .status = 404, .body = "no"});
   GatedUserInterface ui(3);  // address, "requesting", then the failure's state text
   m_context.ui = &ui;
   DownloadSlot slot(1);
   std::string address = handOut(slot, "/gone.htm");
   ASSERT_TRUE(ui.waitUntilReached());
-  const bool busy = slot.busy();
-  const UrlStatus mark = markOf(address);
+  const UrlStatus markWhenShown = markOf(address);
   ui.open();
   slot.waitForWorkers();
-  if (!busy) {
-    EXPECT_EQ(mark, kFailed);
-  }
+  EXPECT_EQ(markWhenShown, kFailed);
+  EXPECT_FALSE(slot.busy());
   EXPECT_EQ(markOf(address), kFailed);
   m_context.ui = &m_ui;
 }
