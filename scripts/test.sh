@@ -13,6 +13,9 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVEX_WERROR=O
 cmake --build build -j "$jobs"
 bash scripts/check-core-has-no-qt.sh
 bash scripts/check-include-layers.sh
+# The named texts follow the language sources, and code asks for texts by name.
+python3 data/Language/source/make_text_names.py --check
+python3 tools/name_texts.py --check
 (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs")
 # The Debian package holds the programs, the data and the desktop files.
 bash scripts/check-deb-package.sh build

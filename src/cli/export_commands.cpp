@@ -11,6 +11,7 @@
 #include "cli/cli_session.h"
 #include "cli/commands.h"
 #include "common/file_io.h"
+#include "common/language_texts.h"
 #include "common/text.h"
 #include "export/chm_archive.h"
 #include "export/found_links.h"
@@ -76,7 +77,7 @@ int runZip(std::vector<std::string> args) {
   if (!outcome) return fail(outcome.error().describe());
   if (!outcome->made)
     return fail(exports::zipReplaceQuestion(text, outcome->projectFolder) + " (--force replaces it)");
-  std::printf("%s %s\n", text(1, 170).c_str(), outcome->projectFolder.c_str());
+  std::printf("%s %s\n", text(texts::kTheZIPArchiveHasBeenCreated).c_str(), outcome->projectFolder.c_str());
   return 0;
 }
 
@@ -108,7 +109,7 @@ int runExport(std::vector<std::string> args) {
     return fail("an export of " + host + " exists in " + request.exportRoot + " (--force replaces it)");
 
   const TextLookup text = session.text();
-  std::printf("%s\n", text(1, 222).c_str());
+  std::printf("%s\n", text(texts::kExportingTheProject).c_str());
   auto outcome = exports::exportProject(request);
   if (!outcome) return fail(outcome.error().describe());
   if (!outcome->copyFailure.empty()) std::fprintf(stderr, "korvex-cli: Some error occurs! %s\n", outcome->copyFailure.c_str());
@@ -123,7 +124,7 @@ int runLinks(std::vector<std::string> args) {
   auto written = exports::exportFoundLinks(*operand);
   if (!written) return fail(written.error().describe());
   CliSession session;
-  std::printf("%s %s\n", session.text()(1, 143).c_str(), written->c_str());
+  std::printf("%s %s\n", session.text()(texts::kTheListOfFoundLinksHas).c_str(), written->c_str());
   return 0;
 }
 
@@ -142,15 +143,17 @@ int runChm(std::vector<std::string> args) {
     if (!seconds || *seconds <= 0 || *seconds > 24 * 3600) return fail("--timeout takes 1 to 86400 seconds");
     request.timeout = std::chrono::seconds(*seconds);
   }
-  std::printf("%s\n", text(1, 125).c_str());
+  std::printf("%s\n", text(texts::kBuildingTheCHMArchivePleaseWait).c_str());
   auto outcome = exports::makeChmArchive(request);
   if (!outcome) {
     if (outcome.error().code == ErrorCode::NotFound)
-      return fail(text(1, 127) + " (the package fp-utils provides chmcmd; " + outcome.error().describe() + ")");
+      return fail(text(texts::kTheHelpCompilerWasNotFound) + " (the package fp-utils provides chmcmd; " +
+                  outcome.error().describe() + ")");
     return fail(outcome.error().describe());
   }
   if (!outcome->made) return fail("no CHM archive was made in " + outcome->pageFolder + ": " + outcome->failure);
-  std::printf("%s%s\n%s\n", text(1, 124).c_str(), outcome->pageFolder.c_str(), outcome->archivePath.c_str());
+  std::printf("%s%s\n%s\n", text(texts::kTheCHMArchiveHasBeenCreated).c_str(), outcome->pageFolder.c_str(),
+              outcome->archivePath.c_str());
   return 0;
 }
 

@@ -13,6 +13,7 @@
 #include "cli/project_run.h"
 #include "cli/setting_options.h"
 #include "common/file_io.h"
+#include "common/language_texts.h"
 #include "common/system_info.h"
 #include "common/text.h"
 #include "project/project_statistics.h"
@@ -137,7 +138,7 @@ SiteCreation takeSiteCreation(Arguments& a) {
 int createSite(CliSession& session, const std::string& path, std::string address, const SiteCreation& c) {
   // The creating dialog asks whether to add "www."; without --add-www the answer is No.
   if (c.addWww && toLowerAscii(address).find("www.") == std::string::npos) address = project::withWwwPrefix(address);
-  if (address.find(' ') != std::string::npos) return usageError(session.text()(3, 10));
+  if (address.find(' ') != std::string::npos) return usageError(session.text()(texts::kTheStartAddressMustNotContain));
   if (auto s = checkKind(*c.changes, true); !s) return usageError(s.error().describe());
 
   project::SiteProjectRequest request;

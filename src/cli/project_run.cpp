@@ -11,6 +11,7 @@
 #include "cli/exit_codes.h"
 #include "cli/run_summary.h"
 #include "common/file_io.h"
+#include "common/language_texts.h"
 #include "crawl/crawl_engine.h"
 #include "mirror/mirror_check.h"
 #include "model/local_paths.h"
@@ -131,14 +132,15 @@ int runProject(const std::string& path, const RunOptions& options) {
   CliSession session;
   const settings::LanguageTable& language = session.language();
   RunConsole console(session.settings().readText(settings::kLanguage), ::isatty(STDOUT_FILENO) == 1, options.verbosity);
-  console.setRequestingText(language.entry(1, 173));
+  console.setRequestingText(language.entry(texts::kRequestingHeaders));
   project::ProjectSettings project;
   model::UrlQueue queue;
   console.holdMessages();
   auto opened = session.openProject(path, project, queue, console);
   if (!opened) return fail("cannot open the project: " + opened.error().describe(), kExitProjectUnusable);
   console.releaseMessages(true);
-  console.setCompletionText(language.entry(1, 68) + project.projectFolder + language.entry(1, 69));
+  console.setCompletionText(language.entry(texts::kDownloadFinishedTheFilesAreIn) + project.projectFolder +
+                            language.entry(texts::kFullStop));
 
   crawl::CrawlEnvironment env{project, queue, console, session.settings(), session.paths(), language,
                               session.protector()};

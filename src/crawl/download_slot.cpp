@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/language_texts.h"
 #include "model/local_paths.h"
 #include "model/url_queue.h"
 #include "settings/language_table.h"
@@ -44,8 +45,14 @@ std::string CertificateFailureText(const Error& error) {
 }
 
 SlotTexts slotTexts(const settings::LanguageTable& table) {
-  return {table.entry(1, 173), table.entry(1, 94),  table.entry(1, 111), table.entry(1, 179),
-          table.entry(1, 140), table.entry(1, 95), table.entry(1, 188), table.entry(1, 235)};
+  return {table.entry(texts::kRequestingHeaders),
+          table.entry(texts::kLinkDoesNotWork),
+          table.entry(texts::kSizeOutOfRange),
+          table.entry(texts::kDownloadError),
+          table.entry(texts::kBytesS),
+          table.entry(texts::kTimedOut),
+          table.entry(texts::kLessFreeDiskSpaceIsLeft),
+          table.entry(texts::kTheRunWasStoppedBecauseA)};
 }
 
 DownloadSlot::DownloadSlot(int number) : m_number(number) {}

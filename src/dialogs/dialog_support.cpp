@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "common/language_texts.h"
 #include "shell/ui/display_text.h"
 
 namespace korvex::dialogs {
@@ -60,7 +61,7 @@ std::optional<long long> wholeNumberField(const shell::ProgramContext &context,
   if (whole && value >= lowest && value <= highest)
     return value;
   QString message =
-      shell::displayText(entry(context, 1, 243), context.languageName)
+      shell::displayText(entry(context, texts::kPleaseEnterAWholeNumberFrom), context.languageName)
           .arg(lowest)
           .arg(highest);
   QString field = fieldName;

@@ -26,6 +26,10 @@ QString captionText(const shell::ProgramContext &context, int section,
 // The 8-bit language entry, as the message seam takes it.
 const std::string &entry(const shell::ProgramContext &context, int section,
                          int index);
+inline const std::string &entry(const shell::ProgramContext &context,
+                                TextId id) {
+  return entry(context, id.section, id.entry);
+}
 
 // The save dialog of the creating dialogs: `filter` + " (*.kxp)", opening in
 // `lastFolder`. On acceptance `lastFolder` becomes the chosen file's folder and

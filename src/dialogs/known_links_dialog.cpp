@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include "common/file_io.h"
+#include "common/language_texts.h"
 #include "common/system_info.h"
 #include "common/text.h"
 #include "dialogs/dialog_support.h"
@@ -283,20 +284,19 @@ void KnownLinksDialog::updateOkState() {
 void KnownLinksDialog::chooseFile() {
   QString chosen = chooseProjectFile(
       this, captionText(m_context, 3, 11, "Сохранить проект как"),
-      shell::displayText(entry(m_context, kSection, 6), m_context.languageName),
+      shell::displayText(entry(m_context, texts::kKorvexProjectsInFormLoadURLs), m_context.languageName),
       m_lastFolder);
   if (!chosen.isEmpty())
     m_path->setText(chosen);
 }
 
 void KnownLinksDialog::importAddresses() {
-  auto text = [this](int index) {
-    return shell::displayText(entry(m_context, kSection, index),
-                              m_context.languageName);
+  auto text = [this](TextId id) {
+    return shell::displayText(entry(m_context, id), m_context.languageName);
   };
   QString file = QFileDialog::getOpenFileName(
-      this, text(30), QString::fromStdString(m_lastFolder),
-      text(28) + " (*.txt);;" + text(29) + " (*.*)");
+      this, text(texts::kImportLinksFromAFile), QString::fromStdString(m_lastFolder),
+      text(texts::kTextFiles) + " (*.txt);;" + text(texts::kAllFiles) + " (*.*)");
   if (file.isEmpty())
     return;
   auto content = readWholeFile(shell::coreText(file));
@@ -379,7 +379,7 @@ void KnownLinksDialog::confirm() {
   if (!m_ok->isEnabled())
     return;
   std::string path = shell::coreText(m_path->text());
-  if (fileExists(path) && !askYesNo(m_ui, entry(m_context, kSection, 8)))
+  if (fileExists(path) && !askYesNo(m_ui, entry(m_context, texts::kTheProjectFileAlreadyExistsOverwriteInFormLoadURLs)))
     return;
   path = project::withProjectExtension(path);
   m_path->setText(QString::fromStdString(path));

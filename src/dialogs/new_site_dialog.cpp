@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "common/file_io.h"
+#include "common/language_texts.h"
 #include "common/system_info.h"
 #include "common/text.h"
 #include "dialogs/bookmarks_menu.h"
@@ -150,7 +151,7 @@ void NewSiteDialog::updateOkState() {
 void NewSiteDialog::chooseFile() {
   QString chosen = chooseProjectFile(
       this, captionText(m_context, kSection, 11, "Сохранить проект как"),
-      shell::displayText(entry(m_context, kSection, 8), m_context.languageName),
+      shell::displayText(entry(m_context, texts::kKorvexProjectsInFormNewProject), m_context.languageName),
       m_lastFolder);
   if (!chosen.isEmpty())
     m_path->setText(chosen);
@@ -163,18 +164,18 @@ void NewSiteDialog::confirm() {
   // 1. An address without "www." is a question, not an error; Yes changes the
   // address and lets the user look at it before confirming again.
   if (toLowerAscii(address).find("www.") == std::string::npos &&
-      askYesNo(m_ui, entry(m_context, kSection, 13))) {
+      askYesNo(m_ui, entry(m_context, texts::kTheStartAddressHasNoWww))) {
     m_address->setText(QString::fromStdString(project::withWwwPrefix(address)));
     m_address->setFocus();
     return;
   }
   std::string path = shell::coreText(m_path->text());
-  if (fileExists(path) && !askYesNo(m_ui, entry(m_context, kSection, 12))) {
+  if (fileExists(path) && !askYesNo(m_ui, entry(m_context, texts::kTheProjectFileAlreadyExistsOverwrite))) {
     m_path->setFocus();
     return;
   }
   if (address.find(' ') != std::string::npos) {
-    m_ui.showMessage(MessageKind::Warning, entry(m_context, kSection, 10),
+    m_ui.showMessage(MessageKind::Warning, entry(m_context, texts::kTheStartAddressMustNotContain),
                      MessageButtons::Ok);
     return;
   }

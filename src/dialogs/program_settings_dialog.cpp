@@ -16,6 +16,7 @@
 
 #include <charconv>
 
+#include "common/language_texts.h"
 #include "shell/ui/display_text.h"
 
 namespace korvex::dialogs {
@@ -212,8 +213,12 @@ QString ProgramSettingsDialog::text(int entry) const {
   return displayText(m_context.language.entry(kLanguageSectionProgramSettings, entry), m_context.languageName);
 }
 
+QString ProgramSettingsDialog::text(TextId id) const {
+  return displayText(m_context.language.entry(id), m_context.languageName);
+}
+
 void ProgramSettingsDialog::applyLanguage() {
-  setWindowTitle(text(0));
+  setWindowTitle(text(texts::kProgramSettingsInProgramSettings));
   for (int page = 0; page < 3; ++page) m_pages->setTabText(page, text(1 + page));
   for (const FlagBox& flag : kFlagBoxes) findChild<QCheckBox*>(flag.name)->setText(text(flag.entry));
   for (const Caption& c : kCaptions) {
@@ -226,8 +231,8 @@ void ProgramSettingsDialog::applyLanguage() {
       button->setText(text(c.entry));
   }
   for (int i = 1; i <= kIntegrationButtons; ++i) {
-    findChild<QPushButton*>(QString("Button%1").arg(i))->setText(text(33));
-    findChild<QPushButton*>(QString("ButtonRemove%1").arg(i))->setText(text(37));
+    findChild<QPushButton*>(QString("Button%1").arg(i))->setText(text(texts::kSetUp));
+    findChild<QPushButton*>(QString("ButtonRemove%1").arg(i))->setText(text(texts::kRemove));
   }
 }
 
@@ -255,7 +260,7 @@ bool ProgramSettingsDialog::writeSettings() {
     m_pages->setCurrentIndex(2);
     wrong->setFocus();
     wrong->selectAll();
-    warn(text(40));
+    warn(text(texts::kTheLimitsMustBeWholeNumbers));
     return false;
   }
   std::vector<std::string> values;  // keeps the texts alive for the batch

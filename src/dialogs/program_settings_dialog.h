@@ -60,6 +60,7 @@ class ProgramSettingsDialog : public QDialog {
   QWidget* buildIntegrationPage();
   QWidget* buildLimitsPage();
   QString text(int entry) const;
+  QString text(TextId id) const;
   void placeLimitFields();
   void onLanguageChosen(int index);
   void warn(const QString& message);

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "common/file_io.h"
+#include "common/language_texts.h"
 #include "common/text.h"
 #include "dialogs/dialog_support.h"
 #include "project/project_file.h"
@@ -207,7 +208,7 @@ QWidget *ProjectOptionsDialog::buildGeneralPage() {
   auto *grid = new QGridLayout(page);
   m_startLabel = new QLabel(page);
   m_start = named(new QLineEdit(page), "XPEdit2");
-  m_pathLabel = new QLabel(text(kSection, 2), page);
+  m_pathLabel = new QLabel(text(texts::kProjectFile), page);
   m_path = named(new QLineEdit(page), "XPEdit1");
   m_path->setReadOnly(true);
   m_listLabel = new QLabel(page);
@@ -565,28 +566,28 @@ void ProjectOptionsDialog::loadSchedule() {
   }
   m_scheduleValues[0]->setVisible(scheduled);
   if (!scheduled) {
-    m_scheduleLabels[0]->setText(text(kMainSection, 44));
+    m_scheduleLabels[0]->setText(text(texts::kTheProjectIsNotScheduled));
     return;
   }
-  m_scheduleLabels[0]->setText(text(kMainSection, 39));
+  m_scheduleLabels[0]->setText(text(texts::kTheProjectIsScheduled));
   m_scheduleValues[0]->setText(QString::fromStdString(entry->startDate) +
-                               text(kMainSection, 40) +
+                               text(texts::kAt) +
                                QString::fromStdString(entry->startTime));
   std::string connection = m_context.settings.readText(
       settings::kSaveInternetSettings, settings::kActiveConnect);
   m_scheduleValues[1]->setText(
       connection == settings::kExistingConnection
-          ? text(kMainSection, 100)
+          ? text(texts::kExistingConnection)
           : shell::displayText(connection, m_context.languageName));
   m_scheduleValues[2]->setText(QString::fromStdString(entry->stopTime));
   m_scheduleValues[3]->setText(text(kMainSection, entry->powerOff ? 42 : 43));
 }
 
 void ProjectOptionsDialog::resetSchedule() {
-  if (!askYesNo(m_ui, m_context.language.entry(kSection, 89)))
+  if (!askYesNo(m_ui, m_context.language.entry(texts::kResetTheScheduleOfThisProject)))
     return;
   (void)removeFile(scheduler::scheduleFilePath(m_project.projectPath));
-  m_scheduleLabels[0]->setText(text(kSection, 16));
+  m_scheduleLabels[0]->setText(text(texts::kTheProjectIsNotScheduledInPrOptions));
   m_scheduleValues[0]->hide();
   for (int i = 1; i < 4; ++i) {
     m_scheduleLabels[i]->hide();
@@ -666,10 +667,10 @@ bool ProjectOptionsDialog::load() {
   const project::ProjectStatistics statistics =
       project::countStatistics(m_queue, site);
   if (m_knownLinks) {
-    m_startLabel->setText(text(kSection, 2));
+    m_startLabel->setText(text(texts::kProjectFile));
     m_start->setText(shown("Path to project", "path"));
     m_start->setReadOnly(true);
-    m_listLabel->setText(text(kMainSection, 45));
+    m_listLabel->setText(text(texts::kLinkList));
     QStringList lines;
     const long long count = value("Start URLs", "Razm").toLongLong();
     for (long long i = 1;
@@ -681,7 +682,7 @@ bool ProjectOptionsDialog::load() {
     m_updateFiles->setChecked(isOne("Update Files", "Parametr"));
     m_allFiles->setChecked(true);
   } else {
-    m_startLabel->setText(text(kMainSection, 46));
+    m_startLabel->setText(text(texts::kStartAddress));
     m_start->setText(shown("Start URL", "url"));
     // The start cannot change once files have been downloaded from it.
     m_start->setReadOnly(statistics.downloaded > 0);

@@ -85,6 +85,7 @@ private:
   void loadSchedule();
   void resetSchedule();
   QString text(int section, int index) const;
+  QString text(TextId id) const { return text(id.section, id.entry); }
 
   shell::ProgramContext &m_context;
   UserInterface &m_ui;

@@ -16,6 +16,7 @@
 #include <algorithm>
 
 #include "common/file_io.h"
+#include "common/language_texts.h"
 #include "common/system_info.h"
 #include "common/text.h"
 #include "dialogs/bookmarks_menu.h"
@@ -182,7 +183,7 @@ ProjectWizard::ProjectWizard(shell::ProgramContext &context, UserInterface &ui,
   connect(browse, &QPushButton::clicked, this, [this] {
     QString chosen = chooseProjectFile(
         this, captionText(m_context, 3, 11, "Сохранить проект как"),
-        shell::displayText(entry(m_context, 3, 8), m_context.languageName),
+        shell::displayText(entry(m_context, texts::kKorvexProjectsInFormNewProject), m_context.languageName),
         m_lastFolder);
     if (!chosen.isEmpty())
       m_path->setText(chosen);
@@ -237,7 +238,7 @@ void ProjectWizard::next() {
   }
   if (current == 3) {
     if (fileExists(shell::coreText(m_path->text())) &&
-        !askYesNo(m_ui, entry(m_context, 5, 8))) {
+        !askYesNo(m_ui, entry(m_context, texts::kTheProjectFileAlreadyExistsOverwriteInFormLoadURLs))) {
       current = 2;
       return;
     }
@@ -263,7 +264,7 @@ void ProjectWizard::next() {
       return;
     }
     if (toLowerAscii(address).find("www.") == std::string::npos &&
-        askYesNo(m_ui, entry(m_context, 3, 13))) {
+        askYesNo(m_ui, entry(m_context, texts::kTheStartAddressHasNoWww))) {
       m_address->setText(
           QString::fromStdString(project::withWwwPrefix(address)));
       m_address->setFocus();

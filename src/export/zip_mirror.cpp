@@ -3,6 +3,7 @@
 #include <unordered_set>
 
 #include "common/file_io.h"
+#include "common/language_texts.h"
 #include "model/local_paths.h"
 
 namespace korvex::exports {
@@ -25,7 +26,7 @@ std::vector<std::string> mirrorHostFolders(const std::vector<std::string>& onDis
 std::string zipArchivePath(const std::string& projectPath) { return companionPath(projectPath, "zip"); }
 
 std::string zipReplaceQuestion(const TextLookup& text, const std::string& projectFolder) {
-  return text(1, 171) + " " + projectFolder + "/ " + text(1, 172);
+  return text(texts::kTheFolder) + " " + projectFolder + "/ " + text(texts::kAlreadyHoldsAnArchiveOfThis);
 }
 
 Result<ZipMirrorOutcome> zipMirror(const std::string& projectPath, const std::vector<std::string>& onDisk,

@@ -10,6 +10,7 @@
 #include "analysis/page_type_list.h"
 #include "analysis/url_resolution.h"
 #include "common/file_io.h"
+#include "common/language_texts.h"
 #include "common/text.h"
 #include "common/work_pool.h"
 #include "mirror/link_localizer.h"
@@ -23,10 +24,6 @@
 namespace korvex::mirror {
 
 namespace {
-
-constexpr int kLocalizingEntry = 130;
-constexpr int kReadyEntry = 35;
-constexpr int kNoSiteProjectEntry = 221;
 
 std::string absoluteFolder(const std::string& folder) {
   std::error_code ignored;
@@ -119,7 +116,7 @@ LocalizeSummary LocalizeMirror(const project::ProjectSettings& settings, const s
   // "file://" links need the absolute path of the host folder, also when the project was
   // opened through a relative path.
   const std::string projectFolder = absoluteFolder(settings.projectFolder);
-  const std::string statusText = text(1, kLocalizingEntry);
+  const std::string statusText = text(texts::kConvertingLinksToLocalOnes);
   // Links are pointed at the files the whole list holds, not only this run's.
   const MirrorIndex index(projectFolder, onDisk, redirects);
 
@@ -178,7 +175,7 @@ LocalizeSummary LocalizeMirror(const project::ProjectSettings& settings, const s
 void LocalizeAfterRun(const project::ProjectSettings& settings, const model::UrlQueue& queue,
                       std::int32_t firstIndex, std::string_view pageTypes, UserInterface& ui, const TextLookup& text) {
   if (!settings.isSite()) return;
-  ui.setStatusPanel(1, text(1, kLocalizingEntry));
+  ui.setStatusPanel(1, text(texts::kConvertingLinksToLocalOnes));
   // Errors end the localisation without a message: the run's results are saved already.
   (void)LocalizeMirror(settings, queue.onDiskList(), firstIndex, pageTypes, ui, text, queue.redirects());
 }
@@ -186,17 +183,19 @@ void LocalizeAfterRun(const project::ProjectSettings& settings, const model::Url
 LocalizeSummary RunLocalizeCommand(project::ProjectSettings& settings, const model::UrlQueue& queue,
                                    std::string_view pageTypes, UserInterface& ui, const TextLookup& text) {
   if (!isProjectOpen(settings) || !settings.isSite()) {
-    ui.showMessage(MessageKind::Warning, text(1, kNoSiteProjectEntry), MessageButtons::Ok);
+    // The language files have no text of their own for this warning; it has always
+    // shown this entry.
+    ui.showMessage(MessageKind::Warning, text(texts::kSubscribeToNews), MessageButtons::Ok);
     LocalizeSummary refused;
     refused.status = makeError(ErrorCode::Refused, "No site project is open");
     return refused;
   }
   const bool ownFlag = settings.localizeLinks;
   settings.localizeLinks = true;
-  ui.setStatusPanel(1, text(1, kLocalizingEntry));
+  ui.setStatusPanel(1, text(texts::kConvertingLinksToLocalOnes));
   LocalizeSummary summary = LocalizeMirror(settings, queue.onDiskList(), 1, pageTypes, ui, text, queue.redirects());
   settings.localizeLinks = ownFlag;
-  ui.setStatusPanel(1, text(1, kReadyEntry));
+  ui.setStatusPanel(1, text(texts::kReady));
   return summary;
 }
 

@@ -10,6 +10,7 @@
 #include <unordered_set>
 
 #include "common/file_io.h"
+#include "common/language_texts.h"
 #include "common/text.h"
 #include "mirror/mirror_localizer.h"
 #include "mirror/page_lines.h"
@@ -19,7 +20,6 @@ namespace korvex::mirror {
 
 namespace {
 
-constexpr int kConvertingEntry = 145;
 constexpr std::string_view kSwapSuffix = "$$$";
 
 
@@ -94,7 +94,7 @@ RecodeSummary Decode_pages(const std::string& projectFile, int sourceCodePage, i
     return summary;
   }
   summary.pages = static_cast<int>(work->size());
-  ui.setStatusPanel(1, text(1, kConvertingEntry));
+  ui.setStatusPanel(1, text(texts::kReEncodingDocuments));
   ui.setProgress(0);
   for (std::size_t k = 1; k <= work->size(); ++k) {
     Status done = RecodePageFile((*work)[k - 1], *converter);

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "common/file_io.h"
+#include "common/language_texts.h"
 #include "common/text.h"
 
 namespace korvex::project {
@@ -47,7 +48,7 @@ Result<ProjectLock> ProjectLock::take(const std::string& projectPath, const Text
     std::string_view digits = content ? std::string_view(*content) : std::string_view();
     digits = digits.substr(0, digits.find('\n'));
     const long long pid = parseDecimal(digits).value_or(0);
-    return makeError(ErrorCode::Refused, text(1, 234) + " " + std::to_string(pid), projectPath);
+    return makeError(ErrorCode::Refused, text(texts::kTheProjectIsInUseBy) + " " + std::to_string(pid), projectPath);
   }
   const std::string id = std::to_string(::getpid()) + "\n";
   if (::ftruncate(fd, 0) != 0 || !writeAll(fd, id)) {

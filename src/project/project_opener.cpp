@@ -1,6 +1,7 @@
 #include "project/project_opener.h"
 
 #include "common/file_io.h"
+#include "common/language_texts.h"
 #include "common/text.h"
 #include "model/local_paths.h"
 #include "project/crawl_state.h"
@@ -70,7 +71,7 @@ Result<OpenedProject> OpenProject(ProjectSettings& settings, model::UrlQueue& qu
   if (!bound) return bound.error();
   const ProjectFileReader& file = *bound;
   FieldReader fields(file, path);
-  ui.setStatusPanel(1, text(1, 60));
+  ui.setStatusPanel(1, text(texts::kLoadingPleaseWait));
   ui.processPendingMessages();
 
   settings.projectFolder = parentFolder(path);
@@ -132,7 +133,7 @@ Result<OpenedProject> OpenProject(ProjectSettings& settings, model::UrlQueue& qu
     settings.kind = kKindSite;
     auto ignore = file.lookup("Ignore URLs", "urls");
     if (!ignore.found()) {
-      ui.showMessage(MessageKind::Warning, text(1, 224), MessageButtons::Ok);
+      ui.showMessage(MessageKind::Warning, text(texts::kTheProjectFileIsDamagedIts), MessageButtons::Ok);
       if (hooks.openHelp) hooks.openHelp();
       return makeError(ErrorCode::Format, "The project file has no [Ignore URLs] section", path);
     }
@@ -169,7 +170,7 @@ Result<OpenedProject> OpenProject(ProjectSettings& settings, model::UrlQueue& qu
     if (auto s = ReadCrawlState(settings.crawlStatePath(), queue, stateOptions); !s) return s.error();
     if (auto s = RewriteCrawlState(settings.crawlStatePath(), queue, &ui); !s) return s.error();
   }
-  ui.setStatusPanel(1, text(1, 61));
+  ui.setStatusPanel(1, text(texts::kProjectOpened));
 
   OpenedProject opened;
   bool anyStoredFile = false;

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "common/file_io.h"
+#include "common/language_texts.h"
 
 namespace korvex::scheduler {
 namespace {
@@ -82,7 +83,7 @@ void Scheduler::tick() {
     // A stop time that is empty or not HH:MM cannot be compared: the test is skipped.
     int stopMinutes = minutesOfDay(m_schedule.stopTime);
     if (stopMinutes >= 0 && minutesOfDay(now) >= stopMinutes) {
-      m_ui.setStatusPanel(1, m_text(1, 62));
+      m_ui.setStatusPanel(1, m_text(texts::kStoppingTheProject));
       m_schedule.runEnded = true;
       m_schedule.armed = false;
       if (m_control) m_control->stop();
@@ -94,7 +95,7 @@ void Scheduler::tick() {
   if (!m_schedule.runActive && formatShortDate(time) == m_schedule.startDate &&
       m_schedule.startTime.substr(0, 5) == now) {
     m_schedule.runActive = true;
-    m_ui.setStatusPanel(1, m_text(1, 63));
+    m_ui.setStatusPanel(1, m_text(texts::kStartingTheScheduledProject));
     m_ui.processPendingMessages();
     if (m_control) m_control->start();
   }
@@ -121,7 +122,8 @@ bool Scheduler::schedulerCompletionHook() {
 ExitDecision Scheduler::exitCheck() {
   if (m_schedule.runEnded) return ExitDecision::QuitNow;
   if (!m_schedule.armed) return ExitDecision::NormalClose;
-  std::string question = m_text(1, 70) + m_dialog.startDate + m_text(1, 40) + m_dialog.startTime + m_text(1, 71);
+  std::string question = m_text(texts::kTheProjectIsScheduledToStart) + m_dialog.startDate + m_text(texts::kAt) +
+                         m_dialog.startTime + m_text(texts::kIfYouQuitNowItWill);
   return m_ui.showMessage(MessageKind::Confirmation, question, MessageButtons::YesNo) == MessageAnswer::Yes
              ? ExitDecision::QuitNow
              : ExitDecision::KeepOpen;

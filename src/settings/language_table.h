@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/result.h"
+#include "common/text_lookup.h"
 #include "settings/program_paths.h"
 
 namespace korvex::settings {
@@ -34,6 +35,7 @@ class LanguageTable {
 
   // Language entry section:index; "" outside the table or where no file put a text.
   const std::string& entry(int section, int index) const;
+  const std::string& entry(TextId id) const { return entry(id.section, id.entry); }
 
   // The first index in [first, last] of `section` whose text equals `text`, else -1.
   int findEntry(int section, std::string_view text, int first, int last) const;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/file_io.h"
+#include "common/language_texts.h"
 #include "common/text.h"
 #include "settings/language_table.h"
 
@@ -186,6 +187,28 @@ TEST(LanguageFiles, MatchTheirSources) {
     EXPECT_EQ(section, 16) << file.name;
     EXPECT_GT(entries, 300) << file.name;
   }
+}
+
+// The named ids (common/language_texts.h, made by source/make_text_names.py) find the
+// English texts their names were made from, in every section: a section counted wrongly
+// or a header left behind by an edit of the files shows here.
+TEST(LanguageFiles, NamedTextsFindTheirEnglishTexts) {
+  const LanguageTable english = load("eng");
+  const struct {
+    TextId id;
+    const char* text;
+  } cases[] = {
+      {texts::kProjectInFormMain, "project..."},
+      {texts::kDownloadFinished, "Download finished"},
+      {texts::kFullStop, "."},
+      {texts::kBytesS, " bytes/s"},
+      {texts::kNewProjectInFormNewProject, "New project"},
+      {texts::kTheStartAddressMustNotContain, "The start address must not contain spaces."},
+      {texts::kWelcomeToKorvex, "Welcome to Korvex"},
+      {texts::kRemove, "Remove"},
+      {texts::kQueueManagerInUrlManager, "Queue manager"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(english.entry(c.id), c.text) << c.id.section << ":" << c.id.entry;
 }
 
 TEST(PageTypes, OneLowerCaseExtensionPerLine) {

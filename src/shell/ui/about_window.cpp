@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "common/language_texts.h"
 #include "shell/ui/display_text.h"
 
 namespace korvex::shell {
@@ -50,16 +51,14 @@ AboutWindow::AboutWindow(ProgramContext& context, QWidget* parent) : QDialog(par
 }
 
 void AboutWindow::applyLanguage() {
-  auto entry = [this](int section, int index) {
-    return displayText(m_context.language.entry(section, index), m_context.languageName);
-  };
-  setWindowTitle(entry(kAboutSection, 0));
-  findChild<QLabel*>("Label1")->setText(entry(kAboutSection, 1));
-  findChild<QLabel*>("Label5")->setText(entry(kAboutSection, 26));
-  QStringList lines{entry(kAboutSection, 4), " ", entry(kAboutSection, 5), " "};
-  for (int index = 6; index <= 24; ++index) lines << entry(kAboutSection, index);
+  auto entry = [this](TextId id) { return displayText(m_context.language.entry(id), m_context.languageName); };
+  setWindowTitle(entry(texts::kAboutKorvex));
+  findChild<QLabel*>("Label1")->setText(entry(texts::kKorvexAWebSiteDownloader));
+  findChild<QLabel*>("Label5")->setText(entry(texts::kAllRightsReserved));
+  QStringList lines{entry(texts::kKorvexCopiesWebSitesWholeOr), " ", entry(texts::kWhatItCanDo), " "};
+  for (int index = 6; index <= 24; ++index) lines << entry(TextId{kAboutSection, index});
   findChild<QPlainTextEdit*>("memo1")->setPlainText(lines.join('\n'));
-  findChild<QLabel*>("Label2")->setText(entry(1, 64) + kVersion);
+  findChild<QLabel*>("Label2")->setText(entry(texts::kVersion) + kVersion);
 }
 
 void AboutWindow::showAbout() {

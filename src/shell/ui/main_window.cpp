@@ -31,6 +31,7 @@
 #include <algorithm>
 
 #include "common/file_io.h"
+#include "common/language_texts.h"
 #include "model/local_paths.h"
 #include "project/project_lifecycle.h"
 #include "project/project_opener.h"
@@ -229,7 +230,7 @@ MainWindow::MainWindow(ProgramContext& context, CrawlRunnerFactory crawlFactory,
   m_ui->setStateChangeHandler([this] { refreshCommandStates(); });
 
   applyLanguage("form_main");
-  setStatusPanelText(1, text(35));
+  setStatusPanelText(1, text(texts::kReady));
   m_pages->setCurrentIndex(0);
   refreshCommandStates();
 }
@@ -450,6 +451,8 @@ QString MainWindow::text(int entry) const {
   return displayText(m_context.language.entry(kLanguageSectionMain, entry), m_context.languageName);
 }
 
+QString MainWindow::text(TextId id) const { return displayText(m_context.language.entry(id), m_context.languageName); }
+
 QAction* MainWindow::action(const char* name) const { return findChild<QAction*>(name); }
 
 void MainWindow::applyCaptions(const std::function<QString(int entry, const QString& design)>& caption) {
@@ -504,7 +507,7 @@ void MainWindow::ensureStreamRow(int slot) {
   while (m_streams->rowCount() <= slot) {
     int row = m_streams->rowCount();
     m_streams->insertRow(row);
-    m_streams->setItem(row, 0, new QTableWidgetItem(text(84) + " " + QString::number(row + 1) + ":"));
+    m_streams->setItem(row, 0, new QTableWidgetItem(text(texts::kStream) + " " + QString::number(row + 1) + ":"));
     m_streams->setItem(row, 1, new QTableWidgetItem);
     auto* progress = new QTableWidgetItem;
     progress->setData(Qt::UserRole, 0);
@@ -577,13 +580,14 @@ void MainWindow::setProjectCommandsEnabled(bool enabled) {
 
 bool MainWindow::openProject(const QString& namedPath) {
   if (crawlRunning()) {
-    m_ui->showMessage(MessageKind::Warning, m_context.language.entry(kLanguageSectionMain, 75), MessageButtons::Ok);
+    m_ui->showMessage(MessageKind::Warning, m_context.language.entry(texts::kThisIsNotAvailableWhileA),
+                      MessageButtons::Ok);
     return false;
   }
   QString path = namedPath;
   if (path.isEmpty()) {
-    path = QFileDialog::getOpenFileName(this, text(6), QString::fromStdString(m_project.lastFolder),
-                                        text(93) + " (*.kxp)");
+    path = QFileDialog::getOpenFileName(this, text(texts::kOpenProject), QString::fromStdString(m_project.lastFolder),
+                                        text(texts::kKorvexProjects) + " (*.kxp)");
     if (path.isEmpty()) return false;
   }
   std::string corePath = coreText(path);
@@ -610,7 +614,8 @@ bool MainWindow::openProject(const QString& namedPath) {
 
 void MainWindow::showRecentProjects() {
   if (crawlRunning()) {
-    m_ui->showMessage(MessageKind::Warning, m_context.language.entry(kLanguageSectionMain, 75), MessageButtons::Ok);
+    m_ui->showMessage(MessageKind::Warning, m_context.language.entry(texts::kThisIsNotAvailableWhileA),
+                      MessageButtons::Ok);
     return;
   }
   settings::RecentProjects recent(m_context.settings);
@@ -644,19 +649,21 @@ void MainWindow::openRecentProject(int slot) {
     return;
   }
   (void)recent.markAbsent(slot, m_context.languageName);
-  m_ui->showMessage(MessageKind::Error, m_context.language.entry(kLanguageSectionMain, 105), MessageButtons::Ok);
+  m_ui->showMessage(MessageKind::Error, m_context.language.entry(texts::kTheProjectFileWasNotFound),
+                    MessageButtons::Ok);
 }
 
 void MainWindow::deleteProject(const QString& namedPath) {
   const auto& language = m_context.language;
   if (crawlRunning()) {
-    m_ui->showMessage(MessageKind::Warning, language.entry(kLanguageSectionMain, 83), MessageButtons::Ok);
+    m_ui->showMessage(MessageKind::Warning, language.entry(texts::kAProjectCannotBeDeletedWhile), MessageButtons::Ok);
     return;
   }
   QString path = namedPath;
   if (path.isEmpty()) {
-    path = QFileDialog::getOpenFileName(this, text(96), QString::fromStdString(m_project.lastFolder),
-                                        text(93) + " (*.kxp)");
+    path = QFileDialog::getOpenFileName(this, text(texts::kChooseTheProjectToDelete),
+                                        QString::fromStdString(m_project.lastFolder),
+                                        text(texts::kKorvexProjects) + " (*.kxp)");
     if (path.isEmpty()) return;
   }
   std::string corePath = coreText(path);
@@ -668,23 +675,25 @@ void MainWindow::deleteProject(const QString& namedPath) {
     return;
   }
   const int questionTail = *knownLinks ? 240 : 98;
-  if (m_ui->showMessage(MessageKind::Confirmation,
-                        language.entry(kLanguageSectionMain, 97) + corePath + language.entry(kLanguageSectionMain, questionTail),
-                        MessageButtons::YesNo) != MessageAnswer::Yes)
+  if (m_ui->showMessage(
+          MessageKind::Confirmation,
+          language.entry(texts::kTheProject) + corePath + language.entry(kLanguageSectionMain, questionTail),
+          MessageButtons::YesNo) != MessageAnswer::Yes)
     return;
   QString previous = statusPanelText(1);
-  setStatusPanelText(1, text(65));
+  setStatusPanelText(1, text(texts::kDeletingTheProjectFolder));
   auto deleted = project::deleteProject(corePath);
   setStatusPanelText(1, previous);
   if (!deleted) {
     m_ui->showMessage(MessageKind::Error, deleted.error().describe(), MessageButtons::Ok);
     return;
   }
-  std::string report = language.entry(kLanguageSectionMain, 97) + corePath + language.entry(kLanguageSectionMain, 99);
+  std::string report = language.entry(texts::kTheProject) + corePath + language.entry(texts::kHasBeenDeleted);
   if (!deleted->keptFolder.empty())
-    report += "\n\n" + deleted->keptFolder + "\n" + language.entry(kLanguageSectionMain, 241) + deleted->sharingProject;
+    report += "\n\n" + deleted->keptFolder + "\n" + language.entry(texts::kThisFolderWasKeptBecauseAnother) +
+              deleted->sharingProject;
   m_ui->showMessage(MessageKind::Information, report, MessageButtons::Ok);
-  setStatusPanelText(1, text(35));
+  setStatusPanelText(1, text(texts::kReady));
   if (!m_project.projectPath.empty() && path.compare(QString::fromStdString(m_project.projectPath), Qt::CaseInsensitive) == 0)
     closeProject();
 }
@@ -704,7 +713,8 @@ void MainWindow::closeProject() {
 
 void MainWindow::saveProject() {
   if (m_project.projectState.empty()) {
-    m_ui->showMessage(MessageKind::Warning, m_context.language.entry(kLanguageSectionMain, 76), MessageButtons::Ok);
+    m_ui->showMessage(MessageKind::Warning, m_context.language.entry(texts::kThereIsNoOpenProjectTo),
+                      MessageButtons::Ok);
     return;
   }
   if (m_crawl) m_crawl->saveState();

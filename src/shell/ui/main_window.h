@@ -129,6 +129,7 @@ class MainWindow : public QMainWindow {
   void openCreatedProject(const QString& path, int section, int createdEntry);
   void showNotAvailableYet();
   QString text(int entry) const;  // language entry 1:entry
+  QString text(TextId id) const;
   QAction* action(const char* name) const;
 
   ProgramContext& m_context;

@@ -15,6 +15,7 @@
 #include <QUrl>
 
 #include "analysis/page_type_list.h"
+#include "common/language_texts.h"
 #include "dialogs/program_settings_dialog.h"
 #include "mirror/mirror_localizer.h"
 #include "shell/ui/about_window.h"
@@ -31,8 +32,6 @@ using namespace korvex::settings;
 namespace {
 
 constexpr int kMainSection = 1;
-constexpr int kEntryCrawlRunning = 75;
-constexpr int kEntryNoGuide = 239;
 constexpr int kSettingsDone = 38;
 constexpr int kSettingsProblems = 39;
 
@@ -147,6 +146,10 @@ QString ProgramShell::mainText(int entry) const {
   return displayText(m_context.language.entry(kMainSection, entry), m_context.languageName);
 }
 
+QString ProgramShell::mainText(TextId id) const {
+  return displayText(m_context.language.entry(id), m_context.languageName);
+}
+
 void ProgramShell::wireCommands() {
   auto find = [this](const char* name) { return m_window.findChild<QObject*>(name); };
   auto onTrigger = [&](const char* name, auto slot) {
@@ -222,7 +225,7 @@ QString ProgramShell::helpGuidePath() const {
 void ProgramShell::showHelp() {
   QString guide = helpGuidePath();
   if (!QFileInfo::exists(guide)) {
-    if (m_options.inform) m_options.inform(kProgramTitle, mainText(kEntryNoGuide) + guide);
+    if (m_options.inform) m_options.inform(kProgramTitle, mainText(texts::kTheHelpGuideIsMissing) + guide);
     return;
   }
   if (m_options.openUrl) m_options.openUrl(QUrl::fromLocalFile(guide));
@@ -232,8 +235,8 @@ void ProgramShell::showAbout() { m_about->showAbout(); }
 
 void ProgramShell::runLinkLocalisation() {
   if (m_window.crawlRunning()) {
-    m_window.userInterface().showMessage(MessageKind::Warning, m_context.language.entry(kMainSection, kEntryCrawlRunning),
-                                         MessageButtons::Ok);
+    m_window.userInterface().showMessage(
+        MessageKind::Warning, m_context.language.entry(texts::kThisIsNotAvailableWhileA), MessageButtons::Ok);
     return;
   }
   auto pageTypes = analysis::PageTypeList::load(m_context.paths.dataDir + "/Data/parser.db");

@@ -87,6 +87,7 @@ class ProgramShell : public QObject {
   void bringWindowUp();
   void openAddress(const QString& address);
   QString mainText(int entry) const;
+  QString mainText(TextId id) const;
 
   ProgramContext& m_context;
   MainWindow& m_window;

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "common/language_texts.h"
 #include "dialogs/known_links_dialog.h"
 #include "dialogs/new_project_chooser.h"
 #include "dialogs/new_site_dialog.h"
@@ -23,9 +24,7 @@ namespace {
 constexpr int kMainSection = 1;
 constexpr int kRunningCreateWarning =
     82; // a project cannot be created during a crawl
-constexpr int kRunningOptionsWarning =
-    73; // the options cannot be changed during a crawl
-constexpr int kNoProjectOptionsWarning = 74; // no project is loaded
+constexpr int kRunningOptionsWarning = 73;  // the options cannot be changed during a crawl
 
 // Project commands whose windows come with later work (scheduler, export, ZIP
 // archive, queue manager, localisation): they answer with a message instead of
@@ -63,8 +62,7 @@ void MainWindow::connectProjectCommands() {
 }
 
 void MainWindow::showNotAvailableYet() {
-  m_ui->showMessage(MessageKind::Information,
-                    m_context.language.entry(kMainSection, 242),
+  m_ui->showMessage(MessageKind::Information, m_context.language.entry(texts::kThisCommandIsNotAvailableYet),
                     MessageButtons::Ok);
 }
 
@@ -149,10 +147,8 @@ void MainWindow::openProjectOptions() {
     return;
   if (m_project.projectState != project::kStateNew &&
       m_project.projectState != project::kStateOpen) {
-    m_ui->showMessage(
-        MessageKind::Warning,
-        m_context.language.entry(kMainSection, kNoProjectOptionsWarning),
-        MessageButtons::Ok);
+    m_ui->showMessage(MessageKind::Warning, m_context.language.entry(texts::kNoProjectIsOpenPleaseOpen),
+                      MessageButtons::Ok);
     return;
   }
   // An address that the required list adds counts as a file to fetch; the next

@@ -8,6 +8,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "common/language_texts.h"
 #include "shell/ui/display_text.h"
 
 namespace korvex::shell {
@@ -82,11 +83,13 @@ QString StartWindow::text(int entry) const {
   return displayText(m_context.language.entry(kStartSection, entry), m_context.languageName);
 }
 
+QString StartWindow::text(TextId id) const { return displayText(m_context.language.entry(id), m_context.languageName); }
+
 void StartWindow::applyLanguage() {
-  setWindowTitle(text(0));
+  setWindowTitle(text(texts::kWelcomeToKorvex));
   for (const Choice& choice : kChoices) findChild<QLabel*>(choice.label)->setText(text(choice.captionEntry));
-  findChild<QCheckBox*>("CheckBox1")->setText(text(6));
-  m_hint->setText(text(kIdleHintEntry));
+  findChild<QCheckBox*>("CheckBox1")->setText(text(texts::kDoNotShowThisWindowAgain));
+  m_hint->setText(text(texts::kChooseHowYouWantToBegin));
 }
 
 int StartWindow::choose() {

@@ -34,6 +34,7 @@ class StartWindow : public QDialog {
 
  private:
   QString text(int entry) const;
+  QString text(TextId id) const;
 
   ProgramContext& m_context;
   std::function<void()> m_openSettings;

@@ -6,6 +6,7 @@
 #include <QSystemTrayIcon>
 #include <QWidget>
 
+#include "common/language_texts.h"
 #include "model/url_queue.h"
 #include "shell/ui/display_text.h"
 
@@ -16,7 +17,6 @@ namespace {
 
 constexpr int kMainSection = 1;
 constexpr int kHintRefreshMs = 1000;
-constexpr int kEntryNoTray = 238;  // "The desktop has no notification area ..."
 
 struct TrayItem {
   const char* name;
@@ -78,6 +78,8 @@ QString TrayIcon::text(int entry) const {
   return displayText(m_context.language.entry(kMainSection, entry), m_context.languageName);
 }
 
+QString TrayIcon::text(TextId id) const { return displayText(m_context.language.entry(id), m_context.languageName); }
+
 void TrayIcon::applyLanguage() {
   for (const TrayItem& item : kItems)
     if (auto* action = m_menu->findChild<QAction*>(item.name)) action->setText(text(item.entry));
@@ -86,14 +88,15 @@ void TrayIcon::applyLanguage() {
 
 QString TrayIcon::hintText() const {
   model::CrawlCounters counters = m_queue.counters();
-  return text(88) + QString::number(counters.bytesTotal) + "\n" + text(89) + QString::number(counters.filesDone);
+  return text(texts::kBytesDownloaded) + QString::number(counters.bytesTotal) + "\n" + text(texts::kFilesDownloaded) +
+         QString::number(counters.filesDone);
 }
 
 void TrayIcon::refreshHint() { m_icon->setToolTip(hintText()); }
 
 bool TrayIcon::minimizeToTray() {
   if (!m_available) {
-    if (!m_toldNoTray && m_commands.tellNoTray) m_commands.tellNoTray(text(kEntryNoTray));
+    if (!m_toldNoTray && m_commands.tellNoTray) m_commands.tellNoTray(text(texts::kTheDesktopHasNoNotificationArea));
     m_toldNoTray = true;
     return false;
   }

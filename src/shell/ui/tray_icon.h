@@ -57,6 +57,7 @@ class TrayIcon : public QObject {
 
  private:
   QString text(int entry) const;
+  QString text(TextId id) const;
 
   ProgramContext& m_context;
   QWidget& m_window;
