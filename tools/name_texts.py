@@ -37,8 +37,10 @@ EXPLICIT = re.compile(
     r"(?P<section>\d+|k\w+)\s*,\s*(?P<entry>\d+|k\w+)\s*\)"
 )
 
-# Helpers that read one fixed section of the table, by file: helper -> section.
+# Helpers that read one fixed section of the table, by file or folder ("src/x/"):
+# helper -> section.
 IMPLICIT = {
+    "src/crawl/": {"text": 1},
     "src/shell/ui/main_window.cpp": {"text": 1},
     "src/shell/ui/program_shell.cpp": {"mainText": 1},
     "src/shell/ui/tray_icon.cpp": {"text": 1},
@@ -118,7 +120,11 @@ def convert(path, names, shared_constants):
         return f"{match['head']}{match['pre'] or ''}texts::{name})"
 
     text = EXPLICIT.sub(explicit, original)
-    for helper, section in IMPLICIT.get(relative, {}).items():
+    helpers = {}
+    for where, table in IMPLICIT.items():
+        if relative == where or (where.endswith("/") and relative.startswith(where)):
+            helpers.update(table)
+    for helper, section in helpers.items():
         def implicit(match, section=section):
             name = named(str(section), match[2], match[0])
             return match[0] if name is None else f"{match[1]}(texts::{name})"

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <thread>
 
 #include "cli/exit_codes.h"
@@ -119,6 +120,101 @@ int runScheduledProject(CliSession& session, RunConsole& console, crawl::CrawlEn
   return kExitComplete;
 }
 
+// Starts the run (or the retry of the failed entries). Nothing when the run goes on;
+// otherwise the exit code of a run that could not begin or was stopped while its start
+// page was fetched.
+std::optional<int> beginRun(crawl::CrawlEngine& engine, RunConsole& console, const project::ProjectSettings& project,
+                            const RunOptions& options) {
+  // While Start works (the start page's request may hang), a stop signal reaches the
+  // engine through the events the core lets the front end handle; afterwards the run
+  // loop looks at it.
+  console.setStopHook([&engine] { engine.stop(); }, [] { return g_stopSignal.load() != 0; });
+  console.holdMessages();
+  Status started = options.retryFailed ? engine.startRetryingFailed() : engine.start();
+  console.setStopHook({}, {});
+  console.runPostedTasks();
+  if (!started)
+    return fail("the run cannot begin: " + withLineFeeds(started.error().describe()), kExitProjectUnusable);
+  if (const int signal = g_stopSignal.load(); signal != 0 && !engine.state().running) {
+    // Stopped while the start page was being fetched.
+    console.releaseMessages(true);
+    console.runPostedTasks();
+    return engine.state().stateSaveFailed ? kExitStateNotSaved : kExitSignalBase + signal;
+  }
+  if (engine.state().startPageFailed)
+    return fail("the run cannot begin: " + withLineFeeds(engine.lastRunMessage()) + " (" + project.startUrl + ")",
+                kExitProjectUnusable);
+  console.releaseMessages(true);
+  return std::nullopt;
+}
+
+// The run loop on this (the interface) thread: the workers' posted collections, one
+// dispatcher tick a second, the progress line, and a stop signal or a stalled run that
+// ends it. Gives the exit code so far; the tick times go to `ticks`.
+int runUntilDone(crawl::CrawlEngine& engine, RunConsole& console, const model::UrlQueue& queue,
+                 const project::ProjectSettings& project, bool fast, TickTimes& ticks) {
+  int exitCode = kExitComplete;
+  auto stopWithMessage = [&](const std::string& message, int code) {
+    engine.stop();
+    console.runPostedTasks();
+    console.clearProgress();
+    std::fprintf(stderr, "%s\n", message.c_str());
+    exitCode = code;
+  };
+  if (engine.state().running && project.threads < 1)
+    stopWithMessage("The project allows no download stream ([Threads] is 0); the run was stopped.",
+                    kExitProjectUnusable);
+
+  using Clock = std::chrono::steady_clock;
+  auto nextTick = Clock::now() + std::chrono::seconds(1);
+  // Signals are looked at this often while the loop waits for posted tasks.
+  const auto signalCheck = std::chrono::milliseconds(50);
+  while (engine.state().running) {
+    if (const int signal = g_stopSignal.load(); signal != 0) {
+      console.clearProgress();
+      engine.stop();
+      console.runPostedTasks();
+      exitCode = kExitSignalBase + signal;
+      break;
+    }
+    if (engine.stalled()) {
+      stopWithMessage("Nothing can be downloaded beyond the start document; the run was stopped.", kExitComplete);
+      break;
+    }
+    console.runPostedTasks();
+    // Fast dispatch fills idle streams as soon as there is work, also before the first tick.
+    if (fast && engine.dispatcherOn()) engine.collectAndDispatch();
+    if (Clock::now() >= nextTick) {
+      if (engine.dispatcherOn()) {
+        const auto tickBegan = Clock::now();
+        engine.tick();
+        ticks.add(Clock::now() - tickBegan);
+      }
+      nextTick += std::chrono::seconds(1);
+      if (engine.state().running) console.showCounters(queue.counters());
+    }
+    if (!engine.state().running) break;  // completed just now: no reason to wait
+    // Wakes for the workers' posted collections at once, else at the next tick.
+    console.waitForTasks(std::min(nextTick, Clock::now() + signalCheck));
+  }
+  console.runPostedTasks();
+  console.clearProgress();
+  return exitCode;
+}
+
+// Where the summary says the copy lies, and the mirror check's line of a site project.
+void describeWhereStored(const crawl::CrawlEngine& engine, const project::ProjectSettings& project,
+                         RunSummary& summary) {
+  if (project.isSite()) {
+    const std::string startPage = project.projectFolder + "/" + model::ToLocalPath(project.startUrl, project.autoSub);
+    if (fileExists(startPage)) summary.whereStored = "Offline copy: " + startPage;
+    if (const auto& check = engine.lastMirrorCheck())
+      summary.mirrorCheck = mirror::CheckSummaryLine(*check, mirror::CheckReportPath(project.projectPath));
+  } else {
+    summary.whereStored = "Downloaded files are in " + project.projectFolder;
+  }
+}
+
 }  // namespace
 
 Result<Verbosity> takeVerbosity(Arguments& args) {
@@ -142,8 +238,8 @@ int runProject(const std::string& path, const RunOptions& options) {
   console.setCompletionText(language.entry(texts::kDownloadFinishedTheFilesAreIn) + project.projectFolder +
                             language.entry(texts::kFullStop));
 
-  crawl::CrawlEnvironment env{project, queue, console, session.settings(), session.paths(), language,
-                              session.protector()};
+  crawl::CrawlEnvironment env{
+      project, queue, console, session.settings(), session.paths(), language, session.protector()};
   env.reopenProject = [&] { return session.openProject(path, project, queue, console).ok(); };
   if (options.scheduled) return runScheduledProject(session, console, env, path, options.fast, options.insecure);
   crawl::CrawlEngine engine(env);
@@ -154,92 +250,21 @@ int runProject(const std::string& path, const RunOptions& options) {
   installStopHandlers();
   const std::int32_t filesBefore = queue.counters().filesDone;
   const auto began = std::chrono::steady_clock::now();
-  // While Start works (the start page's request may hang), a stop signal reaches the
-  // engine through the events the core lets the front end handle; afterwards the loop
-  // below looks at it.
-  console.setStopHook([&engine] { engine.stop(); }, [] { return g_stopSignal.load() != 0; });
-  console.holdMessages();
-  Status started = options.retryFailed ? engine.startRetryingFailed() : engine.start();
-  console.setStopHook({}, {});
-  console.runPostedTasks();
-  if (!started)
-    return fail("the run cannot begin: " + withLineFeeds(started.error().describe()), kExitProjectUnusable);
-  if (const int signal = g_stopSignal.load(); signal != 0 && !engine.state().running) {
-    // Stopped while the start page was being fetched.
-    console.releaseMessages(true);
-    console.runPostedTasks();
-    return engine.state().stateSaveFailed ? kExitStateNotSaved : kExitSignalBase + signal;
-  }
-  if (engine.state().startPageFailed)
-    return fail("the run cannot begin: " + withLineFeeds(engine.lastRunMessage()) + " (" + project.startUrl + ")",
-                kExitProjectUnusable);
-  console.releaseMessages(true);
+  if (const std::optional<int> ended = beginRun(engine, console, project, options)) return *ended;
   const FailureCounts failuresBefore = countFailures(queue);
 
-  int exitCode = kExitComplete;
-  auto stopWithMessage = [&](const std::string& message, int code) {
-    engine.stop();
-    console.runPostedTasks();
-    console.clearProgress();
-    std::fprintf(stderr, "%s\n", message.c_str());
-    exitCode = code;
-  };
-  if (engine.state().running && project.threads < 1)
-    stopWithMessage("The project allows no download stream ([Threads] is 0); the run was stopped.",
-                    kExitProjectUnusable);
-
-  using Clock = std::chrono::steady_clock;
   TickTimes ticks;
-  auto nextTick = Clock::now() + std::chrono::seconds(1);
-  // Signals are looked at this often while the loop waits for posted tasks.
-  const auto signalCheck = std::chrono::milliseconds(50);
-  while (engine.state().running) {
-    if (const int signal = g_stopSignal.load(); signal != 0) {
-      console.clearProgress();
-      engine.stop();
-      console.runPostedTasks();
-      exitCode = kExitSignalBase + signal;
-      break;
-    }
-    if (engine.stalled()) {
-      stopWithMessage("Nothing can be downloaded beyond the start document; the run was stopped.", kExitComplete);
-      break;
-    }
-    console.runPostedTasks();
-    // Fast dispatch fills idle streams as soon as there is work, also before the first tick.
-    if (options.fast && engine.dispatcherOn()) engine.collectAndDispatch();
-    if (Clock::now() >= nextTick) {
-      if (engine.dispatcherOn()) {
-        const auto tickBegan = Clock::now();
-        engine.tick();
-        ticks.add(Clock::now() - tickBegan);
-      }
-      nextTick += std::chrono::seconds(1);
-      if (engine.state().running) console.showCounters(queue.counters());
-    }
-    if (!engine.state().running) break;  // completed just now: no reason to wait
-    // Wakes for the workers' posted collections at once, else at the next tick.
-    console.waitForTasks(std::min(nextTick, Clock::now() + signalCheck));
-  }
-  console.runPostedTasks();
-  console.clearProgress();
+  int exitCode = runUntilDone(engine, console, queue, project, options.fast, ticks);
 
   const bool completed = exitCode == kExitComplete && !engine.state().limitReached;
   if (engine.state().limitReached && exitCode == kExitComplete) exitCode = kExitLimitStopped;
   RunSummary summary;
-  summary.headline = console.consoleText(language.entry(1, completed ? 33 : 38));
+  summary.headline = console.consoleText(language.entry(completed ? texts::kDownloadFinished : texts::kProjectStopped));
   summary.stored = queue.counters().filesDone - filesBefore;
   summary.failures = countFailures(queue).since(failuresBefore);
   summary.bytes = queue.counters().bytesRun;
-  summary.seconds = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - began).count();
-  if (project.isSite()) {
-    const std::string startPage = project.projectFolder + "/" + model::ToLocalPath(project.startUrl, project.autoSub);
-    if (fileExists(startPage)) summary.whereStored = "Offline copy: " + startPage;
-    if (const auto& check = engine.lastMirrorCheck())
-      summary.mirrorCheck = mirror::CheckSummaryLine(*check, mirror::CheckReportPath(project.projectPath));
-  } else {
-    summary.whereStored = "Downloaded files are in " + project.projectFolder;
-  }
+  summary.seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - began).count();
+  describeWhereStored(engine, project, summary);
   if (options.verbosity == Verbosity::Verbose) summary.ticks = &ticks;
   for (const auto& line : summaryLines(summary)) console.printLine(line);
   if (completed && summary.failures.unwanted() > 0) exitCode = kExitDocumentsFailed;

@@ -5,14 +5,13 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
-#include <filesystem>
-#include <system_error>
-
 #include "analysis/url_resolution.h"
 #include "common/file_io.h"
+#include "common/language_texts.h"
 #include "common/text.h"
 #include "crawl/crawl_engine_impl.h"
 #include "crawl/proxy_settings.h"
+#include "crawl/run_preparation.h"
 #include "mirror/banner_cutter.h"
 #include "mirror/mirror_localizer.h"
 #include "model/local_paths.h"
@@ -34,25 +33,6 @@ std::int64_t statvfsFreeSpace(const std::string& folder) {
   struct statvfs info {};
   if (::statvfs(folder.empty() ? "." : folder.c_str(), &info) != 0) return -1;
   return static_cast<std::int64_t>(info.f_bavail) * static_cast<std::int64_t>(info.f_frsize);
-}
-
-// The connection a start uses: the first entry of the dial list, the stored entry, or
-// nothing when the connection settings are not kept in the settings file.
-std::string activeEntry(const settings::ProgramSettings& ini) {
-  if (!ini.readFlag(settings::kSaveInternetSettings)) return {};
-  if (ini.readNumber(settings::kSaveInternetSettings, settings::kRazmPerebor) > 0)
-    return ini.readText(settings::kSaveInternetSettings, std::string(settings::kPereborEntryPrefix) + "1");
-  return ini.readText(settings::kSaveInternetSettings, settings::kActiveConnect);
-}
-
-// Success when the settings file can be read or does not exist (it then reads as
-// empty); otherwise the error that every read of it met and hid.
-Status settingsFileReadable(const settings::ProgramSettings& ini) {
-  std::error_code missing;
-  if (!std::filesystem::exists(ini.path(), missing)) return Status::success();
-  auto content = readWholeFile(ini.path());
-  if (!content) return content.error();
-  return Status::success();
 }
 
 // The queue length recorded in the crawl state file: the number of its first "Razm=" line.
@@ -115,43 +95,27 @@ Status CrawlEngine::Impl::start(bool retryFailed) {
   }
   if (!startAllowed) return Status::success();  // a run is active: it picks the entries up
 
-  // The workers' texts, in the language of this run.
+  // The workers' texts, in the language of this run, and one stream row per usable slot.
   workerTexts = slotTexts(env.language);
-
-  // 1. One stream row per usable slot.
   const int streams = std::clamp(env.project.threads, 0, kSlotCount);
   std::vector<std::string> captions;
-  for (int k = 1; k <= streams; ++k) captions.push_back(text(84) + " " + std::to_string(k) + ":");
+  for (int k = 1; k <= streams; ++k) captions.push_back(text(texts::kStream) + " " + std::to_string(k) + ":");
   env.ui.setStreamRows(captions);
 
-  // 2. A connection must be configured.
-  const std::string entry = activeEntry(env.programSettings);
-  if (entry.empty()) {
-    // A settings file that cannot be read is said as such, not as a missing connection.
-    const Status readable = settingsFileReadable(env.programSettings);
-    const std::string message = readable ? text(72) : text(237) + " " + readable.error().describe();
-    env.ui.showMessage(MessageKind::Warning, message, MessageButtons::Ok);
-    lastRunMessage = message;
-    return makeError(ErrorCode::Refused, message);
+  // A connection must be configured; a settings file that cannot be read is said as such,
+  // not as a missing connection.
+  const RunSettings run = ReadRunSettings(env.programSettings);
+  if (run.connection.empty()) {
+    return refuseStart(run.settingsFile
+                           ? text(texts::kNoInternetConnectionIsSetUp)
+                           : text(texts::kTheSettingsFileCannotBeRead) + " " + run.settingsFile.error().describe());
   }
+  configureClients();
 
-  // 3. The clients: proxy and log-in read now, the project's user agent, and how https
-  // certificates are checked (the CA file read now, the project's choice).
-  auto clients = slots.allClients();
-  net::applyConnectionToClients(clients, readProxySettings(env.programSettings, env.protector),
-                                env.project.login, env.project.password,
-                                net::loginOriginsOf(env.project.isSite() ? std::vector<std::string>{env.project.startUrl}
-                                                                         : env.project.startList));
-  net::applyUserAgent(clients, env.project.userAgent);
-  // [Time out] holds for every phase of every request, the start page's included.
-  net::applyStallLimit(clients, env.project.timeoutSec);
-  net::applyCertificateTrust(clients, readCaFile(env.programSettings),
-                             badCertificatesForced || env.project.acceptBadCertificates);
-
-  // 4, 5. Start is no longer allowed; the backup copies.
+  // Start is no longer allowed; the backup copies.
   startAllowed = false;
-  if (env.programSettings.readFlag(settings::kMakeProjectBackup)) {
-    env.ui.setStatusPanel(1, text(205));
+  if (run.makeBackup) {
+    env.ui.setStatusPanel(1, text(texts::kMakingABackupCopyOfThe));
     if (auto s = project::WriteBackups(env.project.projectPath, env.project.crawlStatePath()); !s) {
       env.ui.showMessage(MessageKind::Error, s.error().describe(), MessageButtons::Ok);
       lastRunMessage = s.error().describe();
@@ -159,8 +123,8 @@ Status CrawlEngine::Impl::start(bool retryFailed) {
     }
   }
 
-  // 6. The file-type table, and the waiting entries counted again.
-  env.ui.setStatusPanel(1, text(147));
+  // The file-type table, and the waiting entries counted again.
+  env.ui.setStatusPanel(1, text(texts::kPreparingTheQueue));
   if (auto s = filters.LoadFileTypeTable(); !s) {
     env.ui.setProgress(-1);
     env.ui.showMessage(MessageKind::Error, s.error().describe(), MessageButtons::Ok);
@@ -173,26 +137,58 @@ Status CrawlEngine::Impl::start(bool retryFailed) {
     counters.toFetchCount = 0;
     env.queue.setCounters(counters);
   }
-  const std::int32_t count = env.queue.count();
-  std::int32_t toFetch = 0;
-  int lastShown = -1;
-  for (std::int32_t i = 0; i < count; ++i) {
-    model::UrlStatus mark = env.queue.mark(i);
-    if (env.project.updateLinks && (mark == model::kFailed || mark == model::kTimedOut || mark == model::kRefused || mark == model::kStopped))
-      mark = model::kWaiting;
-    if (mark == model::kFetching) mark = model::kWaiting;
-    if (mark != env.queue.mark(i)) env.queue.setMark(i, mark);
-    if (mark == model::kWaiting && filters.IsWantedType(env.queue.address(i))) ++toFetch;
-    const int percent = static_cast<int>(static_cast<std::int64_t>(i + 1) * 100 / count);
-    if (percent != lastShown) {
-      lastShown = percent;
-      env.ui.setProgress(percent);
-      if (percent % 20 == 0) env.ui.processPendingMessages();
-    }
-  }
+  const std::int32_t toFetch = RequeueForRun(
+      env.queue, env.project.updateLinks, [this](std::string_view address) { return filters.IsWantedType(address); },
+      [this](int percent) {
+        env.ui.setProgress(percent);
+        if (percent % 20 == 0) env.ui.processPendingMessages();
+      });
   env.ui.setProgress(-1);
 
-  // 7. Reset for the run.
+  resetForRun(run, toFetch);
+
+  // The connection. Dialling belongs to the dial-up layer, which this program does
+  // not have yet: only the existing connection can be used.
+  if (run.connection != settings::kExistingConnection) {
+    startAllowed = true;
+    return refuseStart("Dialling the connection \"" + run.connection +
+                       "\" is not available; choose the existing connection in the connection settings.");
+  }
+  stopAllowed = true;
+  running = true;
+  // A marker beside the project says a run is under way until its end files are done;
+  // found at a start, it tells of a run that was killed before it could localise.
+  const std::string marker = project::RunMarkerPath(env.project.projectPath);
+  localizeAll = fileExists(marker);
+  (void)writeFileAtomically(marker, std::to_string(::getpid()) + "\n");
+  env.ui.setStatusPanel(1, text(texts::kConnectionAlreadyEstablished));
+  env.ui.processPendingMessages();
+  beginCrawl();  // the connection stands: "Connected"
+  return Status::success();
+}
+
+Status CrawlEngine::Impl::refuseStart(const std::string& message) {
+  env.ui.showMessage(MessageKind::Warning, message, MessageButtons::Ok);
+  lastRunMessage = message;
+  return makeError(ErrorCode::Refused, message);
+}
+
+void CrawlEngine::Impl::configureClients() {
+  // Proxy and log-in read now, the project's user agent, and how https certificates are
+  // checked (the CA file read now, the project's choice).
+  auto clients = slots.allClients();
+  net::applyConnectionToClients(
+      clients, readProxySettings(env.programSettings, env.protector), env.project.login, env.project.password,
+      net::loginOriginsOf(env.project.isSite() ? std::vector<std::string>{env.project.startUrl}
+                                               : env.project.startList));
+  net::applyUserAgent(clients, env.project.userAgent);
+  // [Time out] holds for every phase of every request, the start page's included.
+  net::applyStallLimit(clients, env.project.timeoutSec);
+  net::applyCertificateTrust(clients, readCaFile(env.programSettings),
+                             badCertificatesForced || env.project.acceptBadCertificates);
+}
+
+void CrawlEngine::Impl::resetForRun(const RunSettings& run, std::int32_t toFetch) {
   env.queue.clearParsedPages();
   for (int panel = 1; panel <= 5; ++panel) env.ui.setStatusPanel(panel, "");
   model::CrawlCounters counters = env.queue.counters();
@@ -211,34 +207,11 @@ Status CrawlEngine::Impl::start(bool retryFailed) {
   lastRunMessage.clear();
   lastMirrorCheck.reset();
   filesAtStart = counters.filesDone;
-  fastDispatch = fastDispatchForced || env.programSettings.readFlag(settings::kFastDispatch);
-  diskLimitMiB = env.programSettings.readNumber(settings::kDelimites, settings::kDiskSpace);
-  fileLimit = env.programSettings.readNumber(settings::kDelimites, settings::kFilesMore);
+  fastDispatch = fastDispatchForced || run.fastDispatch;
+  diskLimitMiB = run.diskLimitMiB;
+  fileLimit = run.fileLimit;
   slots.releaseAllAndWait();
   cursor.invalidate();
-
-  // 8. The connection. Dialling belongs to the dial-up layer, which this program does
-  // not have yet: only the existing connection can be used.
-  if (entry != settings::kExistingConnection) {
-    const std::string message =
-        "Dialling the connection \"" + entry + "\" is not available; choose the existing connection in the "
-        "connection settings.";
-    startAllowed = true;
-    env.ui.showMessage(MessageKind::Warning, message, MessageButtons::Ok);
-    lastRunMessage = message;
-    return makeError(ErrorCode::Refused, message);
-  }
-  stopAllowed = true;
-  running = true;
-  // A marker beside the project says a run is under way until its end files are done;
-  // found at a start, it tells of a run that was killed before it could localise.
-  const std::string marker = project::RunMarkerPath(env.project.projectPath);
-  localizeAll = fileExists(marker);
-  (void)writeFileAtomically(marker, std::to_string(::getpid()) + "\n");
-  env.ui.setStatusPanel(1, text(129));
-  env.ui.processPendingMessages();
-  beginCrawl();  // the connection stands: "Connected"
-  return Status::success();
 }
 
 void CrawlEngine::Impl::beginCrawl() {
@@ -246,9 +219,9 @@ void CrawlEngine::Impl::beginCrawl() {
   const bool opened = project.projectState == project::kStateOpen;
   const std::int64_t recorded = opened ? recordedQueueLength(project.crawlStatePath()) : 0;
   if (project.isSite()) {
-    env.ui.setStatusPanel(1, text(58));
+    env.ui.setStatusPanel(1, text(texts::kStartingTheProject));
     if (opened && recorded != 0) {
-      env.ui.setStatusPanel(1, text(37));
+      env.ui.setStatusPanel(1, text(texts::kDownloading));
       setDispatcher(true);
       return;
     }
@@ -259,7 +232,7 @@ void CrawlEngine::Impl::beginCrawl() {
       if (auto sub = project::ReadProjectKey(project.projectPath, "Start URL", "Auto sub"); sub && sub->found())
         project.autoSub = sub->value == "1";
     }
-    env.ui.setStatusPanel(1, text(59));
+    env.ui.setStatusPanel(1, text(texts::kDownloadingTheStartPage));
     fetchStartPage();
     return;
   }
@@ -276,12 +249,12 @@ void CrawlEngine::Impl::beginCrawl() {
     }
     cursor.invalidate();
   }
-  env.ui.setStatusPanel(1, text(37));
+  env.ui.setStatusPanel(1, text(texts::kDownloading));
   setDispatcher(true);
 }
 
 void CrawlEngine::Impl::stop() {
-  const std::string runTime = runTimeText() + " " + text(162);
+  const std::string runTime = runTimeText() + " " + text(texts::kMin);
   if (fetchingStartPage) {
     // The start page's request ends now; the fetch then stops the run.
     startPageStopped = true;
@@ -291,16 +264,16 @@ void CrawlEngine::Impl::stop() {
   if (!stopAllowed || inStop) return;
   inStop = true;
 
-  // 1, 2. No more ticks; every stream ends and its worker is waited for.
+  // No more ticks; every stream ends and its worker is waited for.
   setDispatcher(false);
   slots.releaseAllAndWait();
-  // 3.
+  // The stream rows go.
   if (running) {
     running = false;
     env.ui.setStreamRows({});
   }
-  // 4. The dial-up log-in and the dial list belong to the dial-up layer (not built).
-  // 5, 6.
+  // The dial-up log-in and the dial list belong to the dial-up layer (not built).
+  // The project is open again; the counters of the run are kept.
   env.project.projectState = project::kStateOpen;
   {
     model::CrawlCounters counters = env.queue.counters();
@@ -309,10 +282,10 @@ void CrawlEngine::Impl::stop() {
   }
   startAllowed = true;
   stopAllowed = false;
-  env.ui.setStatusPanel(1, text(38));
+  env.ui.setStatusPanel(1, text(texts::kProjectStopped));
   env.ui.processPendingMessages();
 
-  // 7. The state, with the entries under way waiting again; they count as to be fetched.
+  // The state, with the entries under way waiting again; they count as to be fetched.
   env.queue.resetInProgress();
   cursor.invalidate();
   {
@@ -329,25 +302,25 @@ void CrawlEngine::Impl::stop() {
   if (!written) {
     // The previous state file is kept; the run's end is not reported as a success.
     stateSaveFailed = true;
-    lastRunMessage = text(236) + " " + written.error().describe();
+    lastRunMessage = text(texts::kTheProjectCouldNotBeSaved) + " " + written.error().describe();
     env.ui.showMessage(MessageKind::Error, lastRunMessage, MessageButtons::Ok);
     inStop = false;
     return;
   }
-  // 8-10.
+  // E-mail file, banners, localisation.
   finishRunFiles();
-  // 11.
-  env.ui.setStatusPanel(1, text(35));
+  // Ready; the scheduler learns the run stopped.
+  env.ui.setStatusPanel(1, text(texts::kReady));
   if (env.schedulerStopHook) env.schedulerStopHook(restartFlag);
 
-  // 12, 13. The statistics.
+  // The statistics.
   const std::string statistics = statisticsText(runTime);
   if (!restartFlag && env.programSettings.readFlag(settings::kShowStat) && !startPageRedirect)
     env.ui.showMessage(MessageKind::Information, statistics, MessageButtons::Ok);
   if (lastRunMessage.empty()) lastRunMessage = statistics;
   inStop = false;
 
-  // 14. The restart.
+  // The restart.
   if (restartFlag) (void)start(false);
 }
 
@@ -359,7 +332,7 @@ void CrawlEngine::Impl::finishRunFiles() {
   if (auto s = mirror::CutBannersAfterRun(env.project, env.queue.parsedPages()); !s)
     env.ui.showMessage(MessageKind::Error, s.error().describe(), MessageButtons::Ok);
   if (env.project.isSite()) {
-    env.ui.setStatusPanel(1, text(130));
+    env.ui.setStatusPanel(1, text(texts::kConvertingLinksToLocalOnes));
     mirror::LocalizeAfterRun(env.project, env.queue, mirror::FirstLocalizeIndex(localizeAll ? 0 : filesAtStart),
                              pageTypes.text(), env.ui, lookup());
     // The copy checks itself: every local link of every stored page must name a file.
@@ -377,7 +350,7 @@ void CrawlEngine::Impl::markRunEnded() {
 }
 
 std::string CrawlEngine::Impl::statisticsText(const std::string& runTime) {
-  env.ui.setStatusPanel(1, text(148));
+  env.ui.setStatusPanel(1, text(texts::kCountingStatistics));
   std::int64_t waiting = 0, timedOut = 0, failed = 0, refused = 0, aborted = 0;
   const std::int32_t count = env.queue.count();
   for (std::int32_t i = 0; i < count; ++i) {
@@ -393,14 +366,18 @@ std::string CrawlEngine::Impl::statisticsText(const std::string& runTime) {
       default: break;
     }
   }
-  env.ui.setStatusPanel(1, text(35));
+  env.ui.setStatusPanel(1, text(texts::kReady));
   const model::CrawlCounters counters = env.queue.counters();
   const std::string crlf = "\r\n";
-  return text(152) + crlf + crlf + text(153) + " " + runTime + crlf + text(161) + " " + std::to_string(waiting) +
-         crlf + text(154) + " " + std::to_string(counters.filesDone) + crlf + crlf + text(155) + crlf + "   " +
-         text(156) + " " + std::to_string(timedOut) + crlf + "   " + text(157) + " " + std::to_string(failed) + crlf +
-         "   " + text(158) + " " + std::to_string(refused) + crlf + "   " + text(159) + " " + std::to_string(aborted) +
-         crlf + crlf + text(160) + " " + std::to_string(counters.bytesTotal) + mirrorCheckText(crlf);
+  return text(texts::kProjectStatistics) + crlf + crlf + text(texts::kRunningTime) + " " + runTime + crlf +
+         text(texts::kWaitingInTheQueue) + " " + std::to_string(waiting) + crlf +
+         text(texts::kFilesDownloadedInFormMain) + " " + std::to_string(counters.filesDone) + crlf + crlf +
+         text(texts::kNotDownloaded) + crlf + "   " + text(texts::kTimedOutInFormMain) + " " +
+         std::to_string(timedOut) + crlf + "   " + text(texts::kLinkDoesNotWorkInFormMain) + " " +
+         std::to_string(failed) + crlf + "   " + text(texts::kSizeOutOfRangeInFormMain) + " " +
+         std::to_string(refused) + crlf + "   " + text(texts::kAbortedByTheUser) + " " + std::to_string(aborted) +
+         crlf + crlf + text(texts::kTotalBytesDownloaded) + " " + std::to_string(counters.bytesTotal) +
+         mirrorCheckText(crlf);
 }
 
 std::string CrawlEngine::Impl::mirrorCheckText(const std::string& crlf) const {
@@ -416,37 +393,39 @@ void CrawlEngine::Impl::stopWithMessage(const std::string& message) {
 }
 
 void CrawlEngine::Impl::completeCrawl() {
-  // 1, 2.
+  // No more ticks.
   running = false;
   setDispatcher(false);
-  env.ui.setStatusPanel(1, text(33));
+  env.ui.setStatusPanel(1, text(texts::kDownloadFinished));
   env.ui.processPendingMessages();
-  env.ui.setStatusPanel(1, text(34));
+  env.ui.setStatusPanel(1, text(texts::kSavingTheProject));
   env.ui.processPendingMessages();
-  // 3. The state without duplicates.
+  // The state without duplicates.
   Status written = saver.writeExclusively(
       [this] { return project::WriteCrawlState(env.project.crawlStatePath(), env.queue, true, &env.ui); });
   cursor.invalidate();
   if (!written) {
     stateSaveFailed = true;
-    lastRunMessage = text(236) + " " + written.error().describe();
+    lastRunMessage = text(texts::kTheProjectCouldNotBeSaved) + " " + written.error().describe();
     env.ui.showMessage(MessageKind::Error, lastRunMessage, MessageButtons::Ok);
   }
-  // 4, 5.
+  // Every slot released, every stream row says it finished.
   for (int k = 1; k <= kSlotCount; ++k) {
     slots.slot(k).release();
-    if (k <= std::clamp(env.project.threads, 0, kSlotCount)) env.ui.setStreamCell(k - 1, StreamColumn::State, text(86));
+    if (k <= std::clamp(env.project.threads, 0, kSlotCount))
+      env.ui.setStreamCell(k - 1, StreamColumn::State, text(texts::kFinished));
   }
   startAllowed = true;
   stopAllowed = false;
   showCounters();
-  env.ui.setStatusPanel(1, text(35));
-  // 6, 7. The e-mail file, banners, localisation.
+  env.ui.setStatusPanel(1, text(texts::kReady));
+  // The e-mail file, banners, localisation.
   finishRunFiles();
-  // 8.
+  // The scheduler may take the end over; otherwise the user is told.
   const bool handled = env.schedulerCompletionHook && env.schedulerCompletionHook();
   if (stateSaveFailed) return;  // said above; never reported as a success
-  const std::string done = text(68) + env.project.projectFolder + text(69);
+  const std::string done =
+      text(texts::kDownloadFinishedTheFilesAreIn) + env.project.projectFolder + text(texts::kFullStop);
   if (lastRunMessage.empty()) lastRunMessage = done;
   if (!handled) env.ui.showMessage(MessageKind::Information, done, MessageButtons::Ok);
 }
@@ -500,8 +479,9 @@ void CrawlEngine::setFastDispatch(bool on) {
 
 bool CrawlEngine::saveStateInBackground() {
   Impl& d = *m_impl;
-  project::SaveTexts texts{d.text(34), d.text(36), d.text(37), d.text(236)};
-  return d.saver.startAutomaticSave(d.env.project.crawlStatePath(), texts, [&d] { return d.running.load(); });
+  project::SaveTexts saveTexts{d.text(texts::kSavingTheProject), d.text(texts::kProjectSaved),
+                               d.text(texts::kDownloading), d.text(texts::kTheProjectCouldNotBeSaved)};
+  return d.saver.startAutomaticSave(d.env.project.crawlStatePath(), saveTexts, [&d] { return d.running.load(); });
 }
 
 void CrawlEngine::waitForBackgroundSave() { m_impl->saver.waitForSave(); }

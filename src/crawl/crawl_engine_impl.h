@@ -17,6 +17,7 @@
 #include "crawl/crawl_engine.h"
 #include "crawl/crawl_filters.h"
 #include "crawl/download_slot.h"
+#include "crawl/run_preparation.h"
 #include "crawl/user_agent_rotation.h"
 #include "project/crawl_state_saver.h"
 
@@ -40,15 +41,18 @@ class FilterOfferer : public analysis::LinkOfferer {
 struct CrawlEngine::Impl {
   explicit Impl(CrawlEnvironment environment);
 
-  // Language entry 1:`entry`.
-  std::string text(int entry) const { return env.language.entry(1, entry); }
+  std::string text(TextId id) const { return env.language.entry(id); }
   TextLookup lookup() const;
   SelectionTests selectionTests();
   void setDispatcher(bool on);
   std::string runTimeText() const;
 
-  // Run control.
+  // Run control. Start is the sequence that shows and tells around the reading of the
+  // run's settings and the readying of the queue (crawl/run_preparation.h).
   Status start(bool retryFailed);
+  Status refuseStart(const std::string& message);  // said, kept as the run's message
+  void configureClients();
+  void resetForRun(const RunSettings& run, std::int32_t toFetch);
   void beginCrawl();
   void stop();
   void completeCrawl();
@@ -64,10 +68,10 @@ struct CrawlEngine::Impl {
   // Panel 2: files done and the entries still to fetch, those under way included, so
   // that it agrees with the statistics of a stop.
   void showCounters();
-  void dispatch();          // steps 6 and 7
+  void dispatch();  // free slots get the next entries
   void handOut(std::int32_t index, int slotNumber);
-  void timeOuts();          // step 8
-  void collect();           // step 9
+  void timeOuts();              // silent streams aborted
+  void collect();               // finished downloads taken in
   void offerRedirectTargets();  // the targets of redirections the workers met
   bool collectSlot(DownloadSlot& slot);  // false when a limit stopped the run
   void collectAndDispatch();

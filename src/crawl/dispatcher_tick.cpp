@@ -5,6 +5,7 @@
 
 #include "analysis/document_analysis.h"
 #include "analysis/url_resolution.h"
+#include "common/language_texts.h"
 #include "crawl/crawl_engine_impl.h"
 #include "model/local_paths.h"
 
@@ -33,12 +34,12 @@ void CrawlEngine::Impl::tick() {
   TickGuard guard(inTick);
   model::UrlQueue& queue = env.queue;
 
-  // 1. Panel 2, whether or not a run is active.
+  // Panel 2, whether or not a run is active.
   showCounters();
 
-  // 2.
+  // The rest only while a run is active.
   if (running) {
-    // 3. The run time.
+    // The run time.
     std::int32_t elapsed = 0;
     queue.withLock([&] {
       model::CrawlCounters c = queue.counters();
@@ -47,13 +48,14 @@ void CrawlEngine::Impl::tick() {
     });
     env.ui.setStatusPanel(3, runTimeText());
 
-    // 4. The automatic save.
+    // The automatic save.
     if (fallsDue(elapsed, env.project.autosaveSec)) {
-      project::SaveTexts texts{text(34), text(36), text(37), text(236)};
-      saver.startAutomaticSave(env.project.crawlStatePath(), texts, [this] { return running.load(); });
+      project::SaveTexts saveTexts{text(texts::kSavingTheProject), text(texts::kProjectSaved),
+                                   text(texts::kDownloading), text(texts::kTheProjectCouldNotBeSaved)};
+      saver.startAutomaticSave(env.project.crawlStatePath(), saveTexts, [this] { return running.load(); });
     }
 
-    // 5. The restart rule: no byte received for the whole period.
+    // The restart rule: no byte received for the whole period.
     if (fallsDue(elapsed, 60 * static_cast<std::int64_t>(env.project.restartMin))) {
       const std::int64_t received = queue.counters().bytesReceived;
       if (received == restartReference) {
@@ -64,12 +66,12 @@ void CrawlEngine::Impl::tick() {
       restartReference = received;
     }
 
-    // 6, 7.
+    // Free slots get the next entries.
     dispatch();
-    // 8.
+    // Streams silent past the time-out are aborted.
     timeOuts();
   }
-  // 9.
+  // Finished downloads are collected, also after the run stopped.
   collect();
 }
 
@@ -80,8 +82,9 @@ void CrawlEngine::Impl::showCounters() {
   std::int32_t underWay = 0;
   if (running)
     for (int k = 1; k <= kSlotCount; ++k) underWay += slots.slot(k).busy() ? 1 : 0;
-  env.ui.setStatusPanel(2, text(134) + " " + std::to_string(counters.filesDone) + " " + text(136) + "  " + text(135) +
-                               " " + std::to_string(counters.toFetchCount + underWay) + " " + text(136));
+  env.ui.setStatusPanel(2, text(texts::kDownloaded) + " " + std::to_string(counters.filesDone) + " " +
+                               text(texts::kFiles) + "  " + text(texts::kQueued) + " " +
+                               std::to_string(counters.toFetchCount + underWay) + " " + text(texts::kFiles));
 }
 
 void CrawlEngine::Impl::dispatch() {
@@ -151,7 +154,7 @@ void CrawlEngine::Impl::timeOuts() {
     if (began == -1.0 || elapsed - began <= env.project.timeoutSec) continue;
     if (record->stopRun.load(std::memory_order_acquire)) continue;  // collection stops the run
     slot.release();
-    env.ui.setStreamCell(k - 1, StreamColumn::State, text(95));
+    env.ui.setStreamCell(k - 1, StreamColumn::State, text(texts::kTimedOut));
     env.queue.markFirst(record->address, model::kTimedOut);
     noteAddress(record->address);
   }
@@ -194,7 +197,7 @@ bool CrawlEngine::Impl::stopForStream(DownloadSlot& slot) {
   auto record = slot.record();
   if (!record || !record->stopRun.load(std::memory_order_acquire)) return false;
   // The entry is still under way: Stop saves it as waiting, for the next run.
-  if (record->stopRunMessage == text(188)) limitReached = true;
+  if (record->stopRunMessage == text(texts::kLessFreeDiskSpaceIsLeft)) limitReached = true;
   stopWithMessage(record->stopRunMessage);
   return true;
 }
@@ -207,19 +210,19 @@ bool CrawlEngine::Impl::collectSlot(DownloadSlot& slot) {
   model::UrlQueue& queue = env.queue;
   const int row = slot.number() - 1;
 
-  // a.
+  // The slot is free again.
   slot.collected();
   bool newFile = false;
   bool stored = false;  // listed in the downloaded-files list
   if (!record->sizeRejected) {
-    // b.
+    // What the download found: new, updated, present or failed.
     switch (record->outcome) {
       case SlotOutcome::OutcomePresent:
-        env.ui.setStreamCell(row, StreamColumn::State, text(132));
+        env.ui.setStreamCell(row, StreamColumn::State, text(texts::kAlreadyDownloaded));
         queue.markFirst(record->address, model::kDone);
         break;
       case SlotOutcome::OutcomeUpdated:
-        env.ui.setStreamCell(row, StreamColumn::State, text(131));
+        env.ui.setStreamCell(row, StreamColumn::State, text(texts::kUpdated));
         stored = true;
         break;
       case SlotOutcome::OutcomeNew: {
@@ -230,8 +233,8 @@ bool CrawlEngine::Impl::collectSlot(DownloadSlot& slot) {
           counters.bytesTotal += record->storedSize;
           queue.setCounters(counters);
         });
-        if (counters.bytesRun != 0) env.ui.setStatusPanel(4, std::to_string(counters.bytesRun) + text(138));
-        env.ui.setStreamCell(row, StreamColumn::State, text(174));
+        if (counters.bytesRun != 0) env.ui.setStatusPanel(4, std::to_string(counters.bytesRun) + text(texts::kBytes));
+        env.ui.setStreamCell(row, StreamColumn::State, text(texts::kDownloadedInFormMain));
         newFile = true;
         stored = true;
         break;
@@ -253,7 +256,7 @@ bool CrawlEngine::Impl::collectSlot(DownloadSlot& slot) {
     }
   }
 
-  // c. The queue entry.
+  // The queue entry.
   if (record->outcome != SlotOutcome::OutcomePresent || record->sizeRejected) {
     const std::optional<std::int32_t> entry = queue.find(record->address);
     const bool found = entry.has_value();
@@ -270,18 +273,18 @@ bool CrawlEngine::Impl::collectSlot(DownloadSlot& slot) {
 
   noteAddress(record->address);
 
-  // e. The limits.
+  // The limits.
   const model::CrawlCounters counters = queue.counters();
   if (fileLimit != 0 && counters.filesDone > fileLimit) {
     limitReached = true;
-    stopWithMessage(text(187));
+    stopWithMessage(text(texts::kMoreDocumentsHaveBeenDownloadedThan));
     return false;
   }
   if (diskLimitMiB != 0) {
     const std::int64_t freeBytes = env.freeSpace(env.project.projectFolder);
     if (freeBytes >= 0 && freeBytes / 1048576 < diskLimitMiB) {
       limitReached = true;
-      stopWithMessage(text(188));
+      stopWithMessage(text(texts::kLessFreeDiskSpaceIsLeft));
       return false;
     }
   }

@@ -156,15 +156,15 @@ void DownloadSlot::runWorker(std::shared_ptr<SlotRecord> recordPtr, SlotContext 
   model::UrlQueue& queue = *context.queue;
   const std::stop_token stop = record.detach.get_token();
 
-  // 1. A slot released before its worker ran has nothing to do.
+  // A slot released before its worker ran has nothing to do.
   if (record.detached()) return;
 
-  // 2. The stored file's path. An address whose path would leave the project folder gets
-  // no path and fails where the file would be made (step 11). Its folders are made only
+  // The stored file's path. An address whose path would leave the project folder gets
+  // no path and fails where the file would be made (the fetch below). Its folders are made only
   // for a document that is fetched: a failed request leaves no empty folder behind.
   Result<std::string> filePath = model::StoredFilePath(context.projectFolder, record.address);
 
-  // 3, 4.
+  // The stream shows its address; the entry leaves the to-fetch count.
   showAddress(context, row, record.address);
   showState(context, row, context.texts.requesting);
 
@@ -172,11 +172,11 @@ void DownloadSlot::runWorker(std::shared_ptr<SlotRecord> recordPtr, SlotContext 
       runSingleRequest(record, context, *filePath))
     return;
 
-  // 5, 6.
+  // The headers first.
   net::HttpReply head = m_client.head(record.address, stop);
   if (record.detached()) return;
 
-  // 7. An error or a redirection: the address is not fetched. The target of a
+  // An error or a redirection: the address is not fetched. The target of a
   // redirection is handed to the dispatcher, which offers it like a found link, so that
   // "dir" answered by "dir/" is fetched and links to "dir" lead to its file. A server
   // that went silent for the run's time-out is marked as timed out. Both happen before
@@ -193,7 +193,7 @@ void DownloadSlot::runWorker(std::shared_ptr<SlotRecord> recordPtr, SlotContext 
     return;
   }
 
-  // 8, 9. The size test; a response without a length counts as 0 bytes.
+  // The size test; a response without a length counts as 0 bytes.
   const std::int64_t announced = std::max<std::int64_t>(head.contentLength, 0);
   const std::int64_t minBytes = static_cast<std::int64_t>(record.minKB) * 1024;
   const std::int64_t maxBytes = static_cast<std::int64_t>(record.maxKB) * 1024;
@@ -203,7 +203,7 @@ void DownloadSlot::runWorker(std::shared_ptr<SlotRecord> recordPtr, SlotContext 
     return;
   }
 
-  // 10. Compare with the stored file.
+  // Compare with the stored file.
   const std::int64_t stored = model::StoredFileSize(context.projectFolder, queue, record.address);
   if (announced != stored && stored != 0 && context.updateFiles && announced != 0) {
     record.outcome = SlotOutcome::OutcomeUpdated;
@@ -215,7 +215,7 @@ void DownloadSlot::runWorker(std::shared_ptr<SlotRecord> recordPtr, SlotContext 
     record.outcome = SlotOutcome::OutcomeNew;
   }
 
-  // 11. Fetch into the mirror file. The file is replaced only by a complete transfer.
+  // Fetch into the mirror file. The file is replaced only by a complete transfer.
   // A document whose announced length would take the disk below the run's limit is not
   // fetched at all: the run stops with the entry still waiting.
   if (!roomFor(context, announced)) {
@@ -232,7 +232,7 @@ void DownloadSlot::runWorker(std::shared_ptr<SlotRecord> recordPtr, SlotContext 
     get.status = filePath.error();
   }
 
-  // 12. A released slot's result is discarded.
+  // A released slot's result is discarded.
   if (record.detached()) return;
   showProgress(context, row, 0);  // the transfer has ended
   if (record.stopRun.load(std::memory_order_acquire)) return;  // the disk limit ended it
@@ -244,7 +244,7 @@ void DownloadSlot::runWorker(std::shared_ptr<SlotRecord> recordPtr, SlotContext 
     return;
   }
 
-  // 13.
+  // A failed transfer marks the entry.
   if (!get.ok()) {
     releaseByWorker(record, queue, get.timedOut ? model::kTimedOut : model::kFailed, [&] {
       reportCertificateFailure(context, get.status);
@@ -253,7 +253,7 @@ void DownloadSlot::runWorker(std::shared_ptr<SlotRecord> recordPtr, SlotContext 
     return;
   }
 
-  // 14.
+  // Done: the stored size goes back to the interface thread.
   record.storedSize = static_cast<std::int32_t>(static_cast<std::uint32_t>(get.bodyBytes));
   finish(record);
 }

@@ -8,6 +8,7 @@
 #include "analysis/document_analysis.h"
 #include "analysis/url_resolution.h"
 #include "common/file_io.h"
+#include "common/language_texts.h"
 #include "crawl/crawl_engine_impl.h"
 #include "crawl/start_page.h"
 #include "model/local_paths.h"
@@ -18,13 +19,13 @@ void CrawlEngine::Impl::fetchStartPage() {
   project::ProjectSettings& project = env.project;
   net::HttpClient& client = slots.pageClient();
 
-  // 1. The start page's path and folders.
+  // The start page's path and folders.
   const std::string relative = model::ToLocalPath(project.startUrl, project.autoSub);
   const bool contained = model::IsContainedPath(relative);
   const std::string path = project.projectFolder + "/" + relative;
   if (contained) (void)model::EnsureLocalFolders(project.projectFolder, relative);
 
-  // 2, 3.
+  // The download, with the next user agent when they rotate.
   if (project.morphing) client.setUserAgent(std::string(rotation.next()));
   net::HttpReply reply;
   if (contained) {
@@ -42,20 +43,20 @@ void CrawlEngine::Impl::fetchStartPage() {
     return;
   }
 
-  // 4. A redirection restarts the run with the new address.
+  // A redirection restarts the run with the new address.
   if (reply.redirected && !reply.location.empty()) {
     startPageRedirect = true;
     followStartPageRedirect(reply.location);
     return;
   }
 
-  // 5. Failure.
+  // Failure.
   if (!reply.ok()) {
     startPageSuccess = false;
     startPageFailed = true;
     redirectsInARow = 0;
     stop();
-    lastRunMessage = text(79);
+    lastRunMessage = text(texts::kTheStartPageCouldNotBe);
     // A refused certificate says so: the general text alone would send the user looking
     // for a network fault.
     if (reply.status.error().code == ErrorCode::Certificate)
@@ -64,12 +65,12 @@ void CrawlEngine::Impl::fetchStartPage() {
     return;
   }
 
-  // 6. Success.
+  // Success.
   redirectsInARow = 0;
   startPageSuccess = true;
-  env.ui.setStatusPanel(1, text(37));
+  env.ui.setStatusPanel(1, text(texts::kDownloading));
 
-  // 7. The queue becomes the start entry, done.
+  // The queue becomes the start entry, done.
   model::UrlQueue& queue = env.queue;
   const std::string entry = analysis::ResolveDotSegments(project.startUrl);
   if (queue.count() == 0) {
@@ -81,7 +82,7 @@ void CrawlEngine::Impl::fetchStartPage() {
   cursor.invalidate();
   env.ui.addDownloadedFile(project.startUrl, path, size);
 
-  // 8. Counters and the on-disk list.
+  // Counters and the on-disk list.
   model::CrawlCounters counters;
   queue.withLock([&] {
     counters = queue.counters();
@@ -89,13 +90,13 @@ void CrawlEngine::Impl::fetchStartPage() {
     counters.bytesRun = size;
     queue.setCounters(counters);
   });
-  if (counters.bytesRun != 0) env.ui.setStatusPanel(4, std::to_string(counters.bytesRun) + text(138));
+  if (counters.bytesRun != 0) env.ui.setStatusPanel(4, std::to_string(counters.bytesRun) + text(texts::kBytes));
   queue.addOnDisk(project.startUrl);
 
-  // 9.
+  // The index page that points at the stored start page.
   writeStartPageIndex(path);
 
-  // 10. A page is tokenized; its first tag switches the dispatcher on.
+  // A page is tokenized; its first tag switches the dispatcher on.
   analysis::StoredDocument document{path, relative, project.startUrl, analysis::PageOrigin::StartPage};
   if (pageTypes.contains(analysis::AnalysisExtension(relative))) {
     auto outcome = analysis::AnalyseStoredDocument(document, pageTypes.text(), project, startParser,
@@ -106,11 +107,11 @@ void CrawlEngine::Impl::fetchStartPage() {
     return;
   }
 
-  // 11. Not a page: nothing else will be found.
-  env.ui.setStatusPanel(1, text(33));
+  // Not a page: nothing else will be found.
+  env.ui.setStatusPanel(1, text(texts::kDownloadFinished));
   stalled = true;
-  lastRunMessage = text(33);
-  env.ui.showMessage(MessageKind::Information, text(33), MessageButtons::Ok);
+  lastRunMessage = text(texts::kDownloadFinished);
+  env.ui.showMessage(MessageKind::Information, text(texts::kDownloadFinished), MessageButtons::Ok);
 }
 
 net::HttpReply CrawlEngine::Impl::fetchStartDocument(const std::string& path) {

@@ -41,12 +41,92 @@ class FieldReader {
     (target) = static_cast<type>(*value_);                      \
   } while (false)
 
-std::string readPassword(const FieldReader& fields, const settings::PasswordProtector& protector, UserInterface& ui) {
+// The stored password, unprotected; a password protected for another user cannot be
+// used, and the project opens without it (the reason goes to `problem`).
+std::string readPassword(const FieldReader& fields, const settings::PasswordProtector& protector,
+                         std::string& problem) {
   auto password = protector.unprotect(fields.text("Authentication", "Password"));
   if (password) return *password;
-  // A password protected for another user cannot be used; the project still opens.
-  ui.showMessage(MessageKind::Warning, password.error().message, MessageButtons::Ok);
+  problem = password.error().message;
   return {};
+}
+
+Status readKnownLinksSettings(const FieldReader& fields, const settings::PasswordProtector& protector,
+                              ProjectSettings& settings, ProjectFileNotes& notes) {
+  settings.kind = kKindKnownLinks;
+  std::int64_t razm = 0;
+  KORVEX_READ_NUMBER(razm, fields, "Start URLs", "Razm", std::int64_t);
+  settings.startList.clear();
+  for (std::int64_t i = 1; i <= razm && settings.startList.size() < kStartListCapacity; ++i)
+    settings.startList.push_back(fields.text("Start URLs", "url" + std::to_string(i)));
+  settings.referer = fields.text("Referer", "Url");
+  KORVEX_READ_NUMBER(settings.timeoutSec, fields, "Time out", "Time", std::int32_t);
+  KORVEX_READ_NUMBER(settings.threads, fields, "Threads", "Kol", std::int32_t);
+  KORVEX_READ_NUMBER(settings.autosaveSec, fields, "Autosave", "Time", std::int32_t);
+  settings.userAgent = fields.text("Program identify", "Program");
+  settings.updateLinks = fields.notZero("Update Links", "parametr");
+  settings.updateFiles = fields.notZero("Update Files", "Parametr");
+  settings.cutBanners = fields.isOne("Cut banner", "parametr");
+  KORVEX_READ_NUMBER(settings.restartMin, fields, "Restart", "parametr", std::int32_t);
+  settings.morphing = fields.isOne("Use morphing", "Parametr");
+  settings.login = fields.text("Authentication", "Login");
+  settings.password = readPassword(fields, protector, notes.passwordProblem);
+  settings.downloadAllFiles = true;
+  settings.openStartPage = false;
+  settings.acceptBadCertificates = fields.isOne(kAcceptBadCertificatesSection, "parametr");
+  return Status::success();
+}
+
+Status readSiteSettings(const ProjectFileReader& file, const FieldReader& fields,
+                        const settings::PasswordProtector& protector, ProjectSettings& settings,
+                        ProjectFileNotes& notes) {
+  settings.kind = kKindSite;
+  auto ignore = file.lookup("Ignore URLs", "urls");
+  if (!ignore.found())
+    return makeError(ErrorCode::Format, "The project file has no [Ignore URLs] section", settings.projectPath);
+  settings.autoSub = fields.notZero("Start URL", "Auto sub");
+  std::int64_t level = 0;
+  KORVEX_READ_NUMBER(level, fields, "Level scan", "Level", std::int64_t);
+  settings.scanLevel = static_cast<std::uint16_t>(static_cast<std::uint64_t>(level) & 0xFFFF);
+  KORVEX_READ_NUMBER(settings.timeoutSec, fields, "Time out", "Time", std::int32_t);
+  KORVEX_READ_NUMBER(settings.threads, fields, "Threads", "Kol", std::int32_t);
+  settings.openStartPage = fields.isOne("Project autostart", "parametr");
+  settings.ignoreList = ReadListValue(ignore.value);
+  if (settings.ignoreList.size() > kIgnoreListCapacity) settings.ignoreList.resize(kIgnoreListCapacity);
+  KORVEX_READ_NUMBER(settings.restartMin, fields, "Restart", "parametr", std::int32_t);
+  KORVEX_READ_NUMBER(settings.autosaveSec, fields, "Autosave", "Time", std::int32_t);
+  settings.userAgent = fields.text("Program identify", "Program");
+  settings.morphing = fields.isOne("Use morphing", "Parametr");
+  settings.backgroundImages = fields.isOne("Background graphics", "Parametr");
+  settings.updateLinks = fields.isOne("Update Links", "parametr");
+  settings.updateFiles = false;
+  settings.cutBanners = fields.isOne("Cut banner", "parametr");
+  settings.scanOnDeep = fields.isOne("Scan on deep", "Parametr");
+  settings.localizeLinks = fields.isOne("Localize links", "parametr");
+  settings.parseSwf = fields.isOne("Parse SWF", "parametr");
+  settings.downloadAllFiles = fields.notZero("Retri files", "Retri All");
+  settings.findEmails = fields.isOne("Find Email`s", "parametr");
+  settings.acceptBadCertificates = fields.isOne(kAcceptBadCertificatesSection, "parametr");
+  settings.login = fields.text("Authentication", "Login");
+  settings.password = readPassword(fields, protector, notes.passwordProblem);
+  return Status::success();
+}
+
+// Where the stored start page lies, from its local path: a folder's "autoname.htm", or
+// the last segment when it names a file.
+void locateStartPage(const std::string& local, OpenedProject& opened) {
+  auto slash = local.rfind('/');
+  if (!local.empty() && local.back() == '/') {
+    opened.startPageFolder = local.substr(0, local.size() - 1);
+    opened.startPageFile = "autoname.htm";
+  } else if (slash != std::string::npos && local.find('.', slash) != std::string::npos) {
+    opened.startPageFolder = local.substr(0, slash);
+    opened.startPageFile = local.substr(slash + 1);
+  } else {
+    opened.startPageFolder = local;
+    opened.startPageFile = "autoname.htm";
+  }
+  opened.showStartPage = true;
 }
 
 }  // namespace
@@ -63,6 +143,18 @@ OpenProjectHooks mirrorOpenHooks(const std::string& projectPath) {
   return hooks;
 }
 
+Result<ProjectFileNotes> ReadProjectSettings(const ProjectFileReader& file,
+                                             const settings::PasswordProtector& protector, ProjectSettings& settings) {
+  FieldReader fields(file, settings.projectPath);
+  ProjectFileNotes notes;
+  auto start = file.lookup("Start URL", "url");
+  settings.startUrl = start.value;
+  Status read = start.found() ? readSiteSettings(file, fields, protector, settings, notes)
+                              : readKnownLinksSettings(fields, protector, settings, notes);
+  if (!read) return read.error();
+  return notes;
+}
+
 Result<OpenedProject> OpenProject(ProjectSettings& settings, model::UrlQueue& queue, UserInterface& ui,
                                   const settings::PasswordProtector& protector, const TextLookup& text,
                                   const std::string& programTitle, const OpenProjectHooks& hooks) {
@@ -70,7 +162,6 @@ Result<OpenedProject> OpenProject(ProjectSettings& settings, model::UrlQueue& qu
   auto bound = ProjectFileReader::bind(path, &ui);
   if (!bound) return bound.error();
   const ProjectFileReader& file = *bound;
-  FieldReader fields(file, path);
   ui.setStatusPanel(1, text(texts::kLoadingPleaseWait));
   ui.processPendingMessages();
 
@@ -89,8 +180,21 @@ Result<OpenedProject> OpenProject(ProjectSettings& settings, model::UrlQueue& qu
 
   ui.setCaption(programTitle + " - " + file.lookup("Path to project", "path").value);
 
-  auto start = file.lookup("Start URL", "url");
-  settings.startUrl = start.value;
+  // The settings; a site project file without [Ignore URLs] is refused with a warning and
+  // the help.
+  auto notes = ReadProjectSettings(file, protector, settings);
+  if (!notes) {
+    if (settings.isSite() && notes.error().code == ErrorCode::Format) {
+      ui.showMessage(MessageKind::Warning, text(texts::kTheProjectFileIsDamagedIts), MessageButtons::Ok);
+      if (hooks.openHelp) hooks.openHelp();
+    }
+    return notes.error();
+  }
+  if (!notes->passwordProblem.empty()) ui.showMessage(MessageKind::Warning, notes->passwordProblem, MessageButtons::Ok);
+  if (settings.isSite() && hooks.reloadFileTypeTable)
+    if (auto loaded = hooks.reloadFileTypeTable(); !loaded) return loaded.error();
+
+  // The crawl state; a site project's is written back without duplicates.
   CrawlStateReadOptions stateOptions;
   stateOptions.storedFileExists = hooks.storedFileExists;
   stateOptions.ui = &ui;
@@ -100,97 +204,19 @@ Result<OpenedProject> OpenProject(ProjectSettings& settings, model::UrlQueue& qu
     // reading its mirror.
     ui.addDownloadedFile(address, stored, stored.empty() ? -1 : model::LocalFileSize(stored));
   };
-
-  if (!start.found()) {
-    // Known-links project.
-    settings.kind = kKindKnownLinks;
-    std::int64_t razm = 0;
-    KORVEX_READ_NUMBER(razm, fields, "Start URLs", "Razm", std::int64_t);
-    settings.startList.clear();
-    for (std::int64_t i = 1; i <= razm && settings.startList.size() < kStartListCapacity; ++i)
-      settings.startList.push_back(fields.text("Start URLs", "url" + std::to_string(i)));
-    settings.referer = fields.text("Referer", "Url");
-    KORVEX_READ_NUMBER(settings.timeoutSec, fields, "Time out", "Time", std::int32_t);
-    KORVEX_READ_NUMBER(settings.threads, fields, "Threads", "Kol", std::int32_t);
-    KORVEX_READ_NUMBER(settings.autosaveSec, fields, "Autosave", "Time", std::int32_t);
-    settings.userAgent = fields.text("Program identify", "Program");
-    settings.updateLinks = fields.notZero("Update Links", "parametr");
-    settings.updateFiles = fields.notZero("Update Files", "Parametr");
-    settings.cutBanners = fields.isOne("Cut banner", "parametr");
-    KORVEX_READ_NUMBER(settings.restartMin, fields, "Restart", "parametr", std::int32_t);
-    settings.morphing = fields.isOne("Use morphing", "Parametr");
-    settings.login = fields.text("Authentication", "Login");
-    settings.password = readPassword(fields, protector, ui);
-    settings.downloadAllFiles = true;
-    settings.openStartPage = false;
-    settings.acceptBadCertificates = fields.isOne(kAcceptBadCertificatesSection, "parametr");
-
-    stateOptions.updateLinks = settings.updateLinks;
-    stateOptions.updateFiles = settings.updateFiles;
-    if (auto s = ReadCrawlState(settings.crawlStatePath(), queue, stateOptions); !s) return s.error();
-  } else {
-    // Site project.
-    settings.kind = kKindSite;
-    auto ignore = file.lookup("Ignore URLs", "urls");
-    if (!ignore.found()) {
-      ui.showMessage(MessageKind::Warning, text(texts::kTheProjectFileIsDamagedIts), MessageButtons::Ok);
-      if (hooks.openHelp) hooks.openHelp();
-      return makeError(ErrorCode::Format, "The project file has no [Ignore URLs] section", path);
-    }
-    settings.autoSub = fields.notZero("Start URL", "Auto sub");
-    std::int64_t level = 0;
-    KORVEX_READ_NUMBER(level, fields, "Level scan", "Level", std::int64_t);
-    settings.scanLevel = static_cast<std::uint16_t>(static_cast<std::uint64_t>(level) & 0xFFFF);
-    KORVEX_READ_NUMBER(settings.timeoutSec, fields, "Time out", "Time", std::int32_t);
-    KORVEX_READ_NUMBER(settings.threads, fields, "Threads", "Kol", std::int32_t);
-    settings.openStartPage = fields.isOne("Project autostart", "parametr");
-    settings.ignoreList = ReadListValue(ignore.value);
-    if (settings.ignoreList.size() > kIgnoreListCapacity) settings.ignoreList.resize(kIgnoreListCapacity);
-    KORVEX_READ_NUMBER(settings.restartMin, fields, "Restart", "parametr", std::int32_t);
-    KORVEX_READ_NUMBER(settings.autosaveSec, fields, "Autosave", "Time", std::int32_t);
-    settings.userAgent = fields.text("Program identify", "Program");
-    settings.morphing = fields.isOne("Use morphing", "Parametr");
-    settings.backgroundImages = fields.isOne("Background graphics", "Parametr");
-    settings.updateLinks = fields.isOne("Update Links", "parametr");
-    settings.updateFiles = false;
-    settings.cutBanners = fields.isOne("Cut banner", "parametr");
-    settings.scanOnDeep = fields.isOne("Scan on deep", "Parametr");
-    settings.localizeLinks = fields.isOne("Localize links", "parametr");
-    settings.parseSwf = fields.isOne("Parse SWF", "parametr");
-    settings.downloadAllFiles = fields.notZero("Retri files", "Retri All");
-    settings.findEmails = fields.isOne("Find Email`s", "parametr");
-    settings.acceptBadCertificates = fields.isOne(kAcceptBadCertificatesSection, "parametr");
-    settings.login = fields.text("Authentication", "Login");
-    settings.password = readPassword(fields, protector, ui);
-    if (hooks.reloadFileTypeTable)
-      if (auto loaded = hooks.reloadFileTypeTable(); !loaded) return loaded.error();
-
-    stateOptions.updateLinks = settings.updateLinks;
-    stateOptions.updateFiles = false;
-    if (auto s = ReadCrawlState(settings.crawlStatePath(), queue, stateOptions); !s) return s.error();
+  stateOptions.updateLinks = settings.updateLinks;
+  stateOptions.updateFiles = settings.updateFiles;
+  if (auto s = ReadCrawlState(settings.crawlStatePath(), queue, stateOptions); !s) return s.error();
+  if (settings.isSite())
     if (auto s = RewriteCrawlState(settings.crawlStatePath(), queue, &ui); !s) return s.error();
-  }
   ui.setStatusPanel(1, text(texts::kProjectOpened));
 
   OpenedProject opened;
   bool anyStoredFile = false;
   for (const auto& address : queue.onDiskList())
     if (!address.empty()) anyStoredFile = true;
-  if (settings.openStartPage && anyStoredFile && hooks.localPathOf) {
-    std::string local = hooks.localPathOf(settings.startUrl, settings.autoSub);
-    auto slash = local.rfind('/');
-    if (!local.empty() && local.back() == '/') {
-      opened.startPageFolder = local.substr(0, local.size() - 1);
-      opened.startPageFile = "autoname.htm";
-    } else if (slash != std::string::npos && local.find('.', slash) != std::string::npos) {
-      opened.startPageFolder = local.substr(0, slash);
-      opened.startPageFile = local.substr(slash + 1);
-    } else {
-      opened.startPageFolder = local;
-      opened.startPageFile = "autoname.htm";
-    }
-    opened.showStartPage = true;
-  }
+  if (settings.openStartPage && anyStoredFile && hooks.localPathOf)
+    locateStartPage(hooks.localPathOf(settings.startUrl, settings.autoSub), opened);
   // Temporary files a killed process left behind: beside the project at every opening,
   // in the mirror too after a run that did not end cleanly.
   (void)RemoveStaleTemporaryFiles(path, settings.projectFolder, fileExists(RunMarkerPath(path)));

@@ -1,5 +1,7 @@
 // Opening a project: reads every setting of the project file into ProjectSettings, tells
 // a site project from a known-links project, and reads the crawl state into the queue.
+// The reading of the file (ReadProjectSettings) shows and asks nothing; OpenProject is
+// the sequence around it that talks to the user.
 #pragma once
 
 #include <functional>
@@ -9,6 +11,7 @@
 #include "common/text_lookup.h"
 #include "common/user_interface.h"
 #include "model/url_queue.h"
+#include "project/project_file.h"
 #include "project/project_settings.h"
 #include "settings/password_protection.h"
 
@@ -46,7 +49,22 @@ struct OpenedProject {
   std::string startPageFile;
 };
 
-// Opens the project whose path is in `settings.projectPath` (see the steps in the .cpp).
+// What the reading found beside the settings, for the caller to show.
+struct ProjectFileNotes {
+  // Why the stored password could not be unprotected (protected for another user); the
+  // project opens without it. Empty when it could.
+  std::string passwordProblem;
+};
+
+// Reads the settings of the bound project file at `settings.projectPath` into `settings`:
+// the kind (a [Start URL] makes a site project, else a known-links project), the start
+// address or list and every option of that kind. Fields read before an error keep their
+// new values. Pure: no interface calls, any thread. Errors: Conversion for a number that
+// does not convert; Format for a site project file without [Ignore URLs].
+Result<ProjectFileNotes> ReadProjectSettings(const ProjectFileReader& file,
+                                             const settings::PasswordProtector& protector, ProjectSettings& settings);
+
+// Opens the project whose path is in `settings.projectPath` (ReadProjectSettings, then the crawl state).
 // Runs on the interface thread. On failure the opening is abandoned where it failed and
 // the error says why; a site project file without [Ignore URLs] is refused with a warning.
 Result<OpenedProject> OpenProject(ProjectSettings& settings, model::UrlQueue& queue, UserInterface& ui,

@@ -11,7 +11,7 @@
 namespace korvex::project {
 
 struct ProjectFileOptions {
-  std::string kind;  // kKindSite or kKindKnownLinks, told as opening tells them
+  ProjectKind kind = ProjectKind::None;  // told as opening tells them
   ProjectOptions options;
 };
 

@@ -8,10 +8,16 @@
 
 namespace korvex::project {
 
-inline constexpr const char* kKindSite = "NORMAL";
-inline constexpr const char* kKindKnownLinks = "MULTI";
-inline constexpr const char* kStateNew = "New project";
-inline constexpr const char* kStateOpen = "Open project";
+// The two kinds of project. No file holds the kind: the project file's reader decides it
+// (a [Start URL] section makes a site project).
+enum class ProjectKind { None, Site, KnownLinks };
+inline constexpr ProjectKind kKindSite = ProjectKind::Site;
+inline constexpr ProjectKind kKindKnownLinks = ProjectKind::KnownLinks;
+
+// Whether a project is open, and whether it was just created.
+enum class ProjectState { Closed, New, Open };
+inline constexpr ProjectState kStateNew = ProjectState::New;
+inline constexpr ProjectState kStateOpen = ProjectState::Open;
 
 // The project file's section of the certificate choice; written after every other section,
 // so the line positions that other readers rely on stay where they were.
@@ -25,8 +31,8 @@ struct ProjectSettings {
   std::string projectPath;    // full path of the project file
   std::string projectFolder;  // projectPath up to its last separator; the mirror's root
   std::string lastFolder;     // where project file dialogs open
-  std::string kind;           // kKindSite or kKindKnownLinks
-  std::string projectState;   // empty, kStateNew or kStateOpen
+  ProjectKind kind = ProjectKind::None;
+  ProjectState projectState = ProjectState::Closed;
 
   // Crawl settings.
   std::string startUrl;

@@ -198,7 +198,7 @@ Status createKnownLinksProject(const KnownLinksProjectRequest& request,
   return Status::success();
 }
 
-Status rewriteProjectOptions(const std::string& path, const std::string& kind, const ProjectOptions& options,
+Status rewriteProjectOptions(const std::string& path, ProjectKind kind, const ProjectOptions& options,
                              const settings::PasswordProtector& protector) {
   auto old = readWholeFile(path);
   if (!old) return old.error();

@@ -107,8 +107,8 @@ struct ProjectOptions {
 // "<path>$" and replaces the old file only once it is complete. Lines 1-3 of the old file
 // are kept; a site project keeps its section headers of lines 6, 8, 10, 12 and, when every
 // file is to be downloaded, its 18 file-type lines.
-Status rewriteProjectOptions(const std::string& path, const std::string& kind,
-                             const ProjectOptions& options, const settings::PasswordProtector& protector);
+Status rewriteProjectOptions(const std::string& path, ProjectKind kind, const ProjectOptions& options,
+                             const settings::PasswordProtector& protector);
 
 // The initial crawl state texts of the two creators.
 std::string initialSiteCrawlState();

@@ -25,7 +25,7 @@ TEST(UserAgentRotation, HandOutSetsUserAgentAndReferrer) {
   server.addRoute({.path = "/doc.htm", .body = "d"});
   struct Case {
     const char* name;
-    const char* kind;
+    project::ProjectKind kind;
     bool morphing;
     const char* referer;
     const char* sentAgent;

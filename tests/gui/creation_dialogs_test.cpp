@@ -144,7 +144,7 @@ private slots:
     QCOMPARE(messages.size(), 1);
     QVERIFY2(messages[0].contains(QString::fromUtf8("Конечное состояние")),
              qPrintable(messages[0]));
-    QVERIFY(f.window->project().projectState.empty());
+    QVERIFY(f.window->project().projectState == project::ProjectState::Closed);
   }
 
   void theWizardMakesASiteProjectWithItsOwnSettings() {
@@ -249,7 +249,7 @@ private slots:
     f.window->openProjectWizard();
     QVERIFY(*shown);
     QVERIFY(!fileExists(f.home.file("never.kxp")));
-    QVERIFY(f.window->project().projectState.empty());
+    QVERIFY(f.window->project().projectState == project::ProjectState::Closed);
   }
 };
 

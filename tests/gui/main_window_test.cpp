@@ -174,7 +174,7 @@ class MainWindowTest : public QObject {
     f.window->openRecentProject(1);
     QCOMPARE(recent.readSlots()[0], std::string(settings::absentProjectText("english")));
     QCOMPARE(f.messages.size(), 1);
-    QVERIFY(f.window->project().projectState.empty());
+    QVERIFY(f.window->project().projectState == project::ProjectState::Closed);
     // Choosing an absent slot does nothing.
     f.window->openRecentProject(1);
     QCOMPARE(f.messages.size(), 1);
@@ -190,7 +190,7 @@ class MainWindowTest : public QObject {
     f.questionAnswer = MessageAnswer::Yes;
     f.window->deleteProject(QString::fromStdString(path));
     QVERIFY(!std::filesystem::exists(path));
-    QVERIFY(f.window->project().projectState.empty());
+    QVERIFY(f.window->project().projectState == project::ProjectState::Closed);
     QCOMPARE(f.window->windowTitle(), QString("Korvex ver 3.27"));
     QCOMPARE(f.window->queue().count(), 0);
     QVERIFY(!f.window->findChild<QAction*>("N28")->isEnabled());

@@ -142,7 +142,7 @@ private slots:
     QVERIFY(*shown);
     QCOMPARE(seen, QStringList({entry(f, 3, 13), entry(f, 3, 12),
                                 entry(f, 3, 12), entry(f, 3, 10)}));
-    QVERIFY(f.window->project().projectState.empty());
+    QVERIFY(f.window->project().projectState == project::ProjectState::Closed);
     QCOMPARE(f.window->projectCounter().value(), 1);
   }
 

@@ -60,7 +60,7 @@ TEST(BannerCutter, MissingPageIsAnError) {
 
 TEST(BannerCutter, AfterRunCutsOnlyParsedPagesOfSiteProjectWithFlagOn) {
   struct Case {
-    const char* kind;
+    project::ProjectKind kind;
     bool flag;
     bool cut;
   };
@@ -77,7 +77,8 @@ TEST(BannerCutter, AfterRunCutsOnlyParsedPagesOfSiteProjectWithFlagOn) {
     settings.kind = c.kind;
     settings.cutBanners = c.flag;
     ASSERT_TRUE(CutBannersAfterRun(settings, {parsed}).ok());
-    EXPECT_EQ(folder.read("a.htm"), c.cut ? "<img width=0>" : "<img width=468>") << c.kind << " flag " << c.flag;
+    EXPECT_EQ(folder.read("a.htm"), c.cut ? "<img width=0>" : "<img width=468>")
+        << (c.kind == project::kKindSite ? "site" : "known links") << " flag " << c.flag;
     EXPECT_EQ(folder.read("other.htm"), "<img width=468>");
   }
 }

@@ -175,10 +175,11 @@ TEST(LocalizeMirror, ManyPagesEndAsWhenDoneOneAfterTheOther) {
 
 TEST(LocalizeCommand, RefusedWithoutAnOpenSiteProject) {
   struct Case {
-    const char* kind;
-    const char* state;
+    project::ProjectKind kind;
+    project::ProjectState state;
   };
-  const Case cases[] = {{project::kKindSite, ""}, {project::kKindKnownLinks, project::kStateOpen}};
+  const Case cases[] = {{project::kKindSite, project::ProjectState::Closed},
+                        {project::kKindKnownLinks, project::kStateOpen}};
   for (const auto& c : cases) {
     SmallMirror mirror;
     auto settings = siteProject(mirror.folder.path());
@@ -215,7 +216,7 @@ TEST(LocalizeCommand, LocalizesEverythingWithTheFlagOffAndKeepsItOff) {
 }
 
 TEST(LocalizeAfterRun, SiteProjectsFromTheRunsFirstEntryErrorsSilent) {
-  for (const char* kind : {project::kKindSite, project::kKindKnownLinks}) {
+  for (project::ProjectKind kind : {project::kKindSite, project::kKindKnownLinks}) {
     SmallMirror mirror;
     auto settings = siteProject(mirror.folder.path());
     settings.kind = kind;
@@ -226,10 +227,10 @@ TEST(LocalizeAfterRun, SiteProjectsFromTheRunsFirstEntryErrorsSilent) {
     queue.setOnDisk(onDisk);
     test::RecordingUserInterface ui;
     LocalizeAfterRun(settings, queue, FirstLocalizeIndex(2), kPageTypes, ui, languageText);
-    bool site = std::string(kind) == project::kKindSite;
-    EXPECT_FALSE(mirror.done("autoname.htm")) << kind;
-    EXPECT_EQ(mirror.done("a.htm"), site) << kind;
-    EXPECT_EQ(mirror.done("b.php_id=1.html"), site) << kind;
+    const bool site = kind == project::kKindSite;
+    EXPECT_FALSE(mirror.done("autoname.htm")) << site;
+    EXPECT_EQ(mirror.done("a.htm"), site) << site;
+    EXPECT_EQ(mirror.done("b.php_id=1.html"), site) << site;
     EXPECT_TRUE(ui.messages().empty());
   }
 }

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <optional>
 #include <set>
 
 #include "common/file_io.h"
@@ -267,12 +268,12 @@ TEST_F(ProjectRoundTrip, DamagedProjectFilesFailClearlyAndStayAsTheyWere) {
   for (const auto& c : cases) {
     std::string path = dir.write("bad.kxp", c.content);
     dir.write("bad.dat", initialSiteCrawlState());
-    settings.projectState = "";
+    settings.projectState = ProjectState::Closed;
     auto opened = open(path);
     ASSERT_FALSE(opened.ok()) << c.name;
     EXPECT_EQ(opened.error().code, c.code) << c.name;
     EXPECT_FALSE(opened.error().message.empty()) << c.name;
-    EXPECT_EQ(settings.projectState, "") << c.name;
+    EXPECT_EQ(settings.projectState, ProjectState::Closed) << c.name;
     EXPECT_EQ(dir.read("bad.kxp"), c.content) << c.name;
   }
   ASSERT_FALSE(ui.messages().empty());
@@ -295,6 +296,75 @@ TEST_F(ProjectRoundTrip, StartPageShownOnlyWhenAFileWasDownloaded) {
   EXPECT_EQ(opened->startPageFolder, "host/dir");
   EXPECT_EQ(opened->startPageFile, "autoname.htm");
   EXPECT_EQ(queue.counters().bytesTotal, 42);
+}
+
+// The reading of the file alone, without the opening around it: the settings of both
+// kinds, and the faults it reports for the opening to show.
+TEST_F(ProjectRoundTrip, ReadingTheFileAloneGivesTheSettingsAndTheFaults) {
+  SiteProjectRequest site;
+  site.path = dir.file("site.kxp");
+  site.typedAddress = "http://host/dir/";
+  site.login = "anna";
+  site.password = "secret";
+  ProjectSettings created;
+  ASSERT_TRUE(createSiteProject(site, protector, created).ok());
+  const std::string siteText = dir.read("site.kxp");
+  KnownLinksProjectRequest list;
+  list.path = dir.file("list.kxp");
+  list.addresses = {"http://h/1.zip", "http://h/2.zip"};
+  ASSERT_TRUE(createKnownLinksProject(list, protector, created).ok());
+
+  auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+  };
+  struct Case {
+    const char* name;
+    std::string path;
+    std::optional<ErrorCode> error;
+    ProjectKind kind;
+  };
+  const Case cases[] = {
+      {"site", site.path, std::nullopt, kKindSite},
+      {"known links", list.path, std::nullopt, kKindKnownLinks},
+      {"no ignore list", dir.write("a.kxp", replaced(siteText, "[Ignore URLs]", "[Ignored]")), ErrorCode::Format,
+       kKindSite},
+      {"bad number", dir.write("b.kxp", replaced(siteText, "[Threads]\r\nKol=", "[Threads]\r\nKol=x")),
+       ErrorCode::Conversion, kKindSite},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto file = ProjectFileReader::bind(c.path);
+    ASSERT_TRUE(file.ok());
+    ProjectSettings read;
+    read.projectPath = c.path;
+    auto notes = ReadProjectSettings(*file, protector, read);
+    EXPECT_EQ(read.kind, c.kind);
+    if (c.error) {
+      ASSERT_FALSE(notes.ok());
+      EXPECT_EQ(notes.error().code, *c.error);
+      continue;
+    }
+    ASSERT_TRUE(notes.ok());
+    EXPECT_TRUE(notes->passwordProblem.empty());
+  }
+
+  ProjectSettings read;
+  read.projectPath = site.path;
+  ASSERT_TRUE(ReadProjectSettings(*ProjectFileReader::bind(site.path), protector, read).ok());
+  EXPECT_EQ(read.startUrl, "http://host/dir/");
+  EXPECT_EQ(read.login, "anna");
+  EXPECT_EQ(read.password, "secret");
+  EXPECT_TRUE(ui.messages().empty());
+
+  // A password protected for another user: the reading goes on without it and says why.
+  settings::PasswordProtector otherUser(dir.file("other/secret.key"));
+  auto notes = ReadProjectSettings(*ProjectFileReader::bind(site.path), otherUser, read);
+  ASSERT_TRUE(notes.ok());
+  EXPECT_FALSE(notes->passwordProblem.empty());
+  EXPECT_EQ(read.password, "");
 }
 
 TEST(PasswordProtection, ProtectedValuesRoundTripAndPlainValuesStillRead) {

@@ -561,7 +561,7 @@ void MainWindow::clearDownloadedFileRows() { m_files->setRowCount(0); }
 bool MainWindow::crawlRunning() const { return m_crawl && m_crawl->state().running; }
 
 void MainWindow::refreshCommandStates() {
-  bool open = !m_project.projectState.empty();
+  bool open = m_project.projectState != project::ProjectState::Closed;
   crawl::EngineState state;
   if (m_crawl) state = m_crawl->state();
   bool start = m_crawl && open && state.startAllowed;
@@ -704,7 +704,7 @@ void MainWindow::closeProject() {
   setWindowTitle(kProgramTitle);
   m_project.projectPath.clear();
   m_projectLock.release();
-  m_project.projectState.clear();
+  m_project.projectState = project::ProjectState::Closed;
   m_project.startUrl.clear();
   for (int panel = 2; panel <= kStatusPanels; ++panel) setStatusPanelText(panel, QString());
   m_queue.reset();
@@ -712,7 +712,7 @@ void MainWindow::closeProject() {
 }
 
 void MainWindow::saveProject() {
-  if (m_project.projectState.empty()) {
+  if (m_project.projectState == project::ProjectState::Closed) {
     m_ui->showMessage(MessageKind::Warning, m_context.language.entry(texts::kThereIsNoOpenProjectTo),
                       MessageButtons::Ok);
     return;
@@ -721,7 +721,7 @@ void MainWindow::saveProject() {
 }
 
 void MainWindow::startCrawl(bool retryFailed) {
-  if (!m_crawl || m_project.projectState.empty() || !m_crawl->state().startAllowed) return;
+  if (!m_crawl || m_project.projectState == project::ProjectState::Closed || !m_crawl->state().startAllowed) return;
   Status started = retryFailed ? m_crawl->startRetryingFailed() : m_crawl->start();
   (void)started;  // a refused start has shown its reason
   refreshCommandStates();
@@ -804,7 +804,7 @@ void MainWindow::placeWindow() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-  if (!m_project.projectState.empty() && crawlRunning()) m_crawl->stop();
+  if (m_project.projectState != project::ProjectState::Closed && crawlRunning()) m_crawl->stop();
   m_ui->setDispatcherTimer(false);
   settings::ProgramSettings& settings = m_context.settings;
   if (settings.readFlag(settings::kSavePositionAndSize)) {
