@@ -1,7 +1,9 @@
 // Any bytes as a project file and as a program settings file, the two "[section]" and
 // "key=value" formats the program reads. The project file reader's indexed lookups must
-// answer as a reading from the file's first line does; the settings document must find
-// a value it was just given, and write a text that reads back to the same text.
+// answer as a reading from the file's first line does; the project's settings are read
+// from it as an opening reads them, within their capacities and with only the errors the
+// reader names; the settings document must find a value it was just given, and write a
+// text that reads back to the same text.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -15,7 +17,9 @@
 #include "common/file_io.h"
 #include "common/text.h"
 #include "project/project_file.h"
+#include "project/project_opener.h"
 #include "settings/ini_document.h"
+#include "settings/password_protection.h"
 
 namespace {
 
@@ -62,6 +66,24 @@ project::KeyLookup lineByLine(const std::vector<std::string>& lines, std::string
   return result;  // a key missing from the last section is no error
 }
 
+// The settings an opening reads from the file: the kind follows [Start URL], the lists
+// keep within their capacities, and a failure is a number that does not convert or a
+// site project without [Ignore URLs].
+void checkProjectSettings(const project::ProjectFileReader& reader, const std::string& folder) {
+  static const settings::PasswordProtector protector(folder + "/secret.key");
+  project::ProjectSettings read;
+  read.projectPath = folder + "/project.kxp";
+  auto notes = project::ReadProjectSettings(reader, protector, read);
+  const bool site = reader.lookup("Start URL", "url").found();
+  if (read.kind != (site ? project::ProjectKind::Site : project::ProjectKind::KnownLinks)) std::abort();
+  if (read.projectState != project::ProjectState::Closed) std::abort();
+  if (read.startList.size() > project::kStartListCapacity || read.ignoreList.size() > project::kIgnoreListCapacity)
+    std::abort();
+  if (notes) return;
+  const ErrorCode code = notes.error().code;
+  if (code != ErrorCode::Conversion && !(code == ErrorCode::Format && site)) std::abort();
+}
+
 void checkProjectFile(std::string_view text) {
   static WorkFolder folder;
   const std::string path = folder.path + "/project.kxp";
@@ -84,6 +106,7 @@ void checkProjectFile(std::string_view text) {
     const project::KeyLookup expected = lineByLine(lines, section, key);
     if (found.value != expected.value || found.error != expected.error) std::abort();
   }
+  checkProjectSettings(*reader, folder.path);
 }
 
 void checkSettingsDocument(std::string_view text) {
