@@ -2,11 +2,11 @@
 # Installs the Debian packages Korvex needs to build and test (clang and its runtime for
 # the sanitizer and fuzzing build). The benchmarks' packages are installed by
 # bench/install-deps.sh. Idempotent: packages already present are skipped, so a second
-# run does nothing.
+# run does nothing. ccache lets the test script reuse the compilations of an earlier run.
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config ccache
   qt6-base-dev libgl-dev
   libcurl4-openssl-dev zlib1g-dev libzip-dev libsodium-dev libsqlite3-dev
   libssl-dev

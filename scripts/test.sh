@@ -2,53 +2,83 @@
 # Installs what is missing, builds everything (warnings are errors) and runs every test;
 # then the page analysis tests with the plain byte loop of processors without SSE2, the
 # core and its tests under AddressSanitizer and UndefinedBehaviorSanitizer, and each
-# fuzz target for a bounded time. Benchmarks are not built (bench/install-deps.sh).
+# fuzz target for a bounded time, two at a time. Benchmarks are not built
+# (bench/install-deps.sh). Each step prints the seconds it took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 jobs="$(nproc)"
-fuzz_seconds="${KORVEX_FUZZ_SECONDS:-30}"
+fuzz_seconds="${KORVEX_FUZZ_SECONDS:-60}"
+fuzz_parallel="${KORVEX_FUZZ_PARALLEL:-2}"
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVEX_WERROR=ON -DKORVEX_BUILD_BENCH=OFF
+# Compilations are cached where ccache is installed: a build of an unchanged file on
+# this machine then costs a look-up, also from another clone (paths below this folder
+# are taken as relative).
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+  export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+fi
+
+step_began=$SECONDS
+step() {
+  echo "== $1: $((SECONDS - step_began)) s (total $SECONDS s)"
+  step_began=$SECONDS
+}
+step "installing"
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVEX_WERROR=ON -DKORVEX_BUILD_BENCH=OFF "${launcher[@]}"
 cmake --build build -j "$jobs"
+step "main build"
 bash scripts/check-core-has-no-qt.sh
 bash scripts/check-include-layers.sh
 # The named texts follow the language sources, and code asks for texts by name.
 python3 data/Language/source/make_text_names.py --check
 python3 tools/name_texts.py --check
+step "source checks"
 (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs")
+step "tests"
 # The Debian package holds the programs, the data and the desktop files.
 bash scripts/check-deb-package.sh build
+step "package check"
 
 # The plain byte loop must read pages as the SSE2 road does. Built unoptimized: only
 # its answers are tested here.
 cmake -S . -B build-portable -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O0 -DKORVEX_WERROR=ON \
-  -DKORVEX_PORTABLE_SCAN=ON -DKORVEX_BUILD_GUI=OFF -DKORVEX_BUILD_BENCH=OFF
+  -DKORVEX_PORTABLE_SCAN=ON -DKORVEX_BUILD_GUI=OFF -DKORVEX_BUILD_BENCH=OFF "${launcher[@]}"
 cmake --build build-portable -j "$jobs" --target analysis_tests
 ./build-portable/bin/analysis_tests --gtest_brief=1
+step "portable tokenizer"
 
 # The core and its tests under the sanitizers, built by clang with libFuzzer's
 # instrumentation as well, so that the same build gives the fuzz targets.
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -gline-tables-only" \
   -DCMAKE_CXX_COMPILER=clang++ -DKORVEX_SANITIZE=ON -DKORVEX_BUILD_FUZZ=ON -DKORVEX_BUILD_GUI=OFF \
-  -DKORVEX_BUILD_BENCH=OFF
+  -DKORVEX_BUILD_BENCH=OFF "${launcher[@]}"
 cmake --build build-sanitize -j "$jobs"
+step "sanitizer build"
 (cd build-sanitize && ctest --output-on-failure -j "$jobs")
+step "sanitizer tests"
 
-# Each fuzz target in turn, from an empty corpus; a finding stops the run with the input
-# that caused it in build-sanitize/fuzz/.
+# The fuzz targets, $fuzz_parallel at a time, each from an empty corpus; a finding stops
+# the run with the input that caused it in build-sanitize/fuzz/.
 mkdir -p build-sanitize/fuzz
-for binary in build-sanitize/bin/*_fuzz; do
+fuzz_one() {
+  local binary="$1" target corpus log
   target="$(basename "$binary")"
   corpus="build-sanitize/fuzz/$target-corpus"
-  rm -rf "$corpus" && mkdir -p "$corpus"
   log="build-sanitize/fuzz/$target.log"
-  echo "Fuzzing $target for $fuzz_seconds s"
+  rm -rf "$corpus" && mkdir -p "$corpus"
   if ! "$binary" -max_total_time="$fuzz_seconds" -timeout=60 -print_final_stats=1 \
     -artifact_prefix="build-sanitize/fuzz/$target-" "$corpus" >"$log" 2>&1; then
     cat "$log"
     echo "$target found a fault; the input is in build-sanitize/fuzz/" >&2
-    exit 1
+    return 1
   fi
-  grep -E '^stat::number_of_executed_units|^Done' "$log" || true
-done
+  echo "$target: $(grep -E '^stat::number_of_executed_units' "$log" || echo 'no stats')"
+}
+export -f fuzz_one
+export fuzz_seconds
+echo "Fuzzing each target for $fuzz_seconds s, $fuzz_parallel at a time"
+printf '%s\0' build-sanitize/bin/*_fuzz | xargs -0 -n 1 -P "$fuzz_parallel" bash -c 'fuzz_one "$0"'
+step "fuzzing"
