@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 namespace korvex {
@@ -52,6 +54,68 @@ std::string findExecutable(const std::string& name) {
   return {};
 }
 
+namespace {
+
+// The child's side of the fork: its own process group, /dev/null for its standard
+// streams, the working folder, then the program. Only async-signal-safe calls; a
+// failure is written to `report` and ends the child.
+[[noreturn]] void becomeProgram(const std::string& program, std::vector<char*>& args, const char* folder, int report) {
+  ::setpgid(0, 0);  // its own group, so a time-out ends its children too
+  int devNull = ::open("/dev/null", O_RDWR);
+  if (devNull >= 0) {
+    ::dup2(devNull, 0);
+    ::dup2(devNull, 1);
+    ::dup2(devNull, 2);
+    if (devNull > 2) ::close(devNull);
+  }
+  if (folder && ::chdir(folder) != 0) failInChild(report, 1);
+  ::execv(program.c_str(), args.data());
+  failInChild(report, 2);
+}
+
+// What the child wrote before exec failed, if it did: the pipe closes unread on a
+// successful exec.
+std::optional<ChildFailure> readChildFailure(int report) {
+  ChildFailure failure{};
+  ssize_t got;
+  do {
+    got = ::read(report, &failure, sizeof failure);
+  } while (got < 0 && errno == EINTR);
+  ::close(report);
+  if (got == static_cast<ssize_t>(sizeof failure)) return failure;
+  return std::nullopt;
+}
+
+// Waits for the program's end, calling `whileWaiting` about once a second; past the
+// time-out its whole group is killed.
+Result<int> waitForProgram(pid_t pid, const std::string& name, const ProcessOptions& options) {
+  using Clock = std::chrono::steady_clock;
+  const auto started = Clock::now();
+  auto nextCallback = started + std::chrono::seconds(1);
+  int status = 0;
+  for (;;) {
+    pid_t done = ::waitpid(pid, &status, WNOHANG);
+    if (done == pid) break;
+    if (done < 0 && errno != EINTR)
+      return makeError(ErrorCode::Io, std::string("Lost the program (") + std::strerror(errno) + ")", name);
+    auto now = Clock::now();
+    if (now - started >= options.timeout) {
+      ::kill(-pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      return makeError(ErrorCode::Cancelled, "The program did not end in time and was stopped", name);
+    }
+    if (options.whileWaiting && now >= nextCallback) {
+      options.whileWaiting();
+      nextCallback = now + std::chrono::seconds(1);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  return makeError(ErrorCode::Io, "The program was ended by signal " + std::to_string(WTERMSIG(status)), name);
+}
+
+}  // namespace
+
 Result<int> runAndWait(const std::vector<std::string>& argv, const ProcessOptions& options) {
   if (argv.empty()) return makeError(ErrorCode::NotFound, "No program to run");
   std::string program = findExecutable(argv[0]);
@@ -78,56 +142,17 @@ Result<int> runAndWait(const std::vector<std::string>& argv, const ProcessOption
   }
   if (pid == 0) {
     ::close(report[0]);
-    ::setpgid(0, 0);  // its own group, so a time-out ends its children too
-    int devNull = ::open("/dev/null", O_RDWR);
-    if (devNull >= 0) {
-      ::dup2(devNull, 0);
-      ::dup2(devNull, 1);
-      ::dup2(devNull, 2);
-      if (devNull > 2) ::close(devNull);
-    }
-    if (folder && ::chdir(folder) != 0) failInChild(report[1], 1);
-    ::execv(program.c_str(), args.data());
-    failInChild(report[1], 2);
+    becomeProgram(program, args, folder, report[1]);
   }
   ::setpgid(pid, pid);  // also from here, so the group exists whichever runs first
   ::close(report[1]);
 
-  ChildFailure failure{};
-  ssize_t got;
-  do {
-    got = ::read(report[0], &failure, sizeof failure);
-  } while (got < 0 && errno == EINTR);
-  ::close(report[0]);
-  if (got == static_cast<ssize_t>(sizeof failure)) {
+  if (const std::optional<ChildFailure> failure = readChildFailure(report[0])) {
     ::waitpid(pid, nullptr, 0);
-    std::string what = failure.step == 1 ? "Cannot enter folder " + options.workingFolder : "Cannot start program";
-    return makeError(ErrorCode::NotFound, what + " (" + std::strerror(failure.err) + ")", argv[0]);
+    std::string what = failure->step == 1 ? "Cannot enter folder " + options.workingFolder : "Cannot start program";
+    return makeError(ErrorCode::NotFound, what + " (" + std::strerror(failure->err) + ")", argv[0]);
   }
-
-  using Clock = std::chrono::steady_clock;
-  const auto started = Clock::now();
-  auto nextCallback = started + std::chrono::seconds(1);
-  int status = 0;
-  for (;;) {
-    pid_t done = ::waitpid(pid, &status, WNOHANG);
-    if (done == pid) break;
-    if (done < 0 && errno != EINTR)
-      return makeError(ErrorCode::Io, std::string("Lost the program (") + std::strerror(errno) + ")", argv[0]);
-    auto now = Clock::now();
-    if (now - started >= options.timeout) {
-      ::kill(-pid, SIGKILL);
-      ::waitpid(pid, &status, 0);
-      return makeError(ErrorCode::Cancelled, "The program did not end in time and was stopped", argv[0]);
-    }
-    if (options.whileWaiting && now >= nextCallback) {
-      options.whileWaiting();
-      nextCallback = now + std::chrono::seconds(1);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  return makeError(ErrorCode::Io, "The program was ended by signal " + std::to_string(WTERMSIG(status)), argv[0]);
+  return waitForProgram(pid, argv[0], options);
 }
 
 }  // namespace korvex
