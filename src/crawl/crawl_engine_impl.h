@@ -74,6 +74,12 @@ struct CrawlEngine::Impl {
   void collect();               // finished downloads taken in
   void offerRedirectTargets();  // the targets of redirections the workers met
   bool collectSlot(DownloadSlot& slot);  // false when a limit stopped the run
+  // The steps of a collection: the outcome on the stream's row (true when a file was
+  // stored), the stored document's links, the entry's mark, the run's limits.
+  bool showOutcome(const SlotRecord& record, int row);
+  void analyseStoredDocument(const SlotRecord& record);
+  void markCollectedEntry(const SlotRecord& record, bool stored);
+  bool withinRunLimits();  // false when a limit stopped the run
   void collectAndDispatch();
   // Entries of `address` were marked or it joined the on-disk list: the candidate cursor
   // keeps the walk's choices.

@@ -207,74 +207,72 @@ bool CrawlEngine::Impl::collectSlot(DownloadSlot& slot) {
   if (stopForStream(slot)) return false;
   auto record = slot.record();
   if (!record || !record->finished.load(std::memory_order_acquire)) return true;
-  model::UrlQueue& queue = env.queue;
-  const int row = slot.number() - 1;
 
   // The slot is free again.
   slot.collected();
-  bool newFile = false;
-  bool stored = false;  // listed in the downloaded-files list
-  if (!record->sizeRejected) {
-    // What the download found: new, updated, present or failed.
-    switch (record->outcome) {
-      case SlotOutcome::OutcomePresent:
-        env.ui.setStreamCell(row, StreamColumn::State, text(texts::kAlreadyDownloaded));
-        queue.markFirst(record->address, model::kDone);
-        break;
-      case SlotOutcome::OutcomeUpdated:
-        env.ui.setStreamCell(row, StreamColumn::State, text(texts::kUpdated));
-        stored = true;
-        break;
-      case SlotOutcome::OutcomeNew: {
-        model::CrawlCounters counters;
-        queue.withLock([&] {
-          counters = queue.counters();
-          counters.bytesRun += record->storedSize;
-          counters.bytesTotal += record->storedSize;
-          queue.setCounters(counters);
-        });
-        if (counters.bytesRun != 0) env.ui.setStatusPanel(4, std::to_string(counters.bytesRun) + text(texts::kBytes));
-        env.ui.setStreamCell(row, StreamColumn::State, text(texts::kDownloadedInFormMain));
-        newFile = true;
-        stored = true;
-        break;
-      }
-      case SlotOutcome::None:
-        break;
-    }
-    if (stored && env.project.isSite()) {
-      // Pages are tokenized, style sheets and Flash movies scanned; their links join the
-      // queue. A document that cannot be read counts as one without links.
-      analysis::StoredDocument document;
-      document.relativeMirrorPath = model::ToLocalPath(record->fileAddress, false);
-      document.fullPath = record->filePath.empty() ? env.project.projectFolder + "/" + document.relativeMirrorPath
-                                                   : record->filePath;
-      document.address = record->address;
-      document.origin = analysis::PageOrigin::Stream;
-      (void)analysis::AnalyseStoredDocument(document, pageTypes.text(), env.project, streamParser,
-                                            streamHandler, offerer);
-    }
-  }
-
-  // The queue entry.
-  if (record->outcome != SlotOutcome::OutcomePresent || record->sizeRejected) {
-    const std::optional<std::int32_t> entry = queue.find(record->address);
-    const bool found = entry.has_value();
-    if (record->sizeRejected) {
-      if (found) queue.setMark(*entry, model::kRefused);
-    } else if (stored) {
-      if (found) queue.setMark(*entry, model::kDone);
-      if (newFile) {
-        queue.addOnDisk(found ? std::string_view(record->address) : std::string_view());
-      }
-      if (found) env.ui.addDownloadedFile(record->address, record->filePath, record->storedSize);
-    }
-  }
-
+  const bool stored = !record->sizeRejected && showOutcome(*record, slot.number() - 1);
+  if (stored && env.project.isSite()) analyseStoredDocument(*record);
+  markCollectedEntry(*record, stored);
   noteAddress(record->address);
+  return withinRunLimits();
+}
 
-  // The limits.
-  const model::CrawlCounters counters = queue.counters();
+bool CrawlEngine::Impl::showOutcome(const SlotRecord& record, int row) {
+  model::UrlQueue& queue = env.queue;
+  switch (record.outcome) {
+    case SlotOutcome::OutcomePresent:
+      env.ui.setStreamCell(row, StreamColumn::State, text(texts::kAlreadyDownloaded));
+      queue.markFirst(record.address, model::kDone);
+      return false;
+    case SlotOutcome::OutcomeUpdated:
+      env.ui.setStreamCell(row, StreamColumn::State, text(texts::kUpdated));
+      return true;
+    case SlotOutcome::OutcomeNew: {
+      model::CrawlCounters counters;
+      queue.withLock([&] {
+        counters = queue.counters();
+        counters.bytesRun += record.storedSize;
+        counters.bytesTotal += record.storedSize;
+        queue.setCounters(counters);
+      });
+      if (counters.bytesRun != 0) env.ui.setStatusPanel(4, std::to_string(counters.bytesRun) + text(texts::kBytes));
+      env.ui.setStreamCell(row, StreamColumn::State, text(texts::kDownloadedInFormMain));
+      return true;
+    }
+    case SlotOutcome::None: break;
+  }
+  return false;
+}
+
+void CrawlEngine::Impl::analyseStoredDocument(const SlotRecord& record) {
+  // Pages are tokenized, style sheets and Flash movies scanned; their links join the
+  // queue. A document that cannot be read counts as one without links.
+  analysis::StoredDocument document;
+  document.relativeMirrorPath = model::ToLocalPath(record.fileAddress, false);
+  document.fullPath =
+      record.filePath.empty() ? env.project.projectFolder + "/" + document.relativeMirrorPath : record.filePath;
+  document.address = record.address;
+  document.origin = analysis::PageOrigin::Stream;
+  (void)analysis::AnalyseStoredDocument(document, pageTypes.text(), env.project, streamParser, streamHandler, offerer);
+}
+
+void CrawlEngine::Impl::markCollectedEntry(const SlotRecord& record, bool stored) {
+  if (record.outcome == SlotOutcome::OutcomePresent && !record.sizeRejected) return;  // marked when shown
+  model::UrlQueue& queue = env.queue;
+  const std::optional<std::int32_t> entry = queue.find(record.address);
+  const bool found = entry.has_value();
+  if (record.sizeRejected) {
+    if (found) queue.setMark(*entry, model::kRefused);
+  } else if (stored) {
+    if (found) queue.setMark(*entry, model::kDone);
+    if (record.outcome == SlotOutcome::OutcomeNew)
+      queue.addOnDisk(found ? std::string_view(record.address) : std::string_view());
+    if (found) env.ui.addDownloadedFile(record.address, record.filePath, record.storedSize);
+  }
+}
+
+bool CrawlEngine::Impl::withinRunLimits() {
+  const model::CrawlCounters counters = env.queue.counters();
   if (fileLimit != 0 && counters.filesDone > fileLimit) {
     limitReached = true;
     stopWithMessage(text(texts::kMoreDocumentsHaveBeenDownloadedThan));
