@@ -222,8 +222,10 @@ int runProject(const std::string& path, const RunOptions& options) {
   console.runPostedTasks();
   console.clearProgress();
 
-  const bool completed = exitCode == kExitComplete && !engine.state().limitReached;
-  if (engine.state().limitReached && exitCode == kExitComplete) exitCode = kExitLimitStopped;
+  const crawl::EngineState ended = engine.state();
+  const bool completed = exitCode == kExitComplete && !ended.limitReached && !ended.localWriteFailed;
+  if (ended.limitReached && exitCode == kExitComplete) exitCode = kExitLimitStopped;
+  if (ended.localWriteFailed && exitCode == kExitComplete) exitCode = kExitWriteError;
   RunSummary summary;
   summary.headline = console.consoleText(language.entry(1, completed ? 33 : 38));
   summary.stored = queue.counters().filesDone - filesBefore;

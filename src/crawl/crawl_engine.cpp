@@ -206,6 +206,7 @@ Status CrawlEngine::Impl::start(bool retryFailed) {
   startPageRedirect = false;
   startPageFailed = false;
   limitReached = false;
+  localWriteFailed = false;
   stateSaveFailed = false;
   stalled = false;
   lastRunMessage.clear();
@@ -508,7 +509,7 @@ void CrawlEngine::waitForBackgroundSave() { m_impl->saver.waitForSave(); }
 
 EngineState CrawlEngine::state() const {
   return {m_impl->running,         m_impl->startAllowed, m_impl->stopAllowed, m_impl->startPageFailed,
-          m_impl->limitReached,    m_impl->stateSaveFailed};
+          m_impl->limitReached,    m_impl->stateSaveFailed, m_impl->localWriteFailed};
 }
 bool CrawlEngine::dispatcherOn() const { return m_impl->dispatcherOn; }
 bool CrawlEngine::stalled() const { return m_impl->stalled; }

@@ -194,7 +194,8 @@ bool CrawlEngine::Impl::stopForStream(DownloadSlot& slot) {
   auto record = slot.record();
   if (!record || !record->stopRun.load(std::memory_order_acquire)) return false;
   // The entry is still under way: Stop saves it as waiting, for the next run.
-  if (record->stopRunMessage == text(188)) limitReached = true;
+  if (record->stopRunCause == RunStopCause::DiskLimit) limitReached = true;
+  if (record->stopRunCause == RunStopCause::LocalWriteError) localWriteFailed = true;
   stopWithMessage(record->stopRunMessage);
   return true;
 }

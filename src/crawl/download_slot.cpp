@@ -116,8 +116,9 @@ bool DownloadSlot::releaseByWorker(const SlotRecord& record, model::UrlQueue& qu
   return true;
 }
 
-void DownloadSlot::stopTheRun(SlotRecord& record, const std::string& message) {
+void DownloadSlot::stopTheRun(SlotRecord& record, RunStopCause cause, const std::string& message) {
   record.stopRunMessage = message;
+  record.stopRunCause = cause;
   record.stopRun.store(true, std::memory_order_release);
 }
 
@@ -212,7 +213,7 @@ void DownloadSlot::runWorker(std::shared_ptr<SlotRecord> recordPtr, SlotContext 
   // A document whose announced length would take the disk below the run's limit is not
   // fetched at all: the run stops with the entry still waiting.
   if (!roomFor(context, announced)) {
-    stopTheRun(record, context.texts.diskLimit);
+    stopTheRun(record, RunStopCause::DiskLimit, context.texts.diskLimit);
     return;
   }
   net::HttpReply get;
@@ -233,7 +234,7 @@ void DownloadSlot::runWorker(std::shared_ptr<SlotRecord> recordPtr, SlotContext 
   // A local write error (full disk, broken disk, read-only file system) is not the
   // server's fault: the run stops, the entry waits for the next one.
   if (get.localWriteError) {
-    stopTheRun(record, context.texts.writeFailed + " " + get.status.error().describe());
+    stopTheRun(record, RunStopCause::LocalWriteError, context.texts.writeFailed + " " + get.status.error().describe());
     return;
   }
 
@@ -298,7 +299,7 @@ void DownloadSlot::onProgress(SlotRecord& record, const SlotContext& context, st
   if (context.diskLimitBytes > 0 && received - record.lastSpaceCheck >= (1 << 20)) {
     record.lastSpaceCheck = received;
     if (!roomFor(context, 0) && !record.stopRun.load()) {
-      stopTheRun(record, context.texts.diskLimit);
+      stopTheRun(record, RunStopCause::DiskLimit, context.texts.diskLimit);
       m_client.disconnect();
       return;
     }

@@ -81,6 +81,12 @@ struct SlotContext {
 // The record of one hand-out, made afresh each time. The worker writes the outcome
 // fields before it publishes `finished` (release order); the dispatcher reads them only
 // after it has seen `finished` (acquire order).
+// Why a worker stops the run.
+enum class RunStopCause {
+  DiskLimit,        // the free disk space would fall below the program settings' limit
+  LocalWriteError,  // a file could not be written here (full or broken disk, read-only)
+};
+
 struct SlotRecord {
   std::string address;      // exactly as queued: requested, and the key of every mark
   std::string fileAddress;  // ToFileAddress(address)
@@ -98,8 +104,9 @@ struct SlotRecord {
 
   // The worker found that the run cannot go on (a local write error, the disk limit):
   // the slot stays busy with its entry under way, and the dispatcher stops the run with
-  // `stopRunMessage`. The message is written before the flag (release order).
+  // `stopRunMessage`. The message and cause are written before the flag (release order).
   std::string stopRunMessage;
+  RunStopCause stopRunCause = RunStopCause::DiskLimit;
   std::atomic<bool> stopRun{false};
 
   // Requested when the dispatcher or the user releases the slot: the worker's request
@@ -157,7 +164,7 @@ class DownloadSlot {
   bool releaseByWorker(const SlotRecord& record, model::UrlQueue& queue, model::UrlStatus mark,
                        const std::function<void()>& beforeIdle = {});
   // The run must stop: the entry stays under way and the dispatcher is told why.
-  void stopTheRun(SlotRecord& record, const std::string& message);
+  void stopTheRun(SlotRecord& record, RunStopCause cause, const std::string& message);
   // Whether `bytes` more may be written without passing the run's free-space limit.
   static bool roomFor(const SlotContext& context, std::int64_t bytes);
   // Whether the fast road serves this record: fast mode, a file path (null: none) and no

@@ -34,6 +34,9 @@ std::string_view trimmed(std::string_view text) {
   return text;
 }
 
+// Errors of the local disk itself, not of the document's path: the run cannot go on.
+bool isDiskFault(int err) { return err == ENOSPC || err == EDQUOT || err == EROFS || err == EIO || err == EFBIG; }
+
 // The folder of a path, for the temporary file that must lie on the same file system.
 std::string folderOf(const std::string& path) {
   auto slash = path.rfind('/');
@@ -250,7 +253,9 @@ HttpReply HttpClient::getToFile(const std::string& url, const std::string& path,
   std::string temp = folderOf(path) + "/.kx-part-" + std::to_string(::getpid()) + "-XXXXXX";
   int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) {
-    reply.status = ioError("Cannot create file", path, errno);
+    const int err = errno;
+    reply.status = ioError("Cannot create file", path, err);
+    reply.localWriteError = isDiskFault(err);
     return reply;
   }
   // Downloaded documents are plain data: readable by all, never executable.
@@ -265,9 +270,16 @@ HttpReply HttpClient::getToFile(const std::string& url, const std::string& path,
   curl_easy_setopt(m_easy.get(), CURLOPT_ACCEPT_ENCODING, nullptr);
 
   bool closed = ::close(fd) == 0;
-  if (reply.ok() && !closed) reply.status = ioError("Cannot write file", path, errno);
-  if (reply.ok() && ::rename(temp.c_str(), path.c_str()) != 0)
-    reply.status = ioError("Cannot replace file", path, errno);
+  if (reply.ok() && !closed) {
+    const int err = errno;
+    reply.status = ioError("Cannot write file", path, err);
+    reply.localWriteError = isDiskFault(err);
+  }
+  if (reply.ok() && ::rename(temp.c_str(), path.c_str()) != 0) {
+    const int err = errno;
+    reply.status = ioError("Cannot replace file", path, err);
+    reply.localWriteError = isDiskFault(err);
+  }
   if (!reply.ok()) ::unlink(temp.c_str());
   return reply;
 }

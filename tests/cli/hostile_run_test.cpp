@@ -179,6 +179,51 @@ TEST(HostileRun, AStopSignalEndsARunWhoseStartPageHangs) {
   server.releaseStalls();
 }
 
+// A disk that refuses a file's growth (as a full one does) during a run of korvex-cli,
+// seen from outside: a document that cannot be written stops the run with exit 4 and
+// stays waiting, a crawl state that cannot be written gives exit 3; never a success.
+TEST(HostileRun, ADiskThatRefusesWritesEndsTheRunWithItsOwnExitCode) {
+  TestHttpServer server;
+  // Two hundred tiny pages make a crawl state of about 17 KB from a start page of 6 KB.
+  std::string links;
+  for (int i = 0; i < 200; ++i) {
+    const std::string name = "page" + std::to_string(i) + ".htm";
+    links += "<a href=\"" + name + "\">" + std::to_string(i) + "</a>";
+    server.addRoute({.path = "/many/" + name, .body = "<p>" + std::to_string(i) + "</p>"});
+  }
+  server.addRoute({.path = "/many/", .body = "<html><body>" + links + "</body></html>"});
+  server.addRoute({.path = "/big/", .body = "<html><body><a href=\"big.htm\">big</a></body></html>"});
+  server.addRoute({.path = "/big/big.htm", .body = "<html>" + std::string(40000, 'b') + "</html>"});
+  struct Case {
+    const char* name;
+    const char* start;
+    const char* runOptions;
+    int exitCode;
+    const char* said;  // on the terminal
+  };
+  const Case cases[] = {
+      {"a document larger than the disk takes", "/big/", "", 4, "File too large"},
+      {"the same, one request per document", "/big/", " --fast", 4, "File too large"},
+      {"a crawl state larger than the disk takes", "/many/", "", 3, "File too large"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder dir;
+    ASSERT_EQ(runCli(dir, "new-site " + server.url(c.start) + " -o site.kxp").exitCode, 0);
+    auto run = runCliWithFileSizeLimit(dir, std::string("run site.kxp") + c.runOptions, 10000);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.out;
+    EXPECT_NE(run.out.find(c.said), std::string::npos) << run.out;
+    EXPECT_TRUE(namesUnder(dir.path(), ".kx-part-").empty());
+    EXPECT_FALSE(fileExists(dir.file("127.0.0.1_" + std::to_string(server.port()) + "/big/big.htm")));
+    if (c.exitCode == 4) {
+      // The document waits for the next run, which (on a roomy disk) stores it.
+      auto next = runCli(dir, "run site.kxp");
+      EXPECT_EQ(next.exitCode, 0) << next.out;
+      EXPECT_TRUE(fileExists(dir.file("127.0.0.1_" + std::to_string(server.port()) + "/big/big.htm")));
+    }
+  }
+}
+
 TEST(HostileRun, ControlCharactersReachTheTerminalEscaped) {
   TempFolder dir;
   auto run = runCli(dir, "run \"$(printf 'bad\\033[2J\\033]0;title\\007\\nname.kxp')\"");
