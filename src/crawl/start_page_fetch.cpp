@@ -78,6 +78,10 @@ void CrawlEngine::Impl::fetchStartPage() {
     queue.setAddress(0, entry);
     queue.setMark(0, model::kDone);
   }
+  // The required addresses of a project that never ran (they were set before there was
+  // a queue to add them to) wait behind the start entry.
+  for (const std::string& address : project.requiredList)
+    if (!address.empty() && !queue.find(address)) queue.appendRaw(address, model::kWaiting);
   cursor.invalidate();
   env.ui.addDownloadedFile(project.startUrl, path, size);
 
