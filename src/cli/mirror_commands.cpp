@@ -59,7 +59,7 @@ int runCheck(std::vector<std::string> args) {
   const std::string report = mirror::CheckReportPath(settings.projectPath);
   if (Status written = mirror::WriteCheckReport(report, check); !written)
     return fail("cannot write the report: " + written.error().describe());
-  std::printf("%s\n", mirror::CheckSummaryLine(check, report).c_str());
+  std::printf("%s\n", mirror::CheckSummaryLine(check, report, session.language()).c_str());
   std::printf("pages: %d\nlocal links: %lld\nbroken: %zu\nleft online: %lld\nreport: %s\n", check.pages,
               static_cast<long long>(check.localLinks), check.broken.size(), static_cast<long long>(check.onlineLinks),
               report.c_str());

@@ -236,7 +236,7 @@ int runProject(const std::string& path, const RunOptions& options) {
     const std::string startPage = project.projectFolder + "/" + model::ToLocalPath(project.startUrl, project.autoSub);
     if (fileExists(startPage)) summary.whereStored = "Offline copy: " + startPage;
     if (const auto& check = engine.lastMirrorCheck())
-      summary.mirrorCheck = mirror::CheckSummaryLine(*check, mirror::CheckReportPath(project.projectPath));
+      summary.mirrorCheck = mirror::CheckSummaryLine(*check, mirror::CheckReportPath(project.projectPath), language);
   } else {
     summary.whereStored = "Downloaded files are in " + project.projectFolder;
   }

@@ -407,7 +407,7 @@ std::string CrawlEngine::Impl::statisticsText(const std::string& runTime) {
 std::string CrawlEngine::Impl::mirrorCheckText(const std::string& crlf) const {
   // The copy's check of itself, when this run made one.
   if (!lastMirrorCheck) return {};
-  return crlf + crlf + mirror::CheckSummaryLine(*lastMirrorCheck, mirror::CheckReportPath(env.project.projectPath));
+  return crlf + crlf + mirror::CheckSummaryLine(*lastMirrorCheck, mirror::CheckReportPath(env.project.projectPath), env.language);
 }
 
 void CrawlEngine::Impl::stopWithMessage(const std::string& message) {

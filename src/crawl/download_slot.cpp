@@ -27,25 +27,23 @@ void showProgress(const SlotContext& context, int row, int percent) {
   ui->postToInterfaceThread([ui, row, percent] { ui->setStreamProgress(row, percent); });
 }
 
-// A refused certificate is the one failure the user can mend (a CA file, or accepting
-// the site's certificate): its reason goes to status panel 1 (a line of korvex-cli run).
-void reportCertificateFailure(const SlotContext& context, const Status& status) {
-  if (status.ok() || status.error().code != ErrorCode::Certificate) return;
-  UserInterface* ui = context.ui;
-  const std::string text = CertificateFailureText(status.error());
-  ui->postToInterfaceThread([ui, text] { ui->setStatusPanel(1, text); });
-}
-
 }  // namespace
 
-std::string CertificateFailureText(const Error& error) {
-  return error.describe() + " (not downloaded; to accept this certificate, switch on the project's "
-         "\"accept bad certificates\" setting or run korvex-cli run --insecure)";
+std::string CertificateFailureText(const Error& error, const SlotTexts& texts) {
+  return texts.certificateFailed + " " + error.describe() + " " + texts.certificateAdvice;
+}
+
+void ReportCertificateFailure(const SlotContext& context, const Status& status) {
+  if (status.ok() || status.error().code != ErrorCode::Certificate) return;
+  UserInterface* ui = context.ui;
+  const std::string text = CertificateFailureText(status.error(), context.texts);
+  ui->postToInterfaceThread([ui, text] { ui->setStatusPanel(1, text); });
 }
 
 SlotTexts slotTexts(const settings::LanguageTable& table) {
   return {table.entry(1, 173), table.entry(1, 94),  table.entry(1, 111), table.entry(1, 179),
-          table.entry(1, 140), table.entry(1, 95), table.entry(1, 188), table.entry(1, 235)};
+          table.entry(1, 140), table.entry(1, 95),  table.entry(1, 188), table.entry(1, 235),
+          table.entry(1, 244), table.entry(1, 245)};
 }
 
 DownloadSlot::DownloadSlot(int number) : m_number(number) {}
@@ -181,7 +179,7 @@ void DownloadSlot::runWorker(std::shared_ptr<SlotRecord> recordPtr, SlotContext 
     if (head.redirected && !head.location.empty() && !record.detached())
       queue.addNewRedirect(record.address, head.location);
     releaseByWorker(record, queue, timedOut ? model::kTimedOut : model::kFailed, [&] {
-      reportCertificateFailure(context, head.status);
+      ReportCertificateFailure(context, head.status);
       showState(context, row, timedOut ? context.texts.timedOut : context.texts.failed);
     });
     return;
@@ -241,7 +239,7 @@ void DownloadSlot::runWorker(std::shared_ptr<SlotRecord> recordPtr, SlotContext 
   // 13.
   if (!get.ok()) {
     releaseByWorker(record, queue, get.timedOut ? model::kTimedOut : model::kFailed, [&] {
-      reportCertificateFailure(context, get.status);
+      ReportCertificateFailure(context, get.status);
       showState(context, row, get.timedOut ? context.texts.timedOut : context.texts.getFailed);
     });
     return;

@@ -49,6 +49,8 @@ struct SlotTexts {
   std::string timedOut;    // 1:95, nothing arrived for the run's time-out
   std::string diskLimit;   // 1:188, the free disk space fell to the run's limit
   std::string writeFailed; // 1:235, followed by the file and the system's reason
+  std::string certificateFailed;  // 1:244, before the reason a certificate was refused for
+  std::string certificateAdvice;  // 1:245, after it: what accepts the certificate
 };
 
 // The worker's texts of the current language.
@@ -56,9 +58,9 @@ SlotTexts slotTexts(const settings::LanguageTable& table);
 
 // What every worker of a run shares. The queue and the interface outlive the workers:
 // their owner stops the run (which waits for the workers) before destroying them.
-// The line shown when an https document's certificate failed verification: the reason
-// and what accepts it.
-std::string CertificateFailureText(const Error& error);
+// The line shown when an https document's certificate failed verification: what
+// happened, the reason and the address, and what accepts the certificate.
+std::string CertificateFailureText(const Error& error, const SlotTexts& texts);
 
 struct SlotContext {
   model::UrlQueue* queue = nullptr;
@@ -77,6 +79,11 @@ struct SlotContext {
   std::int64_t diskLimitBytes = 0;
   std::function<std::int64_t(const std::string& folder)> freeSpace;
 };
+
+// A refused certificate is the one failure the user can mend (a CA file, or accepting
+// the site's certificate): its reason goes to status panel 1 (a line of korvex-cli run).
+// Worker threads; the text is shown through the interface thread.
+void ReportCertificateFailure(const SlotContext& context, const Status& status);
 
 // The record of one hand-out, made afresh each time. The worker writes the outcome
 // fields before it publishes `finished` (release order); the dispatcher reads them only

@@ -133,6 +133,7 @@ bool DownloadSlot::runSingleRequest(SlotRecord& record, const SlotContext& conte
     const bool timedOut = get.timedOut && !get.redirected;
     if (get.redirected && !get.location.empty()) queue.addNewRedirect(record.address, get.location);
     releaseByWorker(record, queue, timedOut ? model::kTimedOut : model::kFailed, [&] {
+      ReportCertificateFailure(context, get.status);
       showState(context, row, timedOut           ? context.texts.timedOut
                               : get.bodyAccepted ? context.texts.getFailed
                                                  : context.texts.failed);

@@ -59,7 +59,7 @@ void CrawlEngine::Impl::fetchStartPage() {
     // A refused certificate says so: the general text alone would send the user looking
     // for a network fault.
     if (reply.status.error().code == ErrorCode::Certificate)
-      lastRunMessage += "\r\n" + CertificateFailureText(reply.status.error());
+      lastRunMessage += "\r\n" + CertificateFailureText(reply.status.error(), workerTexts);
     env.ui.showMessage(MessageKind::Warning, lastRunMessage, MessageButtons::Ok);
     return;
   }

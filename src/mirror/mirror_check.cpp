@@ -108,11 +108,14 @@ Status WriteCheckReport(const std::string& path, const MirrorCheck& check) {
   return writeFileAtomically(path, out);
 }
 
-std::string CheckSummaryLine(const MirrorCheck& check, std::string_view reportPath) {
-  std::string line = "Mirror check: " + std::to_string(check.broken.size()) + " broken local link" +
-                     (check.broken.size() == 1 ? "" : "s") + " in " + std::to_string(check.pages) + " page" +
-                     (check.pages == 1 ? "" : "s");
-  if (!check.broken.empty()) line.append(" (listed in ").append(reportPath).append(")");
+std::string CheckSummaryLine(const MirrorCheck& check, std::string_view reportPath,
+                             const settings::LanguageTable& language) {
+  // %1: the broken links, %2: the pages checked.
+  std::string line = language.entry(1, 247);
+  for (const auto& [mark, count] : {std::pair{std::string_view("%1"), std::to_string(check.broken.size())},
+                                    std::pair{std::string_view("%2"), std::to_string(check.pages)}})
+    if (const auto at = line.find(mark); at != std::string::npos) line.replace(at, mark.size(), count);
+  if (!check.broken.empty()) line.append(" (").append(language.entry(1, 248)).append(" ").append(reportPath).append(")");
   return line;
 }
 

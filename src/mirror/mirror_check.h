@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/result.h"
+#include "settings/language_table.h"
 
 namespace korvex::mirror {
 
@@ -43,7 +44,9 @@ std::string CheckReportPath(std::string_view projectFile);
 // and reason separated by tabs. Written through a temporary file. Errors: Io.
 Status WriteCheckReport(const std::string& path, const MirrorCheck& check);
 
-// The one line a completion summary shows: the broken links and where the list is.
-std::string CheckSummaryLine(const MirrorCheck& check, std::string_view reportPath);
+// The one line a completion summary shows, in the table's language (1:247, 1:248): the
+// pages checked, the broken links and where they are listed.
+std::string CheckSummaryLine(const MirrorCheck& check, std::string_view reportPath,
+                             const settings::LanguageTable& language);
 
 }  // namespace korvex::mirror

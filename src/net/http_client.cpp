@@ -435,9 +435,10 @@ HttpReply HttpClient::perform(const std::string& url, const HttpClientSettings& 
     std::string text = curl_easy_strerror(result);
     std::string_view detail = trimmed(transfer.errorText);
     if (!detail.empty()) text += " (" + std::string(detail) + ")";
-    reply.status = certificateRefused(result)
-                       ? makeError(ErrorCode::Certificate, "The server's certificate failed verification: " + text, url)
-                       : makeError(ErrorCode::Network, text, url);
+    // A refused certificate carries libcurl's reason alone: the crawl puts it into the
+    // sentence of the user's language that says what happened.
+    reply.status = certificateRefused(result) ? makeError(ErrorCode::Certificate, text, url)
+                                              : makeError(ErrorCode::Network, text, url);
   } else if (reply.statusCode < 200 || reply.statusCode > 299) {
     reply.status = makeError(ErrorCode::Network,
                              "The server answered with status " + std::to_string(reply.statusCode), url);

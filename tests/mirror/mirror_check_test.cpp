@@ -80,8 +80,31 @@ TEST(MirrorCheck, ChecksEveryStoredPageAndWritesTheReport) {
             "Mirror check: 2 pages, 5 local links, 2 broken, 1 left online\n"
             "h/autoname.htm\tgone.gif\tmissing file\n"
             "h/a.htm\t../h/none.htm#x\tmissing file\n");
-  EXPECT_EQ(CheckSummaryLine(check, report), "Mirror check: 2 broken local links in 2 pages (listed in " + report + ")");
-  EXPECT_EQ(CheckSummaryLine(MirrorCheck{1, 3, 0, {}}, report), "Mirror check: 0 broken local links in 1 page");
+  settings::LanguageTable english;
+  ASSERT_TRUE(english.loadLanguageFile(std::string(KORVEX_DATA_DIR) + "/Language/eng.lng").ok());
+  EXPECT_EQ(CheckSummaryLine(check, report, english),
+            "Mirror check: 2 pages, broken local links: 2 (listed in " + report + ")");
+  EXPECT_EQ(CheckSummaryLine(MirrorCheck{1, 3, 0, {}}, report, english), "Mirror check: 1 pages, broken local links: 0");
+}
+
+// The summary line speaks the user's language, with the counts and the report's path.
+TEST(MirrorCheck, TheSummaryLineIsInTheTablesLanguage) {
+  const MirrorCheck check{7, 20, 0, {{"h/a.htm", "x.htm", "missing file"}, {"h/b.htm", "y.htm", "missing file"}}};
+  struct Case {
+    const char* file;
+    const char* words;  // of the line, in that language
+  };
+  for (const Case& c : {Case{"eng.lng", "broken local links: 2"}, Case{"grm.lng", "defekte lokale Links: 2"},
+                        Case{"rus.lng", "\xE1\xE8\xF2\xFB\xF5"}}) {  // "битых" in the file's code page
+    SCOPED_TRACE(c.file);
+    settings::LanguageTable table;
+    ASSERT_TRUE(table.loadLanguageFile(std::string(KORVEX_DATA_DIR) + "/Language/" + c.file).ok());
+    const std::string line = CheckSummaryLine(check, "/p/site.check.txt", table);
+    EXPECT_NE(line.find(c.words), std::string::npos) << line;
+    EXPECT_NE(line.find('7'), std::string::npos) << line;
+    EXPECT_NE(line.find("/p/site.check.txt)"), std::string::npos) << line;
+    EXPECT_EQ(line.find('%'), std::string::npos) << line;
+  }
 }
 
 }  // namespace
