@@ -66,12 +66,14 @@ MirrorCheck CheckMirror(const std::string& projectFolder, const std::vector<std:
   for (const std::string& address : onDisk) {
     if (address.empty()) continue;
     auto stored = model::StoredFilePath(projectFolder, address);
-    if (!stored || !IsPageFile(*stored, pageTypes) || !seen.insert(*stored).second) continue;
+    if (!stored) continue;
+    const bool page = IsPageFile(*stored, pageTypes);
+    if ((!page && !IsStyleSheetFile(*stored)) || !seen.insert(*stored).second) continue;
     auto text = readWholeFile(*stored);
     if (!text) continue;
-    ++check.pages;
+    ++(page ? check.pages : check.styleSheets);
     const std::string relativePage = stored->substr(projectFolder.size() + 1);
-    ForEachPageLink(*text, [&](PageLinkSpan span) {
+    const auto visit = [&](PageLinkSpan span) {
       const std::string_view link = std::string_view(*text).substr(span.start, span.end - span.start);
       bool local = false;
       std::string why = WhyLinkIsBroken(link, *stored, &local);
@@ -81,7 +83,11 @@ MirrorCheck CheckMirror(const std::string& projectFolder, const std::vector<std:
       }
       ++check.localLinks;
       if (!why.empty()) check.broken.push_back({relativePage, std::string(link), std::move(why)});
-    });
+    };
+    if (page)
+      ForEachPageLink(*text, visit);
+    else
+      ForEachStyleLink(*text, 0, visit);
   }
   return check;
 }

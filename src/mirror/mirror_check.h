@@ -24,6 +24,7 @@ struct MirrorCheck {
   std::int64_t localLinks = 0;   // links that name a file of the disk
   std::int64_t onlineLinks = 0;  // links left to the web (http and other schemes)
   std::vector<BrokenLink> broken;
+  std::int32_t styleSheets = 0;  // stored style sheets read (their url() and @import values)
 };
 
 // Why a local link of the page stored at `pagePath` (a full path) does not lead to a
@@ -31,9 +32,9 @@ struct MirrorCheck {
 // scheme, a fragment of the page itself). `isLocal` tells which links were local.
 std::string WhyLinkIsBroken(std::string_view link, const std::string& pagePath, bool* isLocal = nullptr);
 
-// Checks the stored pages of the downloaded addresses `onDisk` below `projectFolder`;
-// `pageTypes` ("|htm|html|...") tells pages from other files. Unreadable pages are passed
-// over.
+// Checks the stored pages and style sheets of the downloaded addresses `onDisk` below
+// `projectFolder`; `pageTypes` ("|htm|html|...") tells pages from other files. Unreadable
+// files are passed over.
 MirrorCheck CheckMirror(const std::string& projectFolder, const std::vector<std::string>& onDisk,
                         std::string_view pageTypes);
 
