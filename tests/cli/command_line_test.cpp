@@ -270,7 +270,9 @@ TEST(CommandLine, FastRoadGivesTheMarksAndFilesOfTheTwoRequestRoad) {
     project.replace(project.find("Max_arch=0"), 10, "Max_arch=4");
     EXPECT_TRUE(writeFileAtomically(dir.file("site.kxp"), project).ok());
     auto run = runCli(dir, std::string("run site.kxp ") + runOptions);
-    EXPECT_EQ(run.exitCode, 8) << run.out;
+    // A redirection followed to its target and a size refused are no lost documents.
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_NE(run.out.find("0 link does not work, 1 size out of range"), std::string::npos) << run.out;
     std::set<std::string> files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path()))
       if (entry.is_regular_file() && entry.path().string().find("/home/") == std::string::npos)
