@@ -33,10 +33,13 @@ std::string replaceSetting(std::string project, const std::string& section, cons
   return project;
 }
 
-// A small site whose pages link each other, and one page the server holds back until
-// the test lets it go, so that a run cannot end before the test has done its part.
+// A small site whose pages link each other and an address that redirects, and one page
+// the server holds back until the test lets it go, so that a run cannot end before the
+// test has done its part.
 void serveSiteWithAHeldPage(TestHttpServer& server) {
-  std::string links = "<a href=\"held.htm\">held</a>";
+  std::string links = "<a href=\"held.htm\">held</a><a href=\"old.htm\">moved</a>";
+  server.addRoute({.path = "/old.htm", .status = 302, .headers = {{"Location", "/new.htm"}}});
+  server.addRoute({.path = "/new.htm", .body = "<html><body>moved here</body></html>"});
   for (int i = 1; i <= 6; ++i) links += "<a href=\"p" + std::to_string(i) + ".htm\">p" + std::to_string(i) + "</a>";
   server.addRoute({.path = "/", .body = "<html><body>" + links + "</body></html>"});
   for (int i = 1; i <= 6; ++i)
@@ -106,7 +109,8 @@ TEST(HostileRun, ARunKilledAfterASaveResumesToTheSameMirrorAsAnUninterruptedRun)
   newProject(killed, server);
   {
     CliChild run(killed, {"run", "site.kxp"});
-    ASSERT_TRUE(waitUntil([&] { return storedCount(killed) >= 7 && !namesUnder(killed.path(), ".kx-part-").empty(); }))
+    // Saved: the start page, six pages, the picture and the redirection's target.
+    ASSERT_TRUE(waitUntil([&] { return storedCount(killed) >= 9 && !namesUnder(killed.path(), ".kx-part-").empty(); }))
         << run.output();
     run.signal(SIGKILL);
     ASSERT_EQ(run.wait(), -SIGKILL);
@@ -122,6 +126,9 @@ TEST(HostileRun, ARunKilledAfterASaveResumesToTheSameMirrorAsAnUninterruptedRun)
   ASSERT_EQ(uninterrupted.exitCode, 0) << uninterrupted.out;
 
   EXPECT_EQ(mirrorOf(killed, server), mirrorOf(whole, server));
+  // Links to the redirecting address lead to its target's file in both.
+  EXPECT_NE(mirrorOf(killed, server)["p1.htm"].find("href=\"new.htm\""), std::string::npos)
+      << mirrorOf(killed, server)["p1.htm"];
   const std::string host = "127.0.0.1:" + std::to_string(server.port());
   auto report = CheckMirrorLinks(killed.path(), pagesOf(killed, server), {host});
   EXPECT_GE(report.pages, 7);
