@@ -39,7 +39,7 @@ http {
   log_format timed '\$msec \$status "\$request" \$body_bytes_sent';
   access_log $work/nginx/logs/access.log timed;
   sendfile on;
-  keepalive_requests 100000;
+  keepalive_requests 1000000;  # the scale run's 100,000 pages on one connection
   client_body_temp_path $temp/client;
   proxy_temp_path $temp/proxy;
   fastcgi_temp_path $temp/fastcgi;
