@@ -135,6 +135,9 @@ TEST_F(HttpsCrawl, CertificateForAnotherHostIsRefusedUntilTheProjectAcceptsIt) {
   // Or by the project's own setting.
   ASSERT_EQ(cli("new-site " + start + " -o accepting.kxp --accept-bad-certificates 1").exitCode, 0);
   EXPECT_NE(m_dir.read("accepting.kxp").find("[Accept bad certificates]\r\nparametr=1\r\n"), std::string::npos);
+  // Changing another setting keeps the choice.
+  ASSERT_EQ(cli("set accepting.kxp --timeout 30").exitCode, 0);
+  EXPECT_NE(m_dir.read("accepting.kxp").find("[Accept bad certificates]\r\nparametr=1\r\n"), std::string::npos);
   CliRun accepted = cli("run accepting.kxp --fast");
   ASSERT_EQ(accepted.exitCode, 0) << accepted.out;
   EXPECT_EQ(countOf(accepted.out, warning), 1u) << accepted.out;
