@@ -191,10 +191,11 @@ TEST(HostileRun, AStopSignalEndsARunWhoseStartPageHangs) {
 // stays waiting, a crawl state that cannot be written gives exit 3; never a success.
 TEST(HostileRun, ADiskThatRefusesWritesEndsTheRunWithItsOwnExitCode) {
   TestHttpServer server;
-  // Two hundred tiny pages make a crawl state of about 17 KB from a start page of 6 KB.
+  // Forty tiny pages with long names make a crawl state of about 20 KB from a start page
+  // of 7 KB: every address stands in it three times.
   std::string links;
-  for (int i = 0; i < 200; ++i) {
-    const std::string name = "page" + std::to_string(i) + ".htm";
+  for (int i = 0; i < 40; ++i) {
+    const std::string name = "page" + std::to_string(i) + "-" + std::string(130, 'n') + ".htm";
     links += "<a href=\"" + name + "\">" + std::to_string(i) + "</a>";
     server.addRoute({.path = "/many/" + name, .body = "<p>" + std::to_string(i) + "</p>"});
   }
@@ -211,7 +212,7 @@ TEST(HostileRun, ADiskThatRefusesWritesEndsTheRunWithItsOwnExitCode) {
   const Case cases[] = {
       {"a document larger than the disk takes", "/big/", "", 4, "File too large"},
       {"the same, one request per document", "/big/", " --fast", 4, "File too large"},
-      {"a crawl state larger than the disk takes", "/many/", "", 3, "File too large"},
+      {"a crawl state larger than the disk takes", "/many/", " --fast", 3, "File too large"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
