@@ -28,9 +28,7 @@ if [ "$scheme" != http ] && [ "$scheme" != https ]; then
 fi
 
 # --- Tools -------------------------------------------------------------------------
-find_tool() {  # nginx lives in /usr/sbin, which a normal user's PATH may lack
-  command -v "$1" 2>/dev/null || { [ -x "/usr/sbin/$1" ] && echo "/usr/sbin/$1"; } || true
-}
+source "$here/nginx_server.sh"
 nginx_bin=$(find_tool nginx)
 missing=()
 [ -n "$nginx_bin" ] || missing+=(nginx)
@@ -65,73 +63,24 @@ else
 fi
 
 # --- Site and server ---------------------------------------------------------------
-port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-server="$scheme://127.0.0.1:$port"
 rm -rf "$work"
-mkdir -p "$work/nginx/logs" "$work/nginx/temp"
-python3 "$here/make_site.py" "$work/site" --base "$server"
+mkdir -p "$work"
 
 # The https run: a self-signed certificate for 127.0.0.1, made now, trusted by every tool.
-tls_lines=""
-listen_options=""
 certificate=""
+key=""
 if [ "$scheme" = https ]; then
   mkdir -p "$work/tls"
   certificate="$work/tls/server.pem"
+  key="$work/tls/server-key.pem"
   openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 2 -subj "/CN=127.0.0.1" \
-    -addext "subjectAltName=IP:127.0.0.1" -keyout "$work/tls/server-key.pem" -out "$certificate" 2>/dev/null
-  listen_options=" ssl"
-  tls_lines="ssl_certificate $certificate; ssl_certificate_key $work/tls/server-key.pem;"
+    -addext "subjectAltName=IP:127.0.0.1" -keyout "$key" -out "$certificate" 2>/dev/null
 fi
-
-user_line=""
-if [ "$(id -u)" -eq 0 ]; then user_line="user $(id -un) $(id -gn);"; fi  # workers keep our user
-temp="$work/nginx/temp"
-cat >"$work/nginx/nginx.conf" <<EOF
-$user_line
-daemon off;
-worker_processes 1;
-pid $work/nginx/nginx.pid;
-error_log $work/nginx/logs/error.log warn;
-events { worker_connections 512; }
-http {
-  include /etc/nginx/mime.types;
-  default_type application/octet-stream;
-  log_format timed '\$msec \$status "\$request" \$body_bytes_sent';
-  access_log $work/nginx/logs/access.log timed;
-  sendfile on;
-  keepalive_requests 100000;
-  client_body_temp_path $temp/client;
-  proxy_temp_path $temp/proxy;
-  fastcgi_temp_path $temp/fastcgi;
-  uwsgi_temp_path $temp/uwsgi;
-  scgi_temp_path $temp/scgi;
-  server {
-    listen 127.0.0.1:$port$listen_options;
-    $tls_lines
-    server_name localhost;
-    root $work/site;
-    index index.html;
-  }
-}
-EOF
-"$nginx_bin" -p "$work/nginx" -c "$work/nginx/nginx.conf" -e "$work/nginx/logs/error.log" &
-nginx_pid=$!
-stop_nginx() {
-  kill "$nginx_pid" 2>/dev/null || true
-  wait "$nginx_pid" 2>/dev/null || true
-}
-trap stop_nginx EXIT
-python3 - "$port" <<'EOF'
-import socket, sys, time  # waits for the port; the TLS handshake is the tools' affair
-for _ in range(100):
-    try:
-        socket.create_connection(("127.0.0.1", int(sys.argv[1])), 0.2).close()
-        sys.exit(0)
-    except OSError:
-        time.sleep(0.05)
-sys.exit("nginx did not start")
-EOF
+# The site names the server's address, so the server comes first (nginx reads its
+# folder at each request).
+start_server "$work/site" "$work" "$certificate" "$key"
+trap stop_server EXIT
+python3 "$here/make_site.py" "$work/site" --base "$server"
 echo "Serving $work/site at $server"
 
 # --- Mirrors -----------------------------------------------------------------------
@@ -185,7 +134,7 @@ for tool in "${peers[@]}"; do
   ran+=("$tool")
 done
 
-stop_nginx
+stop_server
 trap - EXIT
 
 # --- Report ------------------------------------------------------------------------

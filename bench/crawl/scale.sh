@@ -20,63 +20,19 @@ pages=${PAGES:-100000}
 streams=${STREAMS:-15}
 tools=" ${TOOLS:-korvex wget wget2} "
 
-nginx_bin=$(command -v nginx 2>/dev/null || { [ -x /usr/sbin/nginx ] && echo /usr/sbin/nginx; } || true)
+source "$here/nginx_server.sh"
+nginx_bin=$(find_tool nginx)
 if [ -z "$nginx_bin" ] || [ ! -x /usr/bin/time ] || ! command -v python3 >/dev/null; then
   echo "nginx, /usr/bin/time and python3 are required (bench/crawl/install-tools.sh); stopping." >&2
   exit 1
 fi
 
 # --- Site and server ---------------------------------------------------------------
-port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-server="http://127.0.0.1:$port"
 rm -rf "${work:?}"
-mkdir -p "$work/nginx/logs" "$work/nginx/temp"
+mkdir -p "$work"
 python3 "$here/make_scale_site.py" "$work/site" --pages "$pages"
-user_line=""
-if [ "$(id -u)" -eq 0 ]; then user_line="user $(id -un) $(id -gn);"; fi  # workers keep our user
-temp="$work/nginx/temp"
-cat >"$work/nginx/nginx.conf" <<CONF
-$user_line
-daemon off;
-worker_processes 1;
-pid $work/nginx/nginx.pid;
-error_log $work/nginx/logs/error.log warn;
-events { worker_connections 512; }
-http {
-  include /etc/nginx/mime.types;
-  default_type application/octet-stream;
-  access_log off;
-  sendfile on;
-  keepalive_requests 1000000;
-  client_body_temp_path $temp/client;
-  proxy_temp_path $temp/proxy;
-  fastcgi_temp_path $temp/fastcgi;
-  uwsgi_temp_path $temp/uwsgi;
-  scgi_temp_path $temp/scgi;
-  server {
-    listen 127.0.0.1:$port;
-    root $work/site;
-    index index.html;
-  }
-}
-CONF
-"$nginx_bin" -p "$work/nginx" -c "$work/nginx/nginx.conf" -e "$work/nginx/logs/error.log" &
-nginx_pid=$!
-stop_nginx() {
-  kill "$nginx_pid" 2>/dev/null || true
-  wait "$nginx_pid" 2>/dev/null || true
-}
-trap stop_nginx EXIT
-python3 - "$port" <<'PY'
-import socket, sys, time
-for _ in range(100):
-    try:
-        socket.create_connection(("127.0.0.1", int(sys.argv[1])), 0.2).close()
-        sys.exit(0)
-    except OSError:
-        time.sleep(0.05)
-sys.exit("nginx did not start")
-PY
+start_server "$work/site" "$work"
+trap stop_server EXIT
 echo "Serving $pages pages at $server"
 
 # --- Copies ------------------------------------------------------------------------
@@ -110,7 +66,7 @@ for tool in wget wget2; do
   esac
   ran+=("$tool")
 done
-stop_nginx
+stop_server
 trap - EXIT
 
 # --- Report ------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // korvex-cli localize, check, recode and codepages: the mirror commands of the main window
 // ("Запустить локализацию", "Сменить кодировку") without windows.
 #include <cstdio>
+#include <functional>
 
 #include "cli/cli_session.h"
 #include "cli/commands.h"
@@ -15,26 +16,29 @@ namespace korvex::cli {
 
 namespace {
 
-// The page types, "|" + each line of Data/parser.db, as the main window reads them.
-
 Result<mirror::CodePageTable> readCodePageTable(const CliSession& session) {
   return mirror::CodePageTable::load(session.paths().dataDir + "/Data/" + std::string(mirror::kCodePageFileName));
 }
 
-}  // namespace
-
-int runLocalize(std::vector<std::string> args) {
+// Runs `body` on the project named by the command's one argument, opened with the
+// page types the main window reads; usage and opening errors end the command first.
+int onOpenedProject(std::vector<std::string> args, const char* command,
+                    const std::function<int(CliSession&, const std::string&, CommandProject&)>& body) {
   Arguments a(std::move(args));
   auto rest = a.positional();
   if (!rest) return usageError(rest.error().describe());
-  if (rest->size() != 1) return usageError("usage: korvex-cli localize FILE.kxp");
+  if (rest->size() != 1) return usageError(std::string("usage: korvex-cli ") + command + " FILE.kxp");
   CliSession session;
   auto pageTypes = session.pageTypes();
   if (!pageTypes) return fail(pageTypes.error().describe());
   auto opened = session.openForCommand((*rest)[0]);
   if (!opened) return fail(opened.error().describe());
-  auto& [ui, settings, queue] = **opened;
-  auto summary = mirror::RunLocalizeCommand(settings, queue, *pageTypes, ui, session.text());
+  return body(session, *pageTypes, **opened);
+}
+
+int localize(CliSession& session, const std::string& pageTypes, CommandProject& project) {
+  auto& [ui, settings, queue] = project;
+  auto summary = mirror::RunLocalizeCommand(settings, queue, pageTypes, ui, session.text());
   if (!summary.status && summary.status.error().code == ErrorCode::Refused)
     return fail("localisation needs a site project");
   std::printf("localised: %d pages\nentries: %d\n", summary.pagesLocalized, summary.entriesVisited);
@@ -43,29 +47,26 @@ int runLocalize(std::vector<std::string> args) {
   return 0;
 }
 
-int runCheck(std::vector<std::string> args) {
-  Arguments a(std::move(args));
-  auto rest = a.positional();
-  if (!rest) return fail(rest.error().describe());
-  if (rest->size() != 1) return fail("usage: korvex-cli check FILE.kxp");
-  CliSession session;
-  auto pageTypes = session.pageTypes();
-  if (!pageTypes) return fail(pageTypes.error().describe());
-  auto opened = session.openForCommand((*rest)[0]);
-  if (!opened) return fail(opened.error().describe());
-  auto& [ui, settings, queue] = **opened;
+int check(CliSession& session, const std::string& pageTypes, CommandProject& project) {
+  auto& [ui, settings, queue] = project;
   if (!settings.isSite()) return fail("the check needs a site project");
-  const mirror::MirrorCheck check = mirror::CheckMirror(settings.projectFolder, queue.onDiskList(), *pageTypes);
+  const mirror::MirrorCheck check = mirror::CheckMirror(settings.projectFolder, queue.onDiskList(), pageTypes);
   const std::string report = mirror::CheckReportPath(settings.projectPath);
   if (Status written = mirror::WriteCheckReport(report, check); !written)
     return fail("cannot write the report: " + written.error().describe());
-  std::printf("%s\n", mirror::CheckSummaryLine(check, report).c_str());
+  std::printf("%s\n", mirror::CheckSummaryLine(check, report, session.language()).c_str());
   std::printf("pages: %d\nlocal links: %lld\nbroken: %zu\nleft online: %lld\nreport: %s\n", check.pages,
               static_cast<long long>(check.localLinks), check.broken.size(), static_cast<long long>(check.onlineLinks),
               report.c_str());
   // A script learns from the exit status whether the copy is whole.
   return check.broken.empty() ? 0 : 1;
 }
+
+}  // namespace
+
+int runLocalize(std::vector<std::string> args) { return onOpenedProject(std::move(args), "localize", localize); }
+
+int runCheck(std::vector<std::string> args) { return onOpenedProject(std::move(args), "check", check); }
 
 int runRecode(std::vector<std::string> args) {
   Arguments a(std::move(args));

@@ -204,12 +204,12 @@ int runUntilDone(crawl::CrawlEngine& engine, RunConsole& console, const model::U
 
 // Where the summary says the copy lies, and the mirror check's line of a site project.
 void describeWhereStored(const crawl::CrawlEngine& engine, const project::ProjectSettings& project,
-                         RunSummary& summary) {
+                         const settings::LanguageTable& language, RunSummary& summary) {
   if (project.isSite()) {
     const std::string startPage = project.projectFolder + "/" + model::ToLocalPath(project.startUrl, project.autoSub);
     if (fileExists(startPage)) summary.whereStored = "Offline copy: " + startPage;
     if (const auto& check = engine.lastMirrorCheck())
-      summary.mirrorCheck = mirror::CheckSummaryLine(*check, mirror::CheckReportPath(project.projectPath));
+      summary.mirrorCheck = mirror::CheckSummaryLine(*check, mirror::CheckReportPath(project.projectPath), language);
   } else {
     summary.whereStored = "Downloaded files are in " + project.projectFolder;
   }
@@ -256,15 +256,17 @@ int runProject(const std::string& path, const RunOptions& options) {
   TickTimes ticks;
   int exitCode = runUntilDone(engine, console, queue, project, options.fast, ticks);
 
-  const bool completed = exitCode == kExitComplete && !engine.state().limitReached;
-  if (engine.state().limitReached && exitCode == kExitComplete) exitCode = kExitLimitStopped;
+  const crawl::EngineState ended = engine.state();
+  const bool completed = exitCode == kExitComplete && !ended.limitReached && !ended.localWriteFailed;
+  if (ended.limitReached && exitCode == kExitComplete) exitCode = kExitLimitStopped;
+  if (ended.localWriteFailed && exitCode == kExitComplete) exitCode = kExitWriteError;
   RunSummary summary;
   summary.headline = console.consoleText(language.entry(completed ? texts::kDownloadFinished : texts::kProjectStopped));
   summary.stored = queue.counters().filesDone - filesBefore;
   summary.failures = countFailures(queue).since(failuresBefore);
   summary.bytes = queue.counters().bytesRun;
   summary.seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - began).count();
-  describeWhereStored(engine, project, summary);
+  describeWhereStored(engine, project, language, summary);
   if (options.verbosity == Verbosity::Verbose) summary.ticks = &ticks;
   for (const auto& line : summaryLines(summary)) console.printLine(line);
   if (completed && summary.failures.unwanted() > 0) exitCode = kExitDocumentsFailed;

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <numeric>
+#include <string>
+#include <unordered_set>
 
 #include "cli/run_console.h"
 
@@ -15,11 +17,17 @@ FailureCounts FailureCounts::since(const FailureCounts& before) const {
 
 FailureCounts countFailures(const model::UrlQueue& queue) {
   return queue.withLock([&] {
+    // An address that redirected is marked as a failed request, but it was followed to its
+    // target: no document was lost there.
+    std::unordered_set<std::string> redirected;
+    for (const auto& [address, target] : queue.redirects()) redirected.insert(address);
     FailureCounts counts;
     for (std::int32_t i = 0, n = queue.count(); i < n; ++i) {
       switch (queue.mark(i)) {
         case model::kTimedOut: ++counts.timedOut; break;
-        case model::kFailed: ++counts.failed; break;
+        case model::kFailed:
+          if (redirected.count(std::string(queue.address(i))) == 0) ++counts.failed;
+          break;
         case model::kRefused: ++counts.refused; break;
         case model::kStopped: ++counts.aborted; break;
         default: break;

@@ -23,7 +23,8 @@ struct FailureCounts {
   FailureCounts since(const FailureCounts& before) const;
 };
 
-// Counts the queue's marks under its lock; nothing in the queue changes.
+// Counts the queue's marks under its lock; nothing in the queue changes. An address that
+// redirected (recorded in the queue) is not counted as failed.
 FailureCounts countFailures(const model::UrlQueue& queue);
 
 // How long the one-second dispatcher tick took at the start of a run and at its end, so

@@ -202,6 +202,7 @@ void CrawlEngine::Impl::resetForRun(const RunSettings& run, std::int32_t toFetch
   startPageRedirect = false;
   startPageFailed = false;
   limitReached = false;
+  localWriteFailed = false;
   stateSaveFailed = false;
   stalled = false;
   lastRunMessage.clear();
@@ -383,7 +384,7 @@ std::string CrawlEngine::Impl::statisticsText(const std::string& runTime) {
 std::string CrawlEngine::Impl::mirrorCheckText(const std::string& crlf) const {
   // The copy's check of itself, when this run made one.
   if (!lastMirrorCheck) return {};
-  return crlf + crlf + mirror::CheckSummaryLine(*lastMirrorCheck, mirror::CheckReportPath(env.project.projectPath));
+  return crlf + crlf + mirror::CheckSummaryLine(*lastMirrorCheck, mirror::CheckReportPath(env.project.projectPath), env.language);
 }
 
 void CrawlEngine::Impl::stopWithMessage(const std::string& message) {
@@ -488,7 +489,7 @@ void CrawlEngine::waitForBackgroundSave() { m_impl->saver.waitForSave(); }
 
 EngineState CrawlEngine::state() const {
   return {m_impl->running,         m_impl->startAllowed, m_impl->stopAllowed, m_impl->startPageFailed,
-          m_impl->limitReached,    m_impl->stateSaveFailed};
+          m_impl->limitReached,    m_impl->stateSaveFailed, m_impl->localWriteFailed};
 }
 bool CrawlEngine::dispatcherOn() const { return m_impl->dispatcherOn; }
 bool CrawlEngine::stalled() const { return m_impl->stalled; }

@@ -59,6 +59,7 @@ struct EngineState {
   bool startPageFailed = false;  // the start page of the last run could not be fetched
   bool limitReached = false;     // the last run was stopped by the file-count or disk limit
   bool stateSaveFailed = false;  // the last Stop or completion could not write the crawl state
+  bool localWriteFailed = false;  // a local write error (full or broken disk) stopped the last run
 };
 
 // The longest run of start page redirections followed one after the other; the next one

@@ -128,6 +128,7 @@ struct CrawlEngine::Impl {
   bool stalled = false;
   bool startPageFailed = false;
   bool limitReached = false;
+  bool localWriteFailed = false;  // a local write error stopped the last run
   bool stateSaveFailed = false;   // the last Stop or completion could not write the state
   // The previous run did not end cleanly (killed, crashed): this run localises every
   // stored page, not only those it stores itself.

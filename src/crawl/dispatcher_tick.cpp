@@ -34,12 +34,12 @@ void CrawlEngine::Impl::tick() {
   TickGuard guard(inTick);
   model::UrlQueue& queue = env.queue;
 
-  // Panel 2, whether or not a run is active.
+  // 1. Panel 2, whether or not a run is active.
   showCounters();
 
-  // The rest only while a run is active.
+  // 2.
   if (running) {
-    // The run time.
+    // 3. The run time.
     std::int32_t elapsed = 0;
     queue.withLock([&] {
       model::CrawlCounters c = queue.counters();
@@ -48,14 +48,13 @@ void CrawlEngine::Impl::tick() {
     });
     env.ui.setStatusPanel(3, runTimeText());
 
-    // The automatic save.
+    // 4. The automatic save.
     if (fallsDue(elapsed, env.project.autosaveSec)) {
-      project::SaveTexts saveTexts{text(texts::kSavingTheProject), text(texts::kProjectSaved),
-                                   text(texts::kDownloading), text(texts::kTheProjectCouldNotBeSaved)};
-      saver.startAutomaticSave(env.project.crawlStatePath(), saveTexts, [this] { return running.load(); });
+      project::SaveTexts texts{text(texts::kSavingTheProject), text(texts::kProjectSaved), text(texts::kDownloading), text(texts::kTheProjectCouldNotBeSaved)};
+      saver.startAutomaticSave(env.project.crawlStatePath(), texts, [this] { return running.load(); });
     }
 
-    // The restart rule: no byte received for the whole period.
+    // 5. The restart rule: no byte received for the whole period.
     if (fallsDue(elapsed, 60 * static_cast<std::int64_t>(env.project.restartMin))) {
       const std::int64_t received = queue.counters().bytesReceived;
       if (received == restartReference) {
@@ -66,12 +65,12 @@ void CrawlEngine::Impl::tick() {
       restartReference = received;
     }
 
-    // Free slots get the next entries.
+    // 6, 7.
     dispatch();
-    // Streams silent past the time-out are aborted.
+    // 8.
     timeOuts();
   }
-  // Finished downloads are collected, also after the run stopped.
+  // 9.
   collect();
 }
 
@@ -82,9 +81,8 @@ void CrawlEngine::Impl::showCounters() {
   std::int32_t underWay = 0;
   if (running)
     for (int k = 1; k <= kSlotCount; ++k) underWay += slots.slot(k).busy() ? 1 : 0;
-  env.ui.setStatusPanel(2, text(texts::kDownloaded) + " " + std::to_string(counters.filesDone) + " " +
-                               text(texts::kFiles) + "  " + text(texts::kQueued) + " " +
-                               std::to_string(counters.toFetchCount + underWay) + " " + text(texts::kFiles));
+  env.ui.setStatusPanel(2, text(texts::kDownloaded) + " " + std::to_string(counters.filesDone) + " " + text(texts::kFiles) + "  " + text(texts::kQueued) +
+                               " " + std::to_string(counters.toFetchCount + underWay) + " " + text(texts::kFiles));
 }
 
 void CrawlEngine::Impl::dispatch() {
@@ -197,7 +195,8 @@ bool CrawlEngine::Impl::stopForStream(DownloadSlot& slot) {
   auto record = slot.record();
   if (!record || !record->stopRun.load(std::memory_order_acquire)) return false;
   // The entry is still under way: Stop saves it as waiting, for the next run.
-  if (record->stopRunMessage == text(texts::kLessFreeDiskSpaceIsLeft)) limitReached = true;
+  if (record->stopRunCause == RunStopCause::DiskLimit) limitReached = true;
+  if (record->stopRunCause == RunStopCause::LocalWriteError) localWriteFailed = true;
   stopWithMessage(record->stopRunMessage);
   return true;
 }
@@ -207,72 +206,74 @@ bool CrawlEngine::Impl::collectSlot(DownloadSlot& slot) {
   if (stopForStream(slot)) return false;
   auto record = slot.record();
   if (!record || !record->finished.load(std::memory_order_acquire)) return true;
+  model::UrlQueue& queue = env.queue;
+  const int row = slot.number() - 1;
 
-  // The slot is free again.
+  // a.
   slot.collected();
-  const bool stored = !record->sizeRejected && showOutcome(*record, slot.number() - 1);
-  if (stored && env.project.isSite()) analyseStoredDocument(*record);
-  markCollectedEntry(*record, stored);
-  noteAddress(record->address);
-  return withinRunLimits();
-}
-
-bool CrawlEngine::Impl::showOutcome(const SlotRecord& record, int row) {
-  model::UrlQueue& queue = env.queue;
-  switch (record.outcome) {
-    case SlotOutcome::OutcomePresent:
-      env.ui.setStreamCell(row, StreamColumn::State, text(texts::kAlreadyDownloaded));
-      queue.markFirst(record.address, model::kDone);
-      return false;
-    case SlotOutcome::OutcomeUpdated:
-      env.ui.setStreamCell(row, StreamColumn::State, text(texts::kUpdated));
-      return true;
-    case SlotOutcome::OutcomeNew: {
-      model::CrawlCounters counters;
-      queue.withLock([&] {
-        counters = queue.counters();
-        counters.bytesRun += record.storedSize;
-        counters.bytesTotal += record.storedSize;
-        queue.setCounters(counters);
-      });
-      if (counters.bytesRun != 0) env.ui.setStatusPanel(4, std::to_string(counters.bytesRun) + text(texts::kBytes));
-      env.ui.setStreamCell(row, StreamColumn::State, text(texts::kDownloadedInFormMain));
-      return true;
+  bool newFile = false;
+  bool stored = false;  // listed in the downloaded-files list
+  if (!record->sizeRejected) {
+    // b.
+    switch (record->outcome) {
+      case SlotOutcome::OutcomePresent:
+        env.ui.setStreamCell(row, StreamColumn::State, text(texts::kAlreadyDownloaded));
+        queue.markFirst(record->address, model::kDone);
+        break;
+      case SlotOutcome::OutcomeUpdated:
+        env.ui.setStreamCell(row, StreamColumn::State, text(texts::kUpdated));
+        stored = true;
+        break;
+      case SlotOutcome::OutcomeNew: {
+        model::CrawlCounters counters;
+        queue.withLock([&] {
+          counters = queue.counters();
+          counters.bytesRun += record->storedSize;
+          counters.bytesTotal += record->storedSize;
+          queue.setCounters(counters);
+        });
+        if (counters.bytesRun != 0) env.ui.setStatusPanel(4, std::to_string(counters.bytesRun) + text(texts::kBytes));
+        env.ui.setStreamCell(row, StreamColumn::State, text(texts::kDownloadedInFormMain));
+        newFile = true;
+        stored = true;
+        break;
+      }
+      case SlotOutcome::None:
+        break;
     }
-    case SlotOutcome::None: break;
+    if (stored && env.project.isSite()) {
+      // Pages are tokenized, style sheets and Flash movies scanned; their links join the
+      // queue. A document that cannot be read counts as one without links.
+      analysis::StoredDocument document;
+      document.relativeMirrorPath = model::ToLocalPath(record->fileAddress, false);
+      document.fullPath = record->filePath.empty() ? env.project.projectFolder + "/" + document.relativeMirrorPath
+                                                   : record->filePath;
+      document.address = record->address;
+      document.origin = analysis::PageOrigin::Stream;
+      (void)analysis::AnalyseStoredDocument(document, pageTypes.text(), env.project, streamParser,
+                                            streamHandler, offerer);
+    }
   }
-  return false;
-}
 
-void CrawlEngine::Impl::analyseStoredDocument(const SlotRecord& record) {
-  // Pages are tokenized, style sheets and Flash movies scanned; their links join the
-  // queue. A document that cannot be read counts as one without links.
-  analysis::StoredDocument document;
-  document.relativeMirrorPath = model::ToLocalPath(record.fileAddress, false);
-  document.fullPath =
-      record.filePath.empty() ? env.project.projectFolder + "/" + document.relativeMirrorPath : record.filePath;
-  document.address = record.address;
-  document.origin = analysis::PageOrigin::Stream;
-  (void)analysis::AnalyseStoredDocument(document, pageTypes.text(), env.project, streamParser, streamHandler, offerer);
-}
-
-void CrawlEngine::Impl::markCollectedEntry(const SlotRecord& record, bool stored) {
-  if (record.outcome == SlotOutcome::OutcomePresent && !record.sizeRejected) return;  // marked when shown
-  model::UrlQueue& queue = env.queue;
-  const std::optional<std::int32_t> entry = queue.find(record.address);
-  const bool found = entry.has_value();
-  if (record.sizeRejected) {
-    if (found) queue.setMark(*entry, model::kRefused);
-  } else if (stored) {
-    if (found) queue.setMark(*entry, model::kDone);
-    if (record.outcome == SlotOutcome::OutcomeNew)
-      queue.addOnDisk(found ? std::string_view(record.address) : std::string_view());
-    if (found) env.ui.addDownloadedFile(record.address, record.filePath, record.storedSize);
+  // c. The queue entry.
+  if (record->outcome != SlotOutcome::OutcomePresent || record->sizeRejected) {
+    const std::optional<std::int32_t> entry = queue.find(record->address);
+    const bool found = entry.has_value();
+    if (record->sizeRejected) {
+      if (found) queue.setMark(*entry, model::kRefused);
+    } else if (stored) {
+      if (found) queue.setMark(*entry, model::kDone);
+      if (newFile) {
+        queue.addOnDisk(found ? std::string_view(record->address) : std::string_view());
+      }
+      if (found) env.ui.addDownloadedFile(record->address, record->filePath, record->storedSize);
+    }
   }
-}
 
-bool CrawlEngine::Impl::withinRunLimits() {
-  const model::CrawlCounters counters = env.queue.counters();
+  noteAddress(record->address);
+
+  // e. The limits.
+  const model::CrawlCounters counters = queue.counters();
   if (fileLimit != 0 && counters.filesDone > fileLimit) {
     limitReached = true;
     stopWithMessage(text(texts::kMoreDocumentsHaveBeenDownloadedThan));

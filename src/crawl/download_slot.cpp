@@ -28,31 +28,23 @@ void showProgress(const SlotContext& context, int row, int percent) {
   ui->postToInterfaceThread([ui, row, percent] { ui->setStreamProgress(row, percent); });
 }
 
-// A refused certificate is the one failure the user can mend (a CA file, or accepting
-// the site's certificate): its reason goes to status panel 1 (a line of korvex-cli run).
-void reportCertificateFailure(const SlotContext& context, const Status& status) {
+}  // namespace
+
+std::string CertificateFailureText(const Error& error, const SlotTexts& texts) {
+  return texts.certificateFailed + " " + error.describe() + " " + texts.certificateAdvice;
+}
+
+void ReportCertificateFailure(const SlotContext& context, const Status& status) {
   if (status.ok() || status.error().code != ErrorCode::Certificate) return;
   UserInterface* ui = context.ui;
-  const std::string text = CertificateFailureText(status.error());
+  const std::string text = CertificateFailureText(status.error(), context.texts);
   ui->postToInterfaceThread([ui, text] { ui->setStatusPanel(1, text); });
 }
 
-}  // namespace
-
-std::string CertificateFailureText(const Error& error) {
-  return error.describe() + " (not downloaded; to accept this certificate, switch on the project's "
-         "\"accept bad certificates\" setting or run korvex-cli run --insecure)";
-}
-
 SlotTexts slotTexts(const settings::LanguageTable& table) {
-  return {table.entry(texts::kRequestingHeaders),
-          table.entry(texts::kLinkDoesNotWork),
-          table.entry(texts::kSizeOutOfRange),
-          table.entry(texts::kDownloadError),
-          table.entry(texts::kBytesS),
-          table.entry(texts::kTimedOut),
-          table.entry(texts::kLessFreeDiskSpaceIsLeft),
-          table.entry(texts::kTheRunWasStoppedBecauseA)};
+  return {table.entry(texts::kRequestingHeaders), table.entry(texts::kLinkDoesNotWork),  table.entry(texts::kSizeOutOfRange), table.entry(texts::kDownloadError),
+          table.entry(texts::kBytesS), table.entry(texts::kTimedOut),  table.entry(texts::kLessFreeDiskSpaceIsLeft), table.entry(texts::kTheRunWasStoppedBecauseA),
+          table.entry(texts::kTheServersCertificateFailedVerification), table.entry(texts::kNotDownloadedToAcceptThisCertificate)};
 }
 
 DownloadSlot::DownloadSlot(int number) : m_number(number) {}
@@ -123,8 +115,9 @@ bool DownloadSlot::releaseByWorker(const SlotRecord& record, model::UrlQueue& qu
   return true;
 }
 
-void DownloadSlot::stopTheRun(SlotRecord& record, const std::string& message) {
+void DownloadSlot::stopTheRun(SlotRecord& record, RunStopCause cause, const std::string& message) {
   record.stopRunMessage = message;
+  record.stopRunCause = cause;
   record.stopRun.store(true, std::memory_order_release);
 }
 
@@ -187,7 +180,7 @@ void DownloadSlot::runWorker(std::shared_ptr<SlotRecord> recordPtr, SlotContext 
     if (head.redirected && !head.location.empty() && !record.detached())
       queue.addNewRedirect(record.address, head.location);
     releaseByWorker(record, queue, timedOut ? model::kTimedOut : model::kFailed, [&] {
-      reportCertificateFailure(context, head.status);
+      ReportCertificateFailure(context, head.status);
       showState(context, row, timedOut ? context.texts.timedOut : context.texts.failed);
     });
     return;
@@ -219,7 +212,7 @@ void DownloadSlot::runWorker(std::shared_ptr<SlotRecord> recordPtr, SlotContext 
   // A document whose announced length would take the disk below the run's limit is not
   // fetched at all: the run stops with the entry still waiting.
   if (!roomFor(context, announced)) {
-    stopTheRun(record, context.texts.diskLimit);
+    stopTheRun(record, RunStopCause::DiskLimit, context.texts.diskLimit);
     return;
   }
   net::HttpReply get;
@@ -240,14 +233,14 @@ void DownloadSlot::runWorker(std::shared_ptr<SlotRecord> recordPtr, SlotContext 
   // A local write error (full disk, broken disk, read-only file system) is not the
   // server's fault: the run stops, the entry waits for the next one.
   if (get.localWriteError) {
-    stopTheRun(record, context.texts.writeFailed + " " + get.status.error().describe());
+    stopTheRun(record, RunStopCause::LocalWriteError, context.texts.writeFailed + " " + get.status.error().describe());
     return;
   }
 
   // A failed transfer marks the entry.
   if (!get.ok()) {
     releaseByWorker(record, queue, get.timedOut ? model::kTimedOut : model::kFailed, [&] {
-      reportCertificateFailure(context, get.status);
+      ReportCertificateFailure(context, get.status);
       showState(context, row, get.timedOut ? context.texts.timedOut : context.texts.getFailed);
     });
     return;
@@ -305,7 +298,7 @@ void DownloadSlot::onProgress(SlotRecord& record, const SlotContext& context, st
   if (context.diskLimitBytes > 0 && received - record.lastSpaceCheck >= (1 << 20)) {
     record.lastSpaceCheck = received;
     if (!roomFor(context, 0) && !record.stopRun.load()) {
-      stopTheRun(record, context.texts.diskLimit);
+      stopTheRun(record, RunStopCause::DiskLimit, context.texts.diskLimit);
       m_client.disconnect();
       return;
     }

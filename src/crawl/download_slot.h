@@ -49,6 +49,8 @@ struct SlotTexts {
   std::string timedOut;    // 1:95, nothing arrived for the run's time-out
   std::string diskLimit;   // 1:188, the free disk space fell to the run's limit
   std::string writeFailed; // 1:235, followed by the file and the system's reason
+  std::string certificateFailed;  // 1:244, before the reason a certificate was refused for
+  std::string certificateAdvice;  // 1:245, after it: what accepts the certificate
 };
 
 // The worker's texts of the current language.
@@ -56,9 +58,9 @@ SlotTexts slotTexts(const settings::LanguageTable& table);
 
 // What every worker of a run shares. The queue and the interface outlive the workers:
 // their owner stops the run (which waits for the workers) before destroying them.
-// The line shown when an https document's certificate failed verification: the reason
-// and what accepts it.
-std::string CertificateFailureText(const Error& error);
+// The line shown when an https document's certificate failed verification: what
+// happened, the reason and the address, and what accepts the certificate.
+std::string CertificateFailureText(const Error& error, const SlotTexts& texts);
 
 struct SlotContext {
   model::UrlQueue* queue = nullptr;
@@ -78,9 +80,20 @@ struct SlotContext {
   std::function<std::int64_t(const std::string& folder)> freeSpace;
 };
 
+// A refused certificate is the one failure the user can mend (a CA file, or accepting
+// the site's certificate): its reason goes to status panel 1 (a line of korvex-cli run).
+// Worker threads; the text is shown through the interface thread.
+void ReportCertificateFailure(const SlotContext& context, const Status& status);
+
 // The record of one hand-out, made afresh each time. The worker writes the outcome
 // fields before it publishes `finished` (release order); the dispatcher reads them only
 // after it has seen `finished` (acquire order).
+// Why a worker stops the run.
+enum class RunStopCause {
+  DiskLimit,        // the free disk space would fall below the program settings' limit
+  LocalWriteError,  // a file could not be written here (full or broken disk, read-only)
+};
+
 struct SlotRecord {
   std::string address;      // exactly as queued: requested, and the key of every mark
   std::string fileAddress;  // ToFileAddress(address)
@@ -98,8 +111,9 @@ struct SlotRecord {
 
   // The worker found that the run cannot go on (a local write error, the disk limit):
   // the slot stays busy with its entry under way, and the dispatcher stops the run with
-  // `stopRunMessage`. The message is written before the flag (release order).
+  // `stopRunMessage`. The message and cause are written before the flag (release order).
   std::string stopRunMessage;
+  RunStopCause stopRunCause = RunStopCause::DiskLimit;
   std::atomic<bool> stopRun{false};
 
   // Requested when the dispatcher or the user releases the slot: the worker's request
@@ -157,7 +171,7 @@ class DownloadSlot {
   bool releaseByWorker(const SlotRecord& record, model::UrlQueue& queue, model::UrlStatus mark,
                        const std::function<void()>& beforeIdle = {});
   // The run must stop: the entry stays under way and the dispatcher is told why.
-  void stopTheRun(SlotRecord& record, const std::string& message);
+  void stopTheRun(SlotRecord& record, RunStopCause cause, const std::string& message);
   // Whether `bytes` more may be written without passing the run's free-space limit.
   static bool roomFor(const SlotContext& context, std::int64_t bytes);
   // Whether the fast road serves this record: fast mode, a file path (null: none) and no

@@ -114,7 +114,7 @@ bool DownloadSlot::runSingleRequest(SlotRecord& record, const SlotContext& conte
     ui->postToInterfaceThread([ui, row] { ui->setStreamProgress(row, 0); });
   }
   if (get.bodyRefused && noRoom) {
-    stopTheRun(record, context.texts.diskLimit);
+    stopTheRun(record, RunStopCause::DiskLimit, context.texts.diskLimit);
     return true;
   }
   if (get.bodyRefused) {
@@ -124,7 +124,7 @@ bool DownloadSlot::runSingleRequest(SlotRecord& record, const SlotContext& conte
   if (record.stopRun.load(std::memory_order_acquire)) return true;  // the disk limit ended it
   // A local write error is not the server's fault: the run stops, the entry waits.
   if (get.localWriteError) {
-    stopTheRun(record, context.texts.writeFailed + " " + get.status.error().describe());
+    stopTheRun(record, RunStopCause::LocalWriteError, context.texts.writeFailed + " " + get.status.error().describe());
     return true;
   }
   if (!get.ok()) {
@@ -133,6 +133,7 @@ bool DownloadSlot::runSingleRequest(SlotRecord& record, const SlotContext& conte
     const bool timedOut = get.timedOut && !get.redirected;
     if (get.redirected && !get.location.empty()) queue.addNewRedirect(record.address, get.location);
     releaseByWorker(record, queue, timedOut ? model::kTimedOut : model::kFailed, [&] {
+      ReportCertificateFailure(context, get.status);
       showState(context, row, timedOut           ? context.texts.timedOut
                               : get.bodyAccepted ? context.texts.getFailed
                                                  : context.texts.failed);

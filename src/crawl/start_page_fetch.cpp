@@ -60,7 +60,7 @@ void CrawlEngine::Impl::fetchStartPage() {
     // A refused certificate says so: the general text alone would send the user looking
     // for a network fault.
     if (reply.status.error().code == ErrorCode::Certificate)
-      lastRunMessage += "\r\n" + CertificateFailureText(reply.status.error());
+      lastRunMessage += "\r\n" + CertificateFailureText(reply.status.error(), workerTexts);
     env.ui.showMessage(MessageKind::Warning, lastRunMessage, MessageButtons::Ok);
     return;
   }
@@ -79,6 +79,10 @@ void CrawlEngine::Impl::fetchStartPage() {
     queue.setAddress(0, entry);
     queue.setMark(0, model::kDone);
   }
+  // The required addresses of a project that never ran (they were set before there was
+  // a queue to add them to) wait behind the start entry.
+  for (const std::string& address : project.requiredList)
+    if (!address.empty() && !queue.find(address)) queue.appendRaw(address, model::kWaiting);
   cursor.invalidate();
   env.ui.addDownloadedFile(project.startUrl, path, size);
 

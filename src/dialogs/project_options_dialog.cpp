@@ -306,6 +306,10 @@ QWidget *ProjectOptionsDialog::buildDownloadPage() {
             "CheckBox8");
   m_flash = named(new QCheckBox(utf8("Анализировать Flash-файлы (swf)"), page),
                   "CheckBox9");
+  // The project's own choice to fetch https documents whose certificate fails
+  // verification; both kinds of project have it.
+  m_badCertificates =
+      named(new QCheckBox(text(texts::kAcceptBadCertificatesFetchHttpsDocuments), page), "CheckBox12");
   int r = 0;
   grid->addWidget(m_depthLabel, r, 0);
   grid->addLayout(row({m_depth, m_depthUnit}), r++, 1);
@@ -319,7 +323,7 @@ QWidget *ProjectOptionsDialog::buildDownloadPage() {
   grid->addWidget(m_restartLabel, r, 0);
   grid->addLayout(row({m_restart, unitLabel("мин.", page)}), r++, 1);
   for (QCheckBox *box : {m_updateFiles, m_updateLinks, m_background, m_banners,
-                         m_deeper, m_localize, m_flash})
+                         m_deeper, m_localize, m_flash, m_badCertificates})
     grid->addWidget(box, r++, 0, 1, 2);
   grid->setRowStretch(r, 1);
   connect(m_morphing, &QCheckBox::toggled, this, [this] { updateMorphing(); });
@@ -647,6 +651,8 @@ bool ProjectOptionsDialog::load() {
   m_browser->setCurrentIndex(m_browser->findText(browser));
   m_updateLinks->setChecked(isOne("Update Links", "parametr"));
   m_banners->setChecked(isOne("Cut banner", "parametr"));
+  m_badCertificates->setChecked(
+      isOne(project::kAcceptBadCertificatesSection, "parametr"));
   // The hidden whole-project limits: a file made by the site creators has no
   // such keys, and a limit nobody can see or type must not stop the dialog from
   // writing.
@@ -773,6 +779,7 @@ bool ProjectOptionsDialog::applyChanges() {
   options.morphing = m_morphing->isChecked();
   options.updateLinks = m_updateLinks->isChecked();
   options.cutBanners = m_banners->isChecked();
+  options.acceptBadCertificates = m_badCertificates->isChecked();
   options.login = shell::coreText(m_login->text());
   options.password = shell::coreText(m_password->text());
   options.info = {shell::coreText(m_date->text()),

@@ -134,6 +134,7 @@ private:
   QCheckBox *m_deeper = nullptr;      // CheckBox6
   QCheckBox *m_localize = nullptr;    // CheckBox8
   QCheckBox *m_flash = nullptr;       // CheckBox9
+  QCheckBox *m_badCertificates = nullptr; // CheckBox12, [Accept bad certificates]
   // File filters.
   QRadioButton *m_allFiles = nullptr;      // RadioButton1
   QRadioButton *m_filteredFiles = nullptr; // RadioButton2

@@ -2,6 +2,7 @@
 #include "mirror/local_links.h"
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "analysis/url_resolution.h"
@@ -100,7 +101,8 @@ std::string FileLink(std::string_view projectFolder, std::string_view relativePa
   return "file://" + EscapeLinkPath(path);
 }
 
-std::optional<std::string> LocalizedLink(std::string_view value, const PageInMirror& page, const MirrorIndex& index) {
+std::optional<std::string> LocalizedLink(std::string_view value, const PageInMirror& page, const MirrorIndex& index,
+                                         StoredLinkForm form) {
   if (value.empty() || value[0] == '#' || analysis::HasOtherScheme(value)) return std::nullopt;
   std::string link(value);
   std::replace(link.begin(), link.end(), '\\', '/');
@@ -118,18 +120,23 @@ std::optional<std::string> LocalizedLink(std::string_view value, const PageInMir
   std::optional<std::string> target = index.storedPathOf(forms->stored);
   if (!target) target = storedFileNamedBy(link, page, index);
   if (target) {
-    return (absolute || rooted ? FileLink(index.projectFolder(), *target) : RelativeLink(page.relativePath, *target)) +
-           fragment;
+    const bool fileLink = (absolute || rooted) && form == StoredLinkForm::FileForRootedAndAbsolute;
+    return (fileLink ? FileLink(index.projectFolder(), *target) : RelativeLink(page.relativePath, *target)) + fragment;
   }
   if (absolute) return std::nullopt;  // it names its web address already
   return forms->stored + fragment;
 }
 
-std::string LocalizePageText(std::string_view text, const PageInMirror& page, const MirrorIndex& index) {
+namespace {
+
+// `text` with the link values `forEachLink` finds (in text order) localised.
+std::string localizeLinkValues(std::string_view text, const PageInMirror& page, const MirrorIndex& index,
+                               StoredLinkForm form,
+                               void (*forEachLink)(std::string_view, const std::function<void(PageLinkSpan)>&)) {
   std::string out;
   std::size_t copied = 0;
-  ForEachPageLink(text, [&](PageLinkSpan span) {
-    auto localized = LocalizedLink(text.substr(span.start, span.end - span.start), page, index);
+  forEachLink(text, [&](PageLinkSpan span) {
+    auto localized = LocalizedLink(text.substr(span.start, span.end - span.start), page, index, form);
     if (!localized) return;
     if (out.empty()) out.reserve(text.size() + text.size() / 8);
     out.append(text.substr(copied, span.start - copied));
@@ -139,6 +146,20 @@ std::string LocalizePageText(std::string_view text, const PageInMirror& page, co
   if (copied == 0) return std::string(text);
   out.append(text.substr(copied));
   return out;
+}
+
+void forEachSheetLink(std::string_view sheet, const std::function<void(PageLinkSpan)>& visit) {
+  ForEachStyleLink(sheet, 0, visit);
+}
+
+}  // namespace
+
+std::string LocalizePageText(std::string_view text, const PageInMirror& page, const MirrorIndex& index) {
+  return localizeLinkValues(text, page, index, StoredLinkForm::FileForRootedAndAbsolute, ForEachPageLink);
+}
+
+std::string LocalizeStyleSheetText(std::string_view text, const PageInMirror& sheet, const MirrorIndex& index) {
+  return localizeLinkValues(text, sheet, index, StoredLinkForm::AlwaysRelative, forEachSheetLink);
 }
 
 }  // namespace korvex::mirror

@@ -35,11 +35,21 @@ std::string FileLink(std::string_view projectFolder, std::string_view relativePa
 // "%XX" sequences decoded (invalid ones kept as they stand).
 std::string PercentDecoded(std::string_view text);
 
+// How a rooted or absolute link to a stored file is written: pages have always had
+// "file://" links; a style sheet's links are relative to the sheet, which is what a
+// browser resolves them against.
+enum class StoredLinkForm { FileForRootedAndAbsolute, AlwaysRelative };
+
 // The new text of one link value of `page`, or nothing to keep it.
-std::optional<std::string> LocalizedLink(std::string_view value, const PageInMirror& page, const MirrorIndex& index);
+std::optional<std::string> LocalizedLink(std::string_view value, const PageInMirror& page, const MirrorIndex& index,
+                                         StoredLinkForm form = StoredLinkForm::FileForRootedAndAbsolute);
 
 // The page's text with every link value (see page_links.h) localised; all other bytes
 // stay as they were.
 std::string LocalizePageText(std::string_view text, const PageInMirror& page, const MirrorIndex& index);
+
+// The same for a stored style sheet (`sheet` its address and stored path): its url(...)
+// and @import values, by the rules of pages, written relative to the sheet.
+std::string LocalizeStyleSheetText(std::string_view text, const PageInMirror& sheet, const MirrorIndex& index);
 
 }  // namespace korvex::mirror

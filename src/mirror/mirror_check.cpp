@@ -6,6 +6,7 @@
 
 #include "analysis/url_resolution.h"
 #include "common/file_io.h"
+#include "common/language_texts.h"
 #include "common/text.h"
 #include "mirror/local_links.h"
 #include "model/local_paths.h"
@@ -66,12 +67,14 @@ MirrorCheck CheckMirror(const std::string& projectFolder, const std::vector<std:
   for (const std::string& address : onDisk) {
     if (address.empty()) continue;
     auto stored = model::StoredFilePath(projectFolder, address);
-    if (!stored || !IsPageFile(*stored, pageTypes) || !seen.insert(*stored).second) continue;
+    if (!stored) continue;
+    const bool page = IsPageFile(*stored, pageTypes);
+    if ((!page && !IsStyleSheetFile(*stored)) || !seen.insert(*stored).second) continue;
     auto text = readWholeFile(*stored);
     if (!text) continue;
-    ++check.pages;
+    ++(page ? check.pages : check.styleSheets);
     const std::string relativePage = stored->substr(projectFolder.size() + 1);
-    ForEachPageLink(*text, [&](PageLinkSpan span) {
+    const auto visit = [&](PageLinkSpan span) {
       const std::string_view link = std::string_view(*text).substr(span.start, span.end - span.start);
       bool local = false;
       std::string why = WhyLinkIsBroken(link, *stored, &local);
@@ -81,7 +84,11 @@ MirrorCheck CheckMirror(const std::string& projectFolder, const std::vector<std:
       }
       ++check.localLinks;
       if (!why.empty()) check.broken.push_back({relativePage, std::string(link), std::move(why)});
-    });
+    };
+    if (page)
+      ForEachPageLink(*text, visit);
+    else
+      ForEachStyleLink(*text, 0, visit);
   }
   return check;
 }
@@ -108,11 +115,14 @@ Status WriteCheckReport(const std::string& path, const MirrorCheck& check) {
   return writeFileAtomically(path, out);
 }
 
-std::string CheckSummaryLine(const MirrorCheck& check, std::string_view reportPath) {
-  std::string line = "Mirror check: " + std::to_string(check.broken.size()) + " broken local link" +
-                     (check.broken.size() == 1 ? "" : "s") + " in " + std::to_string(check.pages) + " page" +
-                     (check.pages == 1 ? "" : "s");
-  if (!check.broken.empty()) line.append(" (listed in ").append(reportPath).append(")");
+std::string CheckSummaryLine(const MirrorCheck& check, std::string_view reportPath,
+                             const settings::LanguageTable& language) {
+  // %1: the broken links, %2: the pages checked.
+  std::string line = language.entry(texts::kMirrorCheck2PagesBrokenLocal);
+  for (const auto& [mark, count] : {std::pair{std::string_view("%1"), std::to_string(check.broken.size())},
+                                    std::pair{std::string_view("%2"), std::to_string(check.pages)}})
+    if (const auto at = line.find(mark); at != std::string::npos) line.replace(at, mark.size(), count);
+  if (!check.broken.empty()) line.append(" (").append(language.entry(texts::kListedIn)).append(" ").append(reportPath).append(")");
   return line;
 }
 

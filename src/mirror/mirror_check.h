@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/result.h"
+#include "settings/language_table.h"
 
 namespace korvex::mirror {
 
@@ -23,6 +24,7 @@ struct MirrorCheck {
   std::int64_t localLinks = 0;   // links that name a file of the disk
   std::int64_t onlineLinks = 0;  // links left to the web (http and other schemes)
   std::vector<BrokenLink> broken;
+  std::int32_t styleSheets = 0;  // stored style sheets read (their url() and @import values)
 };
 
 // Why a local link of the page stored at `pagePath` (a full path) does not lead to a
@@ -30,9 +32,9 @@ struct MirrorCheck {
 // scheme, a fragment of the page itself). `isLocal` tells which links were local.
 std::string WhyLinkIsBroken(std::string_view link, const std::string& pagePath, bool* isLocal = nullptr);
 
-// Checks the stored pages of the downloaded addresses `onDisk` below `projectFolder`;
-// `pageTypes` ("|htm|html|...") tells pages from other files. Unreadable pages are passed
-// over.
+// Checks the stored pages and style sheets of the downloaded addresses `onDisk` below
+// `projectFolder`; `pageTypes` ("|htm|html|...") tells pages from other files. Unreadable
+// files are passed over.
 MirrorCheck CheckMirror(const std::string& projectFolder, const std::vector<std::string>& onDisk,
                         std::string_view pageTypes);
 
@@ -43,7 +45,9 @@ std::string CheckReportPath(std::string_view projectFile);
 // and reason separated by tabs. Written through a temporary file. Errors: Io.
 Status WriteCheckReport(const std::string& path, const MirrorCheck& check);
 
-// The one line a completion summary shows: the broken links and where the list is.
-std::string CheckSummaryLine(const MirrorCheck& check, std::string_view reportPath);
+// The one line a completion summary shows, in the table's language (1:247, 1:248): the
+// pages checked, the broken links and where they are listed.
+std::string CheckSummaryLine(const MirrorCheck& check, std::string_view reportPath,
+                             const settings::LanguageTable& language);
 
 }  // namespace korvex::mirror

@@ -86,16 +86,14 @@ LocalizeStep stepFor(const std::string& address, const std::string& projectFolde
 }
 
 // Has the step's file read, localised and written aside in the background.
-void stageInBackground(LocalizeStep& step, const std::string& address, const SiteHosts& hosts,
-                       const MirrorIndex& index, WorkPool& pool) {
+void stageInBackground(LocalizeStep& step, const std::string& address, const MirrorIndex& index, WorkPool& pool) {
   std::string relative = model::ToLocalPath(analysis::ToFileAddress(address), false);
-  step.file = pool.submit([&hosts, &index, path = step.path, isPage = step.isPage,
+  step.file = pool.submit([&index, path = step.path, isPage = step.isPage,
                            page = PageInMirror{address, std::move(relative)}]() -> Result<StagedFile> {
     if (!fileExists(path)) return StagedFile{};
     // A page's links are found as the page analysis finds them; a style sheet's url(...)
-    // values are made relative to its own stored path.
-    auto staged = isPage ? StageLocalizedPage(path, page, index)
-                         : StageLocalizedStyleSheet(hosts, path, page.relativePath);
+    // and @import values by the style rules; both by the same rules of what is local.
+    auto staged = isPage ? StageLocalizedPage(path, page, index) : StageLocalizedStyleSheet(path, page, index);
     if (!staged) return staged.error();
     return StagedFile{true, std::move(*staged)};
   });
@@ -112,7 +110,6 @@ LocalizeSummary LocalizeMirror(const project::ProjectSettings& settings, const s
   const auto count = static_cast<std::int32_t>(onDisk.size());
   if (count < firstIndex) return summary;
 
-  const SiteHosts hosts = SiteHostsOf(settings.startUrl);
   // "file://" links need the absolute path of the host folder, also when the project was
   // opened through a relative path.
   const std::string projectFolder = absoluteFolder(settings.projectFolder);
@@ -136,7 +133,7 @@ LocalizeSummary LocalizeMirror(const project::ProjectSettings& settings, const s
       LocalizeStep step = stepFor(address, projectFolder, pageTypes);
       if (!step.path.empty()) {
         if (pathsInWindow.count(step.path) != 0) break;
-        stageInBackground(step, address, hosts, index, pool);
+        stageInBackground(step, address, index, pool);
         pathsInWindow.insert(step.path);
       }
       window.push_back(std::move(step));

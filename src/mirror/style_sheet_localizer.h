@@ -1,25 +1,26 @@
-// Localising a stored style sheet: url() values that name the start site by a rooted
-// path ("/img/a.gif") or by an absolute address become paths relative to the sheet, so
-// the mirror's pictures and imported sheets are found offline. Relative values already
-// work and are left as they are, as are values that lead elsewhere.
+// Localising a stored style sheet: its url(...) and @import values follow the rules of
+// pages' links (local_links.h). A value naming a document the mirror holds becomes the
+// path of its stored file relative to the sheet; a rooted or relative value naming a
+// document of the site that was not downloaded becomes its web address; values that
+// lead elsewhere stay as they are. No value ever names a file the mirror lacks.
 #pragma once
 
+#include <optional>
 #include <string>
-#include <string_view>
 
 #include "common/result.h"
 #include "mirror/link_localizer.h"
+#include "mirror/local_links.h"
+#include "mirror/mirror_index.h"
 
 namespace korvex::mirror {
 
-// `sheetRelativePath` is the sheet's relative mirror path ("host/css/site.css").
-std::string LocalizeStyleSheetText(std::string_view text, const SiteHosts& hosts, std::string_view sheetRelativePath);
+// The new text beside the sheet at `sheetPath`, or nothing when it is unchanged.
+Result<std::optional<StagedPage>> StageLocalizedStyleSheet(const std::string& sheetPath, const PageInMirror& sheet,
+                                                           const MirrorIndex& index);
 
-// Rewrites the sheet at `sheetPath` in place when anything changed (through a temporary
-// file and a rename). Errors: Io.
-Status LocalizeStyleSheet(const SiteHosts& hosts, const std::string& sheetPath, std::string_view sheetRelativePath);
-// Its first half: the new text beside the sheet, or nothing when it is unchanged.
-Result<std::optional<StagedPage>> StageLocalizedStyleSheet(const SiteHosts& hosts, const std::string& sheetPath,
-                                                           std::string_view sheetRelativePath);
+// Rewrites the sheet in place when anything changed (through a temporary file and a
+// rename). Errors: Io.
+Status LocalizeStyleSheet(const std::string& sheetPath, const PageInMirror& sheet, const MirrorIndex& index);
 
 }  // namespace korvex::mirror

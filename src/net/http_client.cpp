@@ -34,6 +34,9 @@ std::string_view trimmed(std::string_view text) {
   return text;
 }
 
+// Errors of the local disk itself, not of the document's path: the run cannot go on.
+bool isDiskFault(int err) { return err == ENOSPC || err == EDQUOT || err == EROFS || err == EIO || err == EFBIG; }
+
 // The folder of a path, for the temporary file that must lie on the same file system.
 std::string folderOf(const std::string& path) {
   auto slash = path.rfind('/');
@@ -47,6 +50,14 @@ std::string folderOf(const std::string& path) {
 bool certificateRefused(CURLcode result) {
   return result == CURLE_PEER_FAILED_VERIFICATION || result == CURLE_SSL_CACERT_BADFILE ||
          result == CURLE_SSL_ISSUER_ERROR || result == CURLE_SSL_PINNEDPUBKEYNOTMATCH;
+}
+
+// libcurl's words for body bytes past the announced length (7.x "Excess found in a read",
+// 8.x "Excess found writing body") and past the last chunk. It cuts them off itself and
+// reports no error, so its informational text is the only sign of them.
+bool tellsOfExcessBody(std::string_view text) {
+  return text.find("Excess found") != std::string_view::npos ||
+         text.find("Leftovers after chunking") != std::string_view::npos;
 }
 
 struct UrlDeleter {
@@ -79,6 +90,7 @@ struct HttpClient::Transfer {
   std::optional<Error> writeError;
   bool badStatus = false;      // the body of a non-2xx response was refused
   bool cancelled = false;      // a callback ended the transfer for a stop or disconnect
+  bool excessBody = false;     // the server sent more body than it announced
   bool inRedirection = false;  // the response being read is a 3xx
   bool locationTaken = false;
   std::string location;
@@ -125,6 +137,10 @@ HttpClient::HttpClient() {
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &HttpClient::onBody);
   curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &HttpClient::onProgress);
   curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+  // The informational texts come to `onDebug` (never to stderr): the only road by which
+  // libcurl tells of a body longer than its announced length.
+  curl_easy_setopt(easy, CURLOPT_DEBUGFUNCTION, &HttpClient::onDebug);
+  curl_easy_setopt(easy, CURLOPT_VERBOSE, 1L);
   char* defaultStore = nullptr;
   if (curl_easy_getinfo(easy, CURLINFO_CAINFO, &defaultStore) == CURLE_OK && defaultStore != nullptr)
     m_defaultCaFile = defaultStore;
@@ -185,7 +201,7 @@ Status HttpClient::applySettings(const HttpClientSettings& s, bool sendLogin) {
   if (s.receiveBuffer != m_appliedReceiveBuffer &&
       curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, s.receiveBuffer) == CURLE_OK)
     m_appliedReceiveBuffer = s.receiveBuffer;
-  set(CURLOPT_LOW_SPEED_LIMIT, s.stallLimitSeconds > 0 ? 1L : 0L);
+  set(CURLOPT_LOW_SPEED_LIMIT, s.stallLimitSeconds > 0 ? kMinimumTransferRate : 0L);
   set(CURLOPT_LOW_SPEED_TIME, s.stallLimitSeconds > 0 ? s.stallLimitSeconds : 0L);
   const long connectMs = s.connectTimeoutMs > 0 ? s.connectTimeoutMs : std::max(s.stallLimitSeconds, 0L) * 1000;
   set(CURLOPT_CONNECTTIMEOUT_MS, connectMs);
@@ -237,7 +253,9 @@ HttpReply HttpClient::getToFile(const std::string& url, const std::string& path,
   std::string temp = folderOf(path) + "/.kx-part-" + std::to_string(::getpid()) + "-XXXXXX";
   int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) {
-    reply.status = ioError("Cannot create file", path, errno);
+    const int err = errno;
+    reply.status = ioError("Cannot create file", path, err);
+    reply.localWriteError = isDiskFault(err);
     return reply;
   }
   // Downloaded documents are plain data: readable by all, never executable.
@@ -252,9 +270,16 @@ HttpReply HttpClient::getToFile(const std::string& url, const std::string& path,
   curl_easy_setopt(m_easy.get(), CURLOPT_ACCEPT_ENCODING, nullptr);
 
   bool closed = ::close(fd) == 0;
-  if (reply.ok() && !closed) reply.status = ioError("Cannot write file", path, errno);
-  if (reply.ok() && ::rename(temp.c_str(), path.c_str()) != 0)
-    reply.status = ioError("Cannot replace file", path, errno);
+  if (reply.ok() && !closed) {
+    const int err = errno;
+    reply.status = ioError("Cannot write file", path, err);
+    reply.localWriteError = isDiskFault(err);
+  }
+  if (reply.ok() && ::rename(temp.c_str(), path.c_str()) != 0) {
+    const int err = errno;
+    reply.status = ioError("Cannot replace file", path, err);
+    reply.localWriteError = isDiskFault(err);
+  }
   if (!reply.ok()) ::unlink(temp.c_str());
   return reply;
 }
@@ -318,6 +343,7 @@ HttpReply HttpClient::perform(const std::string& url, const HttpClientSettings& 
   curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
   curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
+  curl_easy_setopt(easy, CURLOPT_DEBUGDATA, &transfer);
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer.errorText);
 
   {
@@ -385,6 +411,7 @@ HttpReply HttpClient::perform(const std::string& url, const HttpClientSettings& 
   curl_easy_setopt(easy, CURLOPT_HEADERDATA, nullptr);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, nullptr);
   curl_easy_setopt(easy, CURLOPT_XFERINFODATA, nullptr);
+  curl_easy_setopt(easy, CURLOPT_DEBUGDATA, nullptr);
 
   // A GET that does not follow redirections ends on the 3xx itself.
   const bool unfollowed = reply.statusCode >= 300 && reply.statusCode <= 399 && transfer.locationTaken;
@@ -408,12 +435,16 @@ HttpReply HttpClient::perform(const std::string& url, const HttpClientSettings& 
     std::string text = curl_easy_strerror(result);
     std::string_view detail = trimmed(transfer.errorText);
     if (!detail.empty()) text += " (" + std::string(detail) + ")";
-    reply.status = certificateRefused(result)
-                       ? makeError(ErrorCode::Certificate, "The server's certificate failed verification: " + text, url)
-                       : makeError(ErrorCode::Network, text, url);
+    // A refused certificate carries libcurl's reason alone: the crawl puts it into the
+    // sentence of the user's language that says what happened.
+    reply.status = certificateRefused(result) ? makeError(ErrorCode::Certificate, text, url)
+                                              : makeError(ErrorCode::Network, text, url);
   } else if (reply.statusCode < 200 || reply.statusCode > 299) {
     reply.status = makeError(ErrorCode::Network,
                              "The server answered with status " + std::to_string(reply.statusCode), url);
+  } else if (transfer.excessBody && transfer.fd >= 0) {
+    // The announced length was a lie: what was cut off at it is no whole document.
+    reply.status = makeError(ErrorCode::Network, "The server sent more than the length it announced", url);
   }
   return reply;
 }
@@ -499,6 +530,13 @@ std::size_t HttpClient::onBody(char* data, std::size_t size, std::size_t count, 
     transfer->progress(transfer->bodyBytes, total);
   }
   return bytes;
+}
+
+int HttpClient::onDebug(CURL*, curl_infotype type, char* data, std::size_t size, void* user) {
+  auto* transfer = static_cast<Transfer*>(user);
+  if (transfer != nullptr && type == CURLINFO_TEXT && tellsOfExcessBody(std::string_view(data, size)))
+    transfer->excessBody = true;
+  return 0;
 }
 
 int HttpClient::onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {

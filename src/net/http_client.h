@@ -24,6 +24,11 @@ inline constexpr long kMaxRedirects = 15;
 inline constexpr long kSlotReceiveBuffer = 10240;
 inline constexpr long kPageReceiveBuffer = 1024;
 inline constexpr const char* kAcceptHeader = "text/html, */*";
+// Bytes a second below which a request counts as stalled once the stall limit has passed
+// at that pace: a server that trickles a byte now and then to keep the connection open
+// holds a stream no longer than one that sends nothing. 1 KiB/s is far below any link in
+// use (a dial-up modem gives 5 KiB/s), so no real download is cut by it.
+inline constexpr long kMinimumTransferRate = 1024;
 
 // What one request ended with. Every field is filled whether or not the request
 // succeeded: a redirect followed by an error status still reports the redirect.
@@ -69,9 +74,10 @@ struct HttpClientSettings {
   std::string password;
   LoginOrigins loginOrigins;
   long receiveBuffer = kSlotReceiveBuffer;
-  // Seconds without any received byte after which a request fails as timed out, in
-  // every phase (connecting, waiting for the headers or the first byte, between bytes);
-  // 0 for no limit. The crawl sets its [Time out] here.
+  // Seconds without any received byte (or slower than `kMinimumTransferRate` all along)
+  // after which a request fails as timed out, in every phase (connecting, waiting for the
+  // headers or the first byte, between bytes); 0 for no limit. The crawl sets its
+  // [Time out] here.
   long stallLimitSeconds = 0;
   // Milliseconds allowed for making the connection; 0: the stall limit, else libcurl's default.
   long connectTimeoutMs = 0;
@@ -132,7 +138,8 @@ class HttpClient {
   // Sends a GET request and stores the body at `path`. The body goes to a temporary file
   // beside `path` that replaces `path` (mode 0644) only when the whole transfer
   // succeeded; on any failure the temporary file is removed and `path` is left as it
-  // was. A response whose status is not 2xx stores nothing.
+  // was. A response whose status is not 2xx stores nothing, nor one whose body is longer
+  // or shorter than its announced length.
   HttpReply getToFile(const std::string& url, const std::string& path, std::stop_token stop = {});
   // The same with a decision on the response's headers before the body is stored.
   HttpReply getToFile(const std::string& url, const std::string& path, const BodyDecision& decision,
@@ -167,6 +174,7 @@ class HttpClient {
   static std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user);
   static std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user);
   static int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
+  static int onDebug(CURL* easy, curl_infotype type, char* data, std::size_t size, void* user);
 
   std::unique_ptr<CURL, EasyDeleter> m_easy;
   std::unique_ptr<CURLM, MultiDeleter> m_multi;

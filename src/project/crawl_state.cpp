@@ -1,6 +1,9 @@
 #include "project/crawl_state.h"
 
 #include <cstring>
+#include <set>
+#include <utility>
+#include <vector>
 
 #include "common/file_io.h"
 #include "common/text.h"
@@ -86,6 +89,44 @@ void appendTail(std::string& out, std::int64_t bytesTotal) {
   out.append("[Byte In]\r\nByte=").append(std::to_string(bytesTotal)).append("\r\n[Replace files]\r\nRazm=0\r\n");
 }
 
+// The redirections met so far (an address, the address it redirected to), after the
+// tail, so that a later run or localisation still points links to a redirecting address
+// at its target's file. Written only when there are some: a state without redirections
+// reads as it always did, and a reader that stops at the tail never sees them.
+constexpr std::string_view kRedirectsSection = "[Redirects]";
+
+void appendRedirects(std::string& out, const std::vector<std::pair<std::string, std::string>>& redirects) {
+  std::set<std::pair<std::string, std::string>> seen;
+  std::vector<const std::pair<std::string, std::string>*> unique;
+  for (const auto& redirect : redirects)
+    if (seen.insert(redirect).second) unique.push_back(&redirect);
+  if (unique.empty()) return;
+  out.append(kRedirectsSection).append(kCrLf).append("Razm=").append(std::to_string(unique.size())).append(kCrLf);
+  std::size_t n = 0;
+  for (const auto* redirect : unique) {
+    ++n;
+    out.append("from").append(std::to_string(n)).append("=").append(redirect->first).append(kCrLf);
+    out.append("to").append(std::to_string(n)).append("=").append(redirect->second).append(kCrLf);
+  }
+}
+
+// Reads the redirections after the tail, when the file has them.
+Status readRedirects(LineCursor& cursor, model::UrlQueue& queue, const std::string& path) {
+  cursor.skip();  // [Replace files]
+  cursor.skip();  // Razm=0
+  if (cursor.next() != kRedirectsSection) return Status::success();
+  auto count = readCount(cursor, path, "redirections");
+  if (!count) return count.error();
+  if (*count < 0 || *count > model::kQueueCapacity)
+    return makeError(ErrorCode::Format, "The crawl state file holds more redirections than a queue can hold", path);
+  for (std::int64_t i = 0; i < *count; ++i) {
+    const std::string_view from = valueAfterEquals(cursor.next());
+    const std::string_view to = valueAfterEquals(cursor.next());
+    if (!from.empty() && !to.empty()) queue.recordRedirect(from, to);
+  }
+  return Status::success();
+}
+
 }  // namespace
 
 Status ReadCrawlState(const std::string& path, model::UrlQueue& queue, const CrawlStateReadOptions& options) {
@@ -146,7 +187,7 @@ Status ReadCrawlState(const std::string& path, model::UrlQueue& queue, const Cra
   auto counters = queue.counters();
   counters.bytesTotal = *bytes;
   queue.setCounters(counters);
-  return Status::success();
+  return readRedirects(cursor, queue, path);
 }
 
 Status WriteCrawlState(const std::string& path, model::UrlQueue& queue, bool removeDuplicates, UserInterface* ui) {
@@ -180,6 +221,7 @@ Status WriteCrawlState(const std::string& path, model::UrlQueue& queue, bool rem
       if (!address.empty()) appendNumbered(out, ++n, address);
     });
     appendTail(out, counters.bytesTotal);
+    appendRedirects(out, queue.redirects());
     return out;
   });
   if (ui) ui->processPendingMessages();
@@ -208,6 +250,7 @@ Status RewriteCrawlState(const std::string& path, const model::UrlQueue& queue, 
       appendNumbered(out, static_cast<std::size_t>(i) + 1, address);
     });
     appendTail(out, queue.counters().bytesTotal);
+    appendRedirects(out, queue.redirects());
     return out;
   });
   if (ui) ui->processPendingMessages();

@@ -1,5 +1,6 @@
 // The crawl state file (.dat) beside the project: downloaded addresses, the whole queue
-// with its marks and the life-time byte counter; and the e-mail file (.eml).
+// with its marks, the life-time byte counter and the redirections met; and the e-mail
+// file (.eml).
 // All writes go through a temporary file and a rename: a crash or a full disk leaves the
 // previous file whole.
 #pragma once

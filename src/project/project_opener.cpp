@@ -6,6 +6,7 @@
 #include "model/local_paths.h"
 #include "project/crawl_state.h"
 #include "project/project_file.h"
+#include "project/project_options.h"
 #include "project/run_marker.h"
 
 namespace korvex::project {
@@ -93,6 +94,8 @@ Status readSiteSettings(const ProjectFileReader& file, const FieldReader& fields
   settings.openStartPage = fields.isOne("Project autostart", "parametr");
   settings.ignoreList = ReadListValue(ignore.value);
   if (settings.ignoreList.size() > kIgnoreListCapacity) settings.ignoreList.resize(kIgnoreListCapacity);
+  settings.requiredList = ReadListValue(file.lookup("Required URLs", "urls").value);
+  if (settings.requiredList.size() > kRequiredListCapacity) settings.requiredList.resize(kRequiredListCapacity);
   KORVEX_READ_NUMBER(settings.restartMin, fields, "Restart", "parametr", std::int32_t);
   KORVEX_READ_NUMBER(settings.autosaveSec, fields, "Autosave", "Time", std::int32_t);
   settings.userAgent = fields.text("Program identify", "Program");

@@ -70,6 +70,7 @@ Result<ProjectFileOptions> readProjectOptions(const std::string& path, const set
   if (!password) return password.error();
   o.password = *password;
   o.info = {value("Info", "Date"), value("Info", "User"), value("Info", "Description")};
+  o.acceptBadCertificates = isOne(kAcceptBadCertificatesSection, "parametr");
   if (!badNumber.empty()) return makeError(ErrorCode::Conversion, "Not a whole number: " + badNumber, path);
   return read;
 }

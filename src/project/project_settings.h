@@ -59,6 +59,9 @@ struct ProjectSettings {
   bool openStartPage = false;
   std::int32_t restartMin = 0;
   std::vector<std::string> ignoreList;
+  // [Required URLs]: addresses fetched in any case. The options dialog adds them to an
+  // existing queue; a queue that begins with the start page gets them after it.
+  std::vector<std::string> requiredList;
   std::int32_t maxFileSize = 0;
   std::int32_t minFileSize = 0;
   // [Accept bad certificates]: fetch https documents whose server certificate fails

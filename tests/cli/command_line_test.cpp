@@ -208,6 +208,28 @@ TEST(CommandLine, RunThatLostDocumentsSaysSoInItsSummaryAndExitCode) {
   EXPECT_EQ(dir.read("copy/127.0.0.1_" + std::to_string(server.port()) + "/extra.txt"), "extra");
 }
 
+// Addresses required before the project ever ran are fetched by its first run, after the
+// start page, though no page links them.
+TEST(CommandLine, AddressesRequiredBeforeTheFirstRunAreFetchedByIt) {
+  TempFolder dir;
+  TestHttpServer server;
+  server.addRoute({.path = "/", .body = "<html><body><a href=\"a.htm\">a</a></body></html>"});
+  server.addRoute({.path = "/a.htm", .body = "<html><body>a</body></html>"});
+  server.addRoute({.path = "/lone.htm", .body = "<html><body>lone</body></html>"});
+  server.addRoute({.path = "/other.htm", .body = "<html><body>other</body></html>"});
+  ASSERT_EQ(runCli(dir, "new-site " + server.url("/") + " -o site.kxp --require " + server.url("/lone.htm")).exitCode,
+            0);
+  ASSERT_EQ(runCli(dir, "set site.kxp --require " + server.url("/other.htm")).exitCode, 0);
+  auto run = runCli(dir, "run site.kxp");
+  EXPECT_EQ(run.exitCode, 0) << run.out;
+  const std::string host = "127.0.0.1_" + std::to_string(server.port());
+  for (const char* name : {"/autoname.htm", "/a.htm", "/lone.htm", "/other.htm"}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(fileExists(dir.file(host + name))) << run.out;
+  }
+  EXPECT_EQ(server.requestsFor("/lone.htm").size(), server.requestsFor("/a.htm").size());
+}
+
 // On a terminal (a pseudo-terminal made by script(1)) the progress is one line that
 // rewrites itself: nothing before the summary ends a line.
 TEST(CommandLine, OnATerminalTheProgressIsOneLineThatRewritesItself) {
@@ -248,7 +270,9 @@ TEST(CommandLine, FastRoadGivesTheMarksAndFilesOfTheTwoRequestRoad) {
     project.replace(project.find("Max_arch=0"), 10, "Max_arch=4");
     EXPECT_TRUE(writeFileAtomically(dir.file("site.kxp"), project).ok());
     auto run = runCli(dir, std::string("run site.kxp ") + runOptions);
-    EXPECT_EQ(run.exitCode, 8) << run.out;
+    // A redirection followed to its target and a size refused are no lost documents.
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_NE(run.out.find("0 link does not work, 1 size out of range"), std::string::npos) << run.out;
     std::set<std::string> files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path()))
       if (entry.is_regular_file() && entry.path().string().find("/home/") == std::string::npos)

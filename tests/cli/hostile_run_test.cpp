@@ -33,10 +33,13 @@ std::string replaceSetting(std::string project, const std::string& section, cons
   return project;
 }
 
-// A small site whose pages link each other, and one page the server holds back until
-// the test lets it go, so that a run cannot end before the test has done its part.
+// A small site whose pages link each other and an address that redirects, and one page
+// the server holds back until the test lets it go, so that a run cannot end before the
+// test has done its part.
 void serveSiteWithAHeldPage(TestHttpServer& server) {
-  std::string links = "<a href=\"held.htm\">held</a>";
+  std::string links = "<a href=\"held.htm\">held</a><a href=\"old.htm\">moved</a>";
+  server.addRoute({.path = "/old.htm", .status = 302, .headers = {{"Location", "/new.htm"}}});
+  server.addRoute({.path = "/new.htm", .body = "<html><body>moved here</body></html>"});
   for (int i = 1; i <= 6; ++i) links += "<a href=\"p" + std::to_string(i) + ".htm\">p" + std::to_string(i) + "</a>";
   server.addRoute({.path = "/", .body = "<html><body>" + links + "</body></html>"});
   for (int i = 1; i <= 6; ++i)
@@ -106,7 +109,8 @@ TEST(HostileRun, ARunKilledAfterASaveResumesToTheSameMirrorAsAnUninterruptedRun)
   newProject(killed, server);
   {
     CliChild run(killed, {"run", "site.kxp"});
-    ASSERT_TRUE(waitUntil([&] { return storedCount(killed) >= 7 && !namesUnder(killed.path(), ".kx-part-").empty(); }))
+    // Saved: the start page, six pages, the picture and the redirection's target.
+    ASSERT_TRUE(waitUntil([&] { return storedCount(killed) >= 9 && !namesUnder(killed.path(), ".kx-part-").empty(); }))
         << run.output();
     run.signal(SIGKILL);
     ASSERT_EQ(run.wait(), -SIGKILL);
@@ -122,6 +126,9 @@ TEST(HostileRun, ARunKilledAfterASaveResumesToTheSameMirrorAsAnUninterruptedRun)
   ASSERT_EQ(uninterrupted.exitCode, 0) << uninterrupted.out;
 
   EXPECT_EQ(mirrorOf(killed, server), mirrorOf(whole, server));
+  // Links to the redirecting address lead to its target's file in both.
+  EXPECT_NE(mirrorOf(killed, server)["p1.htm"].find("href=\"new.htm\""), std::string::npos)
+      << mirrorOf(killed, server)["p1.htm"];
   const std::string host = "127.0.0.1:" + std::to_string(server.port());
   auto report = CheckMirrorLinks(killed.path(), pagesOf(killed, server), {host});
   EXPECT_GE(report.pages, 7);
@@ -177,6 +184,52 @@ TEST(HostileRun, AStopSignalEndsARunWhoseStartPageHangs) {
     EXPECT_FALSE(fileExists(dir.file("127.0.0.1_" + std::to_string(server.port()) + "/autoname.htm")));
   }
   server.releaseStalls();
+}
+
+// A disk that refuses a file's growth (as a full one does) during a run of korvex-cli,
+// seen from outside: a document that cannot be written stops the run with exit 4 and
+// stays waiting, a crawl state that cannot be written gives exit 3; never a success.
+TEST(HostileRun, ADiskThatRefusesWritesEndsTheRunWithItsOwnExitCode) {
+  TestHttpServer server;
+  // Forty tiny pages with long names make a crawl state of about 20 KB from a start page
+  // of 7 KB: every address stands in it three times.
+  std::string links;
+  for (int i = 0; i < 40; ++i) {
+    const std::string name = "page" + std::to_string(i) + "-" + std::string(130, 'n') + ".htm";
+    links += "<a href=\"" + name + "\">" + std::to_string(i) + "</a>";
+    server.addRoute({.path = "/many/" + name, .body = "<p>" + std::to_string(i) + "</p>"});
+  }
+  server.addRoute({.path = "/many/", .body = "<html><body>" + links + "</body></html>"});
+  server.addRoute({.path = "/big/", .body = "<html><body><a href=\"big.htm\">big</a></body></html>"});
+  server.addRoute({.path = "/big/big.htm", .body = "<html>" + std::string(40000, 'b') + "</html>"});
+  struct Case {
+    const char* name;
+    const char* start;
+    const char* runOptions;
+    int exitCode;
+    const char* said;  // on the terminal
+  };
+  const Case cases[] = {
+      {"a document larger than the disk takes", "/big/", "", 4, "File too large"},
+      {"the same, one request per document", "/big/", " --fast", 4, "File too large"},
+      {"a crawl state larger than the disk takes", "/many/", " --fast", 3, "File too large"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder dir;
+    ASSERT_EQ(runCli(dir, "new-site " + server.url(c.start) + " -o site.kxp").exitCode, 0);
+    auto run = runCliWithFileSizeLimit(dir, std::string("run site.kxp") + c.runOptions, 10000);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.out;
+    EXPECT_NE(run.out.find(c.said), std::string::npos) << run.out;
+    EXPECT_TRUE(namesUnder(dir.path(), ".kx-part-").empty());
+    EXPECT_FALSE(fileExists(dir.file("127.0.0.1_" + std::to_string(server.port()) + "/big/big.htm")));
+    if (c.exitCode == 4) {
+      // The document waits for the next run, which (on a roomy disk) stores it.
+      auto next = runCli(dir, "run site.kxp");
+      EXPECT_EQ(next.exitCode, 0) << next.out;
+      EXPECT_TRUE(fileExists(dir.file("127.0.0.1_" + std::to_string(server.port()) + "/big/big.htm")));
+    }
+  }
 }
 
 TEST(HostileRun, ControlCharactersReachTheTerminalEscaped) {

@@ -135,6 +135,9 @@ TEST_F(HttpsCrawl, CertificateForAnotherHostIsRefusedUntilTheProjectAcceptsIt) {
   // Or by the project's own setting.
   ASSERT_EQ(cli("new-site " + start + " -o accepting.kxp --accept-bad-certificates 1").exitCode, 0);
   EXPECT_NE(m_dir.read("accepting.kxp").find("[Accept bad certificates]\r\nparametr=1\r\n"), std::string::npos);
+  // Changing another setting keeps the choice.
+  ASSERT_EQ(cli("set accepting.kxp --timeout 30").exitCode, 0);
+  EXPECT_NE(m_dir.read("accepting.kxp").find("[Accept bad certificates]\r\nparametr=1\r\n"), std::string::npos);
   CliRun accepted = cli("run accepting.kxp --fast");
   ASSERT_EQ(accepted.exitCode, 0) << accepted.out;
   EXPECT_EQ(countOf(accepted.out, warning), 1u) << accepted.out;
@@ -146,20 +149,28 @@ TEST_F(HttpsCrawl, RefusedDocumentIsMarkedFailedWithItsReason) {
   m_server.addRoute({.path = "/good.txt", .body = "good"});
   m_server.addRoute({.path = "/bad.txt", .body = "bad"});
   const std::string bad = m_front->httpsUrl("/bad.txt");
-  ASSERT_EQ(cli("new-list -o list.kxp " + trusted.httpsUrl("/good.txt") + " " + bad).exitCode, 0);
+  for (const char* project : {"list.kxp", "fast-list.kxp"})
+    ASSERT_EQ(cli(std::string("new-list -o ") + project + " " + trusted.httpsUrl("/good.txt") + " " + bad).exitCode, 0);
   trustTestAuthority();
-  // --verbose: the state lines, the reason among them, are printed in a log too.
-  CliRun run = cli("run list.kxp --verbose");
-  // Completed with a document failed: the exit code says so.
-  ASSERT_EQ(run.exitCode, 8) << run.out;
-  EXPECT_EQ(m_dir.read("127.0.0.1_" + std::to_string(trusted.port()) + "/good.txt"), "good");
-  EXPECT_FALSE(std::filesystem::exists(m_dir.file(hostFolder() + "/bad.txt")));
-  // The reason names the address and what accepts it.
-  const std::size_t reason = run.out.find("certificate failed verification");
-  ASSERT_NE(reason, std::string::npos) << run.out;
-  const std::string line = run.out.substr(run.out.rfind('\n', reason) + 1, run.out.find('\n', reason) - run.out.rfind('\n', reason));
-  EXPECT_NE(line.find(bad), std::string::npos) << line;
-  EXPECT_NE(line.find("--insecure"), std::string::npos) << line;
+  // Both roads: a HEAD and a GET per document, and one GET alone (--fast).
+  for (const std::string road : {"", " --fast"}) {
+    SCOPED_TRACE(road);
+    std::filesystem::remove_all(m_dir.file("127.0.0.1_" + std::to_string(trusted.port())));
+    const std::string project = road.empty() ? "list.kxp" : "fast-list.kxp";
+    // --verbose: the state lines, the reason among them, are printed in a log too.
+    CliRun run = cli("run " + project + " --verbose" + road);
+    // Completed with a document failed: the exit code says so.
+    ASSERT_EQ(run.exitCode, 8) << run.out;
+    EXPECT_EQ(m_dir.read("127.0.0.1_" + std::to_string(trusted.port()) + "/good.txt"), "good");
+    EXPECT_FALSE(std::filesystem::exists(m_dir.file(hostFolder() + "/bad.txt")));
+    // The reason names the address and what accepts it.
+    const std::size_t reason = run.out.find("certificate failed verification");
+    ASSERT_NE(reason, std::string::npos) << run.out;
+    const std::size_t begin = run.out.rfind('\n', reason) + 1;
+    const std::string line = run.out.substr(begin, run.out.find('\n', reason) - begin);
+    EXPECT_NE(line.find(bad), std::string::npos) << line;
+    EXPECT_NE(line.find("--insecure"), std::string::npos) << line;
+  }
 }
 
 }  // namespace

@@ -55,14 +55,14 @@ TEST(CliMirror, CheckListsTheBrokenLocalLinksAndSaysSoByItsExitStatus) {
   dir.write("site.dat", crawlState({"http://h/", "http://h/a.htm"}));
   auto run = runCli(dir, "check site.kxp");
   EXPECT_EQ(run.exitCode, 1) << run.out;
-  EXPECT_NE(run.out.find("Mirror check: 1 broken local link in 2 pages"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Mirror check: 2 pages, broken local links: 1"), std::string::npos) << run.out;
   EXPECT_EQ(dir.read("site.check.txt"),
             "Mirror check: 2 pages, 3 local links, 1 broken, 1 left online\nh/autoname.htm\tgone.gif\tmissing file\n");
 
   dir.write("h/gone.gif", "GIF89a");
   run = runCli(dir, "check site.kxp");
   EXPECT_EQ(run.exitCode, 0) << run.out;
-  EXPECT_NE(run.out.find("Mirror check: 0 broken local links in 2 pages"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Mirror check: 2 pages, broken local links: 0"), std::string::npos) << run.out;
 }
 
 TEST(CliMirror, RecodeConvertsStoredPagesByNumberOrName) {

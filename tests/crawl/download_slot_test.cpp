@@ -38,7 +38,8 @@ class DownloadSlotTest : public ::testing::Test {
     m_context.queue = &m_queue;
     m_context.ui = &m_ui;
     m_context.projectFolder = m_folder.path();
-    m_context.texts = {"requesting", "failed", "refused", "get failed", " B/s", "timed out", "disk limit", "cannot write:"};
+    m_context.texts = {"requesting", "failed", "refused", "get failed", " B/s", "timed out", "disk limit", "cannot write:",
+                       "certificate refused:", "(accept it)"};
   }
 
   // Queues `path` as the crawl would and hands it to the slot; returns the address.

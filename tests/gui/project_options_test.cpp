@@ -167,6 +167,47 @@ private slots:
     QCOMPARE(f.window->project().threads, 15);
   }
 
+  // The project's choice to accept bad https certificates is shown as it is
+  // stored and written back as the box is left, for both kinds of project.
+  void theAcceptBadCertificatesBoxRoundTripsItsKey() {
+    WindowFixture f;
+    project::SiteProjectRequest site;
+    site.path = f.home.file("site.kxp");
+    site.typedAddress = "https://127.0.0.1:1/";
+    site.acceptBadCertificates = true;
+    project::KnownLinksProjectRequest list;
+    list.path = f.home.file("list.kxp");
+    list.addresses = {"https://127.0.0.1:1/a.zip"};
+    project::ProjectSettings ignored;
+    QVERIFY(project::createSiteProject(site, f.context.protector, ignored));
+    QVERIFY(project::createKnownLinksProject(list, f.context.protector,
+                                             ignored));
+    struct Case {
+      const std::string &path;
+      bool stored;
+    };
+    for (const Case &c : {Case{site.path, true}, Case{list.path, false}}) {
+      QVERIFY(f.window->openProject(QString::fromStdString(c.path)));
+      for (int round = 0; round < 2; ++round) {
+        // Shown as stored, then flipped and written with Ok.
+        const bool expected = round == 0 ? c.stored : !c.stored;
+        auto shown = whenShown("TForm7", [&](QWidget *dialog) {
+          auto *box = child<QCheckBox>(dialog, "CheckBox12");
+          QCOMPARE(box->text(), entry(f, 1, 246));
+          QVERIFY(!box->isHidden());
+          QCOMPARE(box->isChecked(), expected);
+          box->setChecked(!expected);
+          child<QPushButton>(dialog, "ButtonOk")->click();
+        });
+        f.window->openProjectOptions();
+        QVERIFY(*shown);
+        QVERIFY2(has(c.path, std::string("[Accept bad certificates]\r\nparametr=") +
+                                 (expected ? "0" : "1") + "\r\n"),
+                 c.path.c_str());
+      }
+    }
+  }
+
   void theDialogIsRefusedWithoutAProject() {
     WindowFixture f;
     f.window->openProjectOptions();

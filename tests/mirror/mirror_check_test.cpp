@@ -59,29 +59,56 @@ TEST(MirrorCheck, ChecksEveryStoredPageAndWritesTheReport) {
                "<a href=\"a.htm\">a</a> <img src=\"gone.gif\"> <a href='http://h/web.htm'>w</a>\n"
                "<script>document.write(\"<a href='not-a-link.htm'>\")</script><link href=\"s.css\">");
   folder.write("h/a.htm", "<a href=\"autoname.htm\">home</a><a href=\"../h/none.htm#x\">n</a>");
-  folder.write("h/s.css", "body{background:url(missing.png)}");  // a sheet is no page
+  folder.write("h/s.css", "body{background:url(missing.png)}");  // a sheet is checked, as a sheet
   folder.write("h/s.css.htm", "");
   const std::vector<std::string> onDisk = {"http://h/", "http://h/a.htm", "http://h/s.css", "http://h/a.htm",
                                            "http://h/unstored.htm", ""};
   MirrorCheck check = CheckMirror(folder.path(), onDisk, kPageTypes);
   EXPECT_EQ(check.pages, 2);
-  EXPECT_EQ(check.localLinks, 5);
+  EXPECT_EQ(check.styleSheets, 1);
+  EXPECT_EQ(check.localLinks, 6);
   EXPECT_EQ(check.onlineLinks, 1);
-  ASSERT_EQ(check.broken.size(), 2u);
+  ASSERT_EQ(check.broken.size(), 3u);
   EXPECT_EQ(check.broken[0].page, "h/autoname.htm");
   EXPECT_EQ(check.broken[0].link, "gone.gif");
   EXPECT_EQ(check.broken[1].page, "h/a.htm");
   EXPECT_EQ(check.broken[1].link, "../h/none.htm#x");
+  EXPECT_EQ(check.broken[2].page, "h/s.css");
+  EXPECT_EQ(check.broken[2].link, "missing.png");
 
   const std::string report = CheckReportPath(folder.file("site.kxp"));
   EXPECT_EQ(report, folder.file("site.check.txt"));
   ASSERT_TRUE(WriteCheckReport(report, check).ok());
   EXPECT_EQ(folder.read("site.check.txt"),
-            "Mirror check: 2 pages, 5 local links, 2 broken, 1 left online\n"
+            "Mirror check: 2 pages, 6 local links, 3 broken, 1 left online\n"
             "h/autoname.htm\tgone.gif\tmissing file\n"
-            "h/a.htm\t../h/none.htm#x\tmissing file\n");
-  EXPECT_EQ(CheckSummaryLine(check, report), "Mirror check: 2 broken local links in 2 pages (listed in " + report + ")");
-  EXPECT_EQ(CheckSummaryLine(MirrorCheck{1, 3, 0, {}}, report), "Mirror check: 0 broken local links in 1 page");
+            "h/a.htm\t../h/none.htm#x\tmissing file\n"
+            "h/s.css\tmissing.png\tmissing file\n");
+  settings::LanguageTable english;
+  ASSERT_TRUE(english.loadLanguageFile(std::string(KORVEX_DATA_DIR) + "/Language/eng.lng").ok());
+  EXPECT_EQ(CheckSummaryLine(check, report, english),
+            "Mirror check: 2 pages, broken local links: 3 (listed in " + report + ")");
+  EXPECT_EQ(CheckSummaryLine(MirrorCheck{1, 3, 0, {}}, report, english), "Mirror check: 1 pages, broken local links: 0");
+}
+
+// The summary line speaks the user's language, with the counts and the report's path.
+TEST(MirrorCheck, TheSummaryLineIsInTheTablesLanguage) {
+  const MirrorCheck check{7, 20, 0, {{"h/a.htm", "x.htm", "missing file"}, {"h/b.htm", "y.htm", "missing file"}}};
+  struct Case {
+    const char* file;
+    const char* words;  // of the line, in that language
+  };
+  for (const Case& c : {Case{"eng.lng", "broken local links: 2"}, Case{"grm.lng", "defekte lokale Links: 2"},
+                        Case{"rus.lng", "\xE1\xE8\xF2\xFB\xF5"}}) {  // "битых" in the file's code page
+    SCOPED_TRACE(c.file);
+    settings::LanguageTable table;
+    ASSERT_TRUE(table.loadLanguageFile(std::string(KORVEX_DATA_DIR) + "/Language/" + c.file).ok());
+    const std::string line = CheckSummaryLine(check, "/p/site.check.txt", table);
+    EXPECT_NE(line.find(c.words), std::string::npos) << line;
+    EXPECT_NE(line.find('7'), std::string::npos) << line;
+    EXPECT_NE(line.find("/p/site.check.txt)"), std::string::npos) << line;
+    EXPECT_EQ(line.find('%'), std::string::npos) << line;
+  }
 }
 
 }  // namespace

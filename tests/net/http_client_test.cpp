@@ -595,17 +595,44 @@ TEST_F(HttpClientTest, TheStallLimitEndsEveryPhaseAsATimeOut) {
   }
 }
 
-TEST_F(HttpClientTest, BytesPastTheAnnouncedLengthAreNeverStored) {
+// A body that does not match its announced length is no whole document: the request
+// fails and the stored file stays as it was, whichever way the length is wrong.
+TEST_F(HttpClientTest, ABodyOfAnotherLengthThanAnnouncedFailsAndStoresNothing) {
   m_server.addRoute({.path = "/more.htm", .body = "0123456789", .announcedLength = 4});
-  HttpClient client;
-  HttpReply more = client.getToFile(m_server.url("/more.htm"), file("more.htm"));
-  EXPECT_EQ(readText(file("more.htm")), "0123");
-  EXPECT_EQ(more.bodyBytes, 4);
-  // A body cut short of its announced length fails and stores nothing.
   m_server.addRoute({.path = "/less.htm", .body = "01", .announcedLength = 10});
-  writeText("less.htm", "kept");
-  EXPECT_FALSE(client.getToFile(m_server.url("/less.htm"), file("less.htm")).ok());
-  EXPECT_EQ(readText(file("less.htm")), "kept");
+  m_server.addRoute({.path = "/exact.htm", .body = "0123", .announcedLength = 4});
+  struct Case {
+    const char* path;
+    bool stored;
+  };
+  HttpClient client;
+  for (const Case& c : {Case{"/more.htm", false}, Case{"/less.htm", false}, Case{"/exact.htm", true}}) {
+    SCOPED_TRACE(c.path);
+    writeText("doc.htm", "kept");
+    HttpReply reply = client.getToFile(m_server.url(c.path), file("doc.htm"));
+    EXPECT_EQ(reply.ok(), c.stored);
+    EXPECT_FALSE(reply.timedOut);
+    EXPECT_EQ(readText(file("doc.htm")), c.stored ? "0123" : "kept");
+    EXPECT_TRUE(strayFiles("doc.htm").empty());
+  }
+}
+
+// A server that trickles a few bytes now and then, each within the stall limit, holds
+// the request no longer than one that sends nothing: too slow for the whole limit is a
+// time-out too.
+TEST_F(HttpClientTest, ATrickleWithinTheStallLimitEndsAsATimeOut) {
+  m_server.addRoute({.path = "/drip.htm", .body = "d", .announcedLength = 10LL << 30, .endlessBody = true,
+                     .trickleMs = 200});
+  HttpClient client;
+  HttpClientSettings settings;
+  settings.stallLimitSeconds = 2;
+  client.setSettings(settings);
+  writeText("drip.htm", "stored before");
+  HttpReply reply = client.getToFile(m_server.url("/drip.htm"), file("drip.htm"));
+  EXPECT_FALSE(reply.ok());
+  EXPECT_TRUE(reply.timedOut);
+  EXPECT_GT(reply.bodyBytes, 0);  // bytes did come, each well within the limit
+  EXPECT_EQ(readText(file("drip.htm")), "stored before");
 }
 
 }  // namespace

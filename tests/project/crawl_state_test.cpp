@@ -85,6 +85,43 @@ TEST(CrawlState, RoundTripKeepsAddressesWithEqualsAndEmptyMarks) {
   EXPECT_EQ(marksOf(back), "# .");  // "!" reads back as waiting
 }
 
+// The redirections met are kept with the state (a resumed run and a later localisation
+// need them), through every writer; a file without them, as earlier versions wrote it,
+// reads as before.
+TEST(CrawlState, RedirectionsAreKeptAndOlderFilesReadWithoutThem) {
+  test::TempFolder dir;
+  model::UrlQueue q;
+  ASSERT_TRUE(q.append("http://h/", true));
+  ASSERT_TRUE(q.append("http://h/old.htm", true));
+  q.recordRedirect("http://h/old.htm", "http://h/new.htm");
+  q.recordRedirect("http://h/howto", "http://h/howto/");
+  q.recordRedirect("http://h/old.htm", "http://h/new.htm");  // met again in a later run
+  using Write = Status (*)(const std::string&, model::UrlQueue&);
+  const std::pair<const char*, Write> writers[] = {
+      {"stop", [](const std::string& p, model::UrlQueue& queue) { return WriteCrawlState(p, queue, false); }},
+      {"completion", [](const std::string& p, model::UrlQueue& queue) { return WriteCrawlState(p, queue, true); }},
+      {"rewrite after opening", [](const std::string& p, model::UrlQueue& queue) { return RewriteCrawlState(p, queue); }},
+  };
+  const std::vector<std::pair<std::string, std::string>> expected = {{"http://h/old.htm", "http://h/new.htm"},
+                                                                     {"http://h/howto", "http://h/howto/"}};
+  for (const auto& [name, write] : writers) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(write(dir.file("p.dat"), q).ok());
+    model::UrlQueue read;
+    ASSERT_TRUE(ReadCrawlState(dir.file("p.dat"), read, {}).ok());
+    EXPECT_EQ(read.redirects(), expected);
+    EXPECT_EQ(read.count(), 2);
+  }
+  model::UrlQueue older;
+  older.recordRedirect("http://h/left.htm", "http://h/over.htm");  // reading resets the queue
+  ASSERT_TRUE(ReadCrawlState(dir.write("older.dat", stateFile({"http://h/"}, "#", {"http://h/"}, "9")), older, {}).ok());
+  EXPECT_TRUE(older.redirects().empty());
+  EXPECT_EQ(older.counters().bytesTotal, 9);
+  // Without redirections nothing is added to the file earlier versions wrote.
+  ASSERT_TRUE(WriteCrawlState(dir.file("older.dat"), older, false).ok());
+  EXPECT_EQ(dir.read("older.dat"), stateFile({"http://h/"}, "#", {"http://h/"}, "9"));
+}
+
 TEST(CrawlState, VanishedFilesAreDroppedFromTheListAndTheRewrite) {
   test::TempFolder dir;
   std::string path = dir.write("p.dat", stateFile({"http://h/a", "http://h/b", "http://h/c"}, "x", {"http://h/a"}));

@@ -7,11 +7,15 @@
 
 namespace korvex::test {
 
-CliRun runCli(const TempFolder& folder, const std::string& args, const std::string& input) {
+namespace {
+
+// `launcher` goes before the program's path: a command that runs it in a changed setting.
+CliRun runCommand(const TempFolder& folder, const std::string& args, const std::string& input,
+                  const std::string& launcher) {
   // Exported, so that the program gets it also behind the pipe that feeds its input.
   std::string command = "cd '" + folder.path() + "' && export KORVEX_HOME='" + folder.path() + "/home' && ";
   if (!input.empty()) command += "printf '%s\\n' '" + input + "' | ";
-  command += std::string(KORVEX_BIN_DIR) + "/korvex-cli " + args + " 2>&1";
+  command += launcher + std::string(KORVEX_BIN_DIR) + "/korvex-cli " + args + " 2>&1";
   CliRun run;
   FILE* pipe = ::popen(command.c_str(), "r");
   if (!pipe) return run;
@@ -20,6 +24,18 @@ CliRun runCli(const TempFolder& folder, const std::string& args, const std::stri
   int status = ::pclose(pipe);
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
+}
+
+}  // namespace
+
+CliRun runCli(const TempFolder& folder, const std::string& args, const std::string& input) {
+  return runCommand(folder, args, input, "");
+}
+
+CliRun runCliWithFileSizeLimit(const TempFolder& folder, const std::string& args, long long fileSizeLimit) {
+  // SIGXFSZ ignored (inherited through exec): the write then fails with EFBIG instead of
+  // killing the program, which is what the program must handle.
+  return runCommand(folder, args, "", "trap '' XFSZ && prlimit --fsize=" + std::to_string(fileSizeLimit) + " ");
 }
 
 }  // namespace korvex::test

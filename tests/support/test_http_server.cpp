@@ -1,5 +1,5 @@
-// The HTTP/1.0 test server: one thread accepts, one thread per connection answers one
-// request and closes, as HTTP/1.0 without keep-alive does.
+// The HTTP/1.0 test server: one thread accepts (connection_acceptor.h), one thread per
+// connection answers one request and closes, as HTTP/1.0 without keep-alive does.
 #include "support/test_http_server.h"
 
 #include <arpa/inet.h>
@@ -140,53 +140,19 @@ std::string basicCredentials(std::string_view login, std::string_view password) 
   return "Basic " + out;
 }
 
-TestHttpServer::TestHttpServer() {
-  m_listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (m_listenFd < 0) throw std::runtime_error("test server: socket failed");
-  int yes = 1;
-  ::setsockopt(m_listenFd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = 0;
-  if (::bind(m_listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::listen(m_listenFd, 64) != 0) {
-    ::close(m_listenFd);
-    throw std::runtime_error("test server: cannot listen on 127.0.0.1");
-  }
-  socklen_t length = sizeof address;
-  ::getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&address), &length);
-  m_port = ntohs(address.sin_port);
-  if (::pipe2(m_wakePipe, O_CLOEXEC) != 0) {
-    ::close(m_listenFd);
-    throw std::runtime_error("test server: pipe failed");
-  }
-  m_acceptor = std::thread([this] { acceptLoop(); });
-}
+TestHttpServer::TestHttpServer() : m_acceptor("test server", [this](int fd) { serve(fd); }) {}
 
 TestHttpServer::~TestHttpServer() {
   {
     std::lock_guard guard(m_mutex);
     m_stopping = true;
-    for (int fd : m_openFds) ::shutdown(fd, SHUT_RDWR);
   }
   m_changed.notify_all();
-  char byte = 1;
-  (void)!::write(m_wakePipe[1], &byte, 1);
-  if (m_acceptor.joinable()) m_acceptor.join();
-  std::vector<std::thread> workers;
-  {
-    std::lock_guard guard(m_mutex);
-    workers.swap(m_workers);
-  }
-  for (auto& worker : workers) worker.join();
-  ::close(m_listenFd);
-  ::close(m_wakePipe[0]);
-  ::close(m_wakePipe[1]);
+  m_acceptor.stop();
 }
 
 std::string TestHttpServer::url(std::string_view path) const {
-  return "http://127.0.0.1:" + std::to_string(m_port) + std::string(path);
+  return "http://127.0.0.1:" + std::to_string(m_acceptor.port()) + std::string(path);
 }
 
 void TestHttpServer::addRoute(TestRoute route) {
@@ -264,26 +230,6 @@ void TestHttpServer::sendEndlessly(int fd, const TestRoute& route) {
   }
 }
 
-void TestHttpServer::acceptLoop() {
-  for (;;) {
-    pollfd fds[2] = {{m_listenFd, POLLIN, 0}, {m_wakePipe[0], POLLIN, 0}};
-    if (::poll(fds, 2, -1) < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    if (fds[1].revents != 0) return;
-    int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) continue;
-    std::lock_guard guard(m_mutex);
-    if (m_stopping) {
-      ::close(fd);
-      return;
-    }
-    m_openFds.insert(fd);
-    m_workers.emplace_back([this, fd] { serve(fd); });
-  }
-}
-
 void TestHttpServer::serve(int fd) {
   int connection = 0;
   {
@@ -317,8 +263,7 @@ void TestHttpServer::serve(int fd) {
     }
     if (!answer(fd, *request, keep)) break;
   }
-  std::lock_guard guard(m_mutex);
-  m_openFds.erase(fd);
+  m_acceptor.untrack(fd);
   ::shutdown(fd, SHUT_RDWR);
   ::close(fd);
 }

@@ -8,9 +8,10 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <vector>
+
+#include "support/connection_acceptor.h"
 
 namespace korvex::test {
 
@@ -67,7 +68,7 @@ class TestHttpServer {
   TestHttpServer(const TestHttpServer&) = delete;
   TestHttpServer& operator=(const TestHttpServer&) = delete;
 
-  int port() const { return m_port; }
+  int port() const { return m_acceptor.port(); }
   // "http://127.0.0.1:PORT" + path.
   std::string url(std::string_view path) const;
 
@@ -95,7 +96,6 @@ class TestHttpServer {
   void releaseStalls();
 
  private:
-  void acceptLoop();
   void serve(int fd);
   // True when the response went out whole with its length and `keep` allowed keeping
   // the connection (the answer then said "Connection: keep-alive").
@@ -103,11 +103,6 @@ class TestHttpServer {
   bool stallHere();
   // Sends the route's body again and again; false when the client went away.
   void sendEndlessly(int fd, const TestRoute& route);
-
-  int m_listenFd = -1;
-  int m_wakePipe[2] = {-1, -1};
-  int m_port = 0;
-  std::thread m_acceptor;
 
   mutable std::mutex m_mutex;
   std::condition_variable m_changed;
@@ -122,8 +117,8 @@ class TestHttpServer {
   std::string m_proxyLogin;
   std::string m_proxyPassword;
   std::vector<RecordedRequest> m_requests;
-  std::set<int> m_openFds;
-  std::vector<std::thread> m_workers;
+  // Last: its threads use everything above, and it stops first.
+  ConnectionAcceptor m_acceptor;
 };
 
 }  // namespace korvex::test

@@ -97,10 +97,6 @@ void writePem(const std::string& path, X509* certificate, EVP_PKEY* key) {
   if (std::fclose(file) != 0 || !written) throw std::runtime_error("test certificates: cannot write " + path);
 }
 
-void closeQuietly(int fd) {
-  if (fd >= 0) ::close(fd);
-}
-
 int connectToBackend(int port) {
   int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return -1;
@@ -161,6 +157,18 @@ struct TlsFront::Context {
   SSL_CTX* ssl = nullptr;
 };
 
+TlsFront::Context* TlsFront::loadContext(const std::string& certificateFile, const std::string& keyFile) {
+  auto* context = new Context;
+  context->ssl = SSL_CTX_new(TLS_server_method());
+  if (context->ssl == nullptr || SSL_CTX_use_certificate_chain_file(context->ssl, certificateFile.c_str()) != 1 ||
+      SSL_CTX_use_PrivateKey_file(context->ssl, keyFile.c_str(), SSL_FILETYPE_PEM) != 1) {
+    if (context->ssl != nullptr) SSL_CTX_free(context->ssl);
+    delete context;
+    throw std::runtime_error("TLS front: cannot load " + certificateFile);
+  }
+  return context;
+}
+
 TestCertificates makeTestCertificates(const std::string& folder) {
   Key authorityKey = makeKey();
   Certificate authority =
@@ -183,87 +191,19 @@ TestCertificates makeTestCertificates(const std::string& folder) {
 }
 
 TlsFront::TlsFront(int backendPort, const std::string& certificateFile, const std::string& keyFile)
-    : m_context(new Context), m_backendPort(backendPort) {
-  m_context->ssl = SSL_CTX_new(TLS_server_method());
-  if (m_context->ssl == nullptr || SSL_CTX_use_certificate_chain_file(m_context->ssl, certificateFile.c_str()) != 1 ||
-      SSL_CTX_use_PrivateKey_file(m_context->ssl, keyFile.c_str(), SSL_FILETYPE_PEM) != 1) {
-    if (m_context->ssl != nullptr) SSL_CTX_free(m_context->ssl);
-    delete m_context;
-    throw std::runtime_error("TLS front: cannot load " + certificateFile);
-  }
-  m_listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (m_listenFd < 0 || ::bind(m_listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::listen(m_listenFd, 64) != 0 || ::getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
-      ::pipe2(m_wakePipe, O_CLOEXEC) != 0) {
-    closeQuietly(m_listenFd);
-    SSL_CTX_free(m_context->ssl);
-    delete m_context;
-    throw std::runtime_error("TLS front: cannot listen on 127.0.0.1");
-  }
-  m_port = ntohs(address.sin_port);
-  m_acceptor = std::thread([this] { acceptLoop(); });
-}
+    : m_context(loadContext(certificateFile, keyFile)),
+      m_backendPort(backendPort),
+      m_acceptor("TLS front", [this](int fd) { relay(fd); }) {}
 
 TlsFront::~TlsFront() {
-  {
-    std::lock_guard guard(m_mutex);
-    m_stopping = true;
-    for (int fd : m_openFds) ::shutdown(fd, SHUT_RDWR);
-  }
-  char byte = 1;
-  (void)!::write(m_wakePipe[1], &byte, 1);
-  if (m_acceptor.joinable()) m_acceptor.join();
-  std::vector<std::thread> relays;
-  {
-    std::lock_guard guard(m_mutex);
-    relays.swap(m_relays);
-  }
-  for (auto& relay : relays) relay.join();
-  ::close(m_listenFd);
-  ::close(m_wakePipe[0]);
-  ::close(m_wakePipe[1]);
+  m_acceptor.stop();
   SSL_CTX_free(m_context->ssl);
   delete m_context;
 }
 
-std::string TlsFront::host() const { return "127.0.0.1:" + std::to_string(m_port); }
+std::string TlsFront::host() const { return "127.0.0.1:" + std::to_string(m_acceptor.port()); }
 std::string TlsFront::httpsUrl(std::string_view path) const { return "https://" + host() + std::string(path); }
 std::string TlsFront::httpUrl(std::string_view path) const { return "http://" + host() + std::string(path); }
-
-bool TlsFront::track(int fd) {
-  std::lock_guard guard(m_mutex);
-  if (m_stopping) return false;
-  m_openFds.insert(fd);
-  return true;
-}
-
-void TlsFront::untrack(int fd) {
-  std::lock_guard guard(m_mutex);
-  m_openFds.erase(fd);
-}
-
-void TlsFront::acceptLoop() {
-  for (;;) {
-    pollfd fds[2] = {{m_listenFd, POLLIN, 0}, {m_wakePipe[0], POLLIN, 0}};
-    if (::poll(fds, 2, -1) < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    if (fds[1].revents != 0) return;
-    int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) continue;
-    if (!track(fd)) {
-      ::close(fd);
-      return;
-    }
-    std::lock_guard guard(m_mutex);
-    m_relays.emplace_back([this, fd] { relay(fd); });
-  }
-}
 
 void TlsFront::relay(int clientFd) {
   // OpenSSL writes with write(): a client that has gone would raise SIGPIPE and end the
@@ -288,7 +228,7 @@ void TlsFront::relay(int clientFd) {
   }
   if (ready) {
     backendFd = connectToBackend(m_backendPort);
-    ready = backendFd >= 0 && track(backendFd);
+    ready = backendFd >= 0 && m_acceptor.track(backendFd);
   }
   char buffer[16384];
   while (ready) {
@@ -310,10 +250,10 @@ void TlsFront::relay(int clientFd) {
   // The backend closing ends the response (HTTP/1.0): the client is told so cleanly.
   if (client.ssl != nullptr && ready) SSL_shutdown(client.ssl);
   if (backendFd >= 0) {
-    untrack(backendFd);
+    m_acceptor.untrack(backendFd);
     ::close(backendFd);
   }
-  untrack(clientFd);
+  m_acceptor.untrack(clientFd);
   ::shutdown(clientFd, SHUT_RDWR);
   ::close(clientFd);
 }

@@ -4,12 +4,10 @@
 // host and port under both schemes, as a site on the web has them.
 #pragma once
 
-#include <mutex>
-#include <set>
 #include <string>
 #include <string_view>
-#include <thread>
-#include <vector>
+
+#include "support/connection_acceptor.h"
 
 namespace korvex::test {
 
@@ -36,7 +34,7 @@ class TlsFront {
   TlsFront(const TlsFront&) = delete;
   TlsFront& operator=(const TlsFront&) = delete;
 
-  int port() const { return m_port; }
+  int port() const { return m_acceptor.port(); }
   // "https://127.0.0.1:PORT" + path, and the same with "http://".
   std::string httpsUrl(std::string_view path) const;
   std::string httpUrl(std::string_view path) const;
@@ -45,22 +43,13 @@ class TlsFront {
 
  private:
   struct Context;
-  void acceptLoop();
+  static Context* loadContext(const std::string& certificateFile, const std::string& keyFile);
   void relay(int clientFd);
-  bool track(int fd);
-  void untrack(int fd);
 
   Context* m_context = nullptr;  // SSL_CTX, owned
   int m_backendPort = 0;
-  int m_listenFd = -1;
-  int m_wakePipe[2] = {-1, -1};
-  int m_port = 0;
-  std::thread m_acceptor;
-
-  std::mutex m_mutex;
-  bool m_stopping = false;
-  std::set<int> m_openFds;
-  std::vector<std::thread> m_relays;
+  // Last: its threads relay with everything above, and it stops first.
+  ConnectionAcceptor m_acceptor;
 };
 
 }  // namespace korvex::test
