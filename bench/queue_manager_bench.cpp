@@ -1,8 +1,10 @@
 // The queue manager on a queue of 1,000,000 waiting entries: the time to open the window
 // (list the queue and show it), scroll to the end, select all, and delete half of the
-// rows (a contiguous half, and every second row), each step timed on its own, three
-// rounds. Run offscreen: QT_QPA_PLATFORM=offscreen build/bin/queue_manager_bench
+// rows (a contiguous half, and every second row), and OK writing the rest back and saving
+// the crawl state, each step timed on its own, three rounds. The listing here takes
+// every entry (no project filters). Run offscreen: QT_QPA_PLATFORM=offscreen build/bin/queue_manager_bench
 #include <QApplication>
+#include <QDir>
 #include <QItemSelectionModel>
 #include <QScrollBar>
 #include <QTableView>
@@ -10,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -59,8 +62,8 @@ int main(int argc, char** argv) {
   context.languageName = "english";
   SilentInterface ui;
 
-  const char* steps[] = {"open (list + show)", "scroll to the end", "select all", "delete half (contiguous)",
-                         "delete every second row"};
+  const char* steps[] = {"open (list + show)",       "scroll to the end",       "select all",
+                         "delete half (contiguous)", "delete every second row", "OK (write back + save)"};
   std::vector<std::vector<double>> times(std::size(steps));
   for (int round = 0; round < 3; ++round) {
     queue.reset();
@@ -68,7 +71,8 @@ int main(int argc, char** argv) {
     for (int i = 0; i < kEntries; ++i)
       queue.appendRaw("http://bench.example/section" + std::to_string(i % 97) + "/page" + std::to_string(i) + ".htm",
                       '.');
-    korvex::shell::QueueManagerDialog dialog(context, ui, queue, "/nonexistent/state.dat");
+    const std::string statePath = QDir::temp().filePath("korvex_queue_manager_bench.dat").toStdString();
+    korvex::shell::QueueManagerDialog dialog(context, ui, queue, statePath);
     QTableView* grid = dialog.grid();
     auto& model = dialog.tableModel();
     times[0].push_back(milliseconds([&] {
@@ -88,7 +92,9 @@ int main(int argc, char** argv) {
       for (int r = 0; r < model.rowCount(); r += 2) rows.push_back(r);
       model.removeRows(rows);
     }));
-    if (model.rowCount() != kEntries / 4) std::fprintf(stderr, "unexpected row count %d\n", model.rowCount());
+    times[5].push_back(milliseconds([&] { dialog.acceptEdits(); }));
+    std::remove(statePath.c_str());
+    if (queue.count() != kEntries / 4) std::fprintf(stderr, "unexpected queue size %d\n", queue.count());
   }
   std::printf("queue manager, %d entries (best of 3 rounds / worst)\n", kEntries);
   for (std::size_t s = 0; s < std::size(steps); ++s) {

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <string>
 
@@ -66,6 +67,8 @@ class ArchiveCommandsTest : public QObject {
     QVERIFY(m.f.context.settings.writeText(settings::kOpenFolderWithZip, settings::kParam, "0").ok());
     m.f.window->findChild<QAction*>("ZIP1")->trigger();
     QVERIFY(m.f.window->backgroundWork().busy());  // the packing runs on its own thread
+    // The archive library packs in one call: no stop button is offered for it.
+    QVERIFY(m.f.window->findChild<QToolButton*>("cancelWorkButton")->isHidden());
     m.finishWork();
     auto archive = test::readArchive(m.f.home.file("site.zip"));
     QVERIFY(archive.opened);
@@ -139,7 +142,11 @@ class ArchiveCommandsTest : public QObject {
     });
     m.f.window->reencodePages(QString::fromStdString(m.projectPath));
     QVERIFY(*shown);
+    // The conversion stops between pages when asked: its button shows while it runs.
+    auto* cancel = m.f.window->findChild<QToolButton*>("cancelWorkButton");
+    QVERIFY(cancel && !cancel->isHidden());
     m.finishWork();
+    QVERIFY(cancel->isHidden());
     // "Привет" in KOI8-R; the style sheet is no page and stays as it was.
     QCOMPARE(m.f.home.read("example.test/docs/a.htm"), std::string("\xf0\xd2\xc9\xd7\xc5\xd4\r\n"));
     QCOMPARE(m.f.home.read("other.test/b.css"), std::string("body{}\r\n"));

@@ -6,6 +6,8 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStatusBar>
+#include <QToolButton>
 #include <QUrl>
 
 #include <memory>
@@ -28,6 +30,7 @@ constexpr int kNoProjectWarning = 74;
 constexpr int kOpenFolderButton = 250;
 constexpr int kWorkRunningWarning = 251;
 constexpr int kBrowseCopyButton = 253;
+constexpr int kCancelWorkButton = 254;
 
 // What a piece of work hands back to the interface thread.
 template <typename T>
@@ -95,13 +98,24 @@ bool MainWindow::refusedWithoutProject() {
 
 void MainWindow::startBackgroundWork(int statusEntry,
                                      std::function<void(const std::function<void(int)>&, const std::atomic<bool>&)> job,
-                                     std::function<void()> onDone) {
+                                     std::function<void()> onDone, bool cancellable) {
   const QString previous = statusPanelText(1);
   setStatusPanelText(1, text(statusEntry));
   setStatusProgress(0);
+  // Work that checks for a stop between its steps gets a button beside the bar.
+  auto* cancel = statusBar()->findChild<QToolButton*>("cancelWorkButton");
+  if (!cancel) {
+    cancel = new QToolButton(statusBar());
+    cancel->setObjectName("cancelWorkButton");
+    statusBar()->addPermanentWidget(cancel);
+    connect(cancel, &QToolButton::clicked, this, [this] { m_work->cancel(); });
+  }
+  cancel->setText(text(kCancelWorkButton));
+  cancel->setVisible(cancellable);
   m_work->start(
       std::move(job), [this](int percent) { setStatusProgress(percent); },
-      [this, previous, onDone = std::move(onDone)] {
+      [this, previous, cancel, onDone = std::move(onDone)] {
+        cancel->hide();
         setStatusProgress(-1);
         setStatusPanelText(1, previous);
         onDone();

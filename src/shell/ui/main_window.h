@@ -164,7 +164,7 @@ class MainWindow : public QMainWindow {
   bool refusedWithoutProject();
   bool refusedWhileWorking();
   void startBackgroundWork(int statusEntry, std::function<void(const std::function<void(int)>&, const std::atomic<bool>&)> job,
-                           std::function<void()> onDone);
+                           std::function<void()> onDone, bool cancellable = false);
   void showResultFolder(const std::string& message, const QString& folder);
   void openFolder(const QString& folder);
   // The crawl's completion message gains "Open folder" and, with a stored start page,

@@ -84,7 +84,8 @@ void MainWindow::Decode_pages(int source, int target, const QString& namedProjec
       },
       [this, failure] {
         if (!*failure) m_ui->showMessage(MessageKind::Error, failure->error().describe(), MessageButtons::Ok);
-      });
+      },
+      true);
 }
 
 }  // namespace korvex::shell
