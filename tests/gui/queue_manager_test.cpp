@@ -146,6 +146,23 @@ class QueueManagerTest : public QObject {
     QCOMPARE(entriesOf(f.window->queue()), entries);
   }
 
+  void aRefusedWriteKeepsTheQueueAndTheWindow() {
+    WindowFixture f;
+    QVERIFY(openSiteProject(f));
+    const Entries entries{{kSite + "a.htm", '.'}, {kSite + "b.htm", '.'}};
+    fill(f.window->queue(), entries);
+    shell::QueueManagerDialog dialog(f.context, f.window->userInterface(), f.window->queue(),
+                                     f.window->project().crawlStatePath());
+    dialog.load({});
+    dialog.setWriteGuard([] { return false; });  // as while a crawl runs
+    dialog.grid()->selectionModel()->select(dialog.tableModel().index(0, 0),
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    dialog.deleteSelection();
+    dialog.acceptEdits();
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QCOMPARE(entriesOf(f.window->queue()), entries);
+  }
+
   void aLargeQueueIsPrunedAndReorderedThroughTheModel() {
     WindowFixture f;
     QVERIFY(openSiteProject(f));

@@ -36,6 +36,7 @@ void MainWindow::openQueueManager() {
   (void)filters.reloadOnlyFromSite();
 
   QueueManagerDialog dialog(m_context, *m_ui, m_queue, m_project.crawlStatePath(), this);
+  dialog.setWriteGuard([this] { return !refusedWhileCrawling(kRunningWarning); });
   const QString previous = statusPanelText(1);
   setStatusPanelText(1, text(kLoadingStatus));
   dialog.load([&filters](std::string_view address) { return filters.mayDispatch(address); },

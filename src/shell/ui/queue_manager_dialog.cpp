@@ -244,6 +244,7 @@ void QueueManagerDialog::deleteSelection() {
 }
 
 void QueueManagerDialog::acceptEdits() {
+  if (m_mayWrite && !m_mayWrite()) return;
   m_model->writeBack();
   Status saved = project::WriteCrawlState(m_crawlStatePath, m_queue, true, &m_ui);
   m_queue.dropEmptyEntries();

@@ -49,6 +49,9 @@ class QueueManagerDialog : public QDialog {
   // OK: writes the rows back, saves the crawl state without duplicates and leaves the
   // queue holding the written entries only, then closes. A failed save is shown.
   void acceptEdits();
+  // Asked by OK before anything is written; false keeps the window open and the queue
+  // as it is (the window refuses while a crawl, started by the scheduler meanwhile, runs).
+  void setWriteGuard(std::function<bool()> mayWrite) { m_mayWrite = std::move(mayWrite); }
 
  private:
   void applyCaptions();
@@ -62,6 +65,7 @@ class QueueManagerDialog : public QDialog {
   QueueTableModel* m_model = nullptr;
   QTableView* m_grid = nullptr;
   QLabel* m_statistics[8] = {};
+  std::function<bool()> m_mayWrite;
 };
 
 }  // namespace korvex::shell
