@@ -204,6 +204,14 @@ void UrlQueue::removeDuplicates() {
   }
 }
 
+void UrlQueue::dropEmptyEntries() {
+  std::lock_guard guard(m_mutex);
+  auto kept = std::remove_if(m_entries.begin(), m_entries.end(), [](const Entry& e) { return e.length == 0; });
+  if (kept == m_entries.end()) return;
+  m_entries.erase(kept, m_entries.end());
+  m_indexesStale = true;
+}
+
 namespace {
 template <typename Entries>
 void replaceMarks(Entries& entries, std::string_view from, UrlStatus to) {

@@ -78,6 +78,9 @@ class UrlQueue {
   void markEvery(std::string_view address, UrlStatus mark);
   // Empties every later copy of an address; the first copy keeps its place.
   void removeDuplicates();
+  // Drops the entries whose address is empty; the others keep their order (the queue
+  // manager's OK, after the rows it deleted were emptied).
+  void dropEmptyEntries();
   // Bulk changes over every entry in use.
   void resetFailed();      // "-", "t", "r", "s" -> "."
   void resetInProgress();  // "!" -> "."

@@ -249,12 +249,16 @@ private slots:
     QCOMPARE(f.window->findChild<QAction *>("N14")->shortcut(),
              QKeySequence(Qt::Key_F2));
 
-    // The commands whose windows come later say so instead of doing nothing.
-    for (const char *name : {"N32", "N30", "ZIP1"}) {
-      f.messages.clear();
-      f.window->findChild<QAction *>(name)->trigger();
-      QCOMPARE(f.messages, QStringList{entry(f, 1, 242)});
-    }
+    // The scheduler, export and ZIP commands do their work now: the scheduler
+    // shows its dialog, the export asks first (No here), and neither says it is
+    // not available.
+    auto scheduler = whenShown("TForm6", [](QWidget *w) { w->close(); });
+    f.messages.clear();
+    f.window->findChild<QAction *>("N32")->trigger();
+    QVERIFY(*scheduler);
+    f.window->findChild<QAction *>("N30")->trigger();
+    QCOMPARE(f.messages, QStringList{entry(f, 1, 223)});
+    QVERIFY(!f.messages.contains(entry(f, 1, 242)));
 
     f.questionAnswer = MessageAnswer::Yes;
     f.window->deleteProject(QString::fromStdString(request.path));

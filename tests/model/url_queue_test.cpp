@@ -40,6 +40,21 @@ TEST(UrlQueue, RemoveDuplicatesEmptiesLaterCopiesKeepingMarks) {
   EXPECT_EQ(q.find("http://h/2"), 1);
 }
 
+TEST(UrlQueue, DropEmptyEntriesKeepsOrderMarksAndLookups) {
+  UrlQueue q;
+  for (auto a : {"http://h/1", "http://h/2", "http://h/3", "http://h/4"}) ASSERT_TRUE(q.append(a, true));
+  q.setMark(2, kFailed);
+  q.setAddress(0, "");
+  q.setAddress(1, "");
+  q.dropEmptyEntries();
+  ASSERT_EQ(q.count(), 2);
+  EXPECT_EQ(q.address(0), "http://h/3");
+  EXPECT_EQ(q.mark(0), kFailed);
+  EXPECT_EQ(q.address(1), "http://h/4");
+  EXPECT_EQ(q.find("http://h/4"), 1);
+  EXPECT_FALSE(q.find("http://h/1"));
+}
+
 TEST(UrlQueue, FindIsExactContainsLoweredIgnoresCase) {
   UrlQueue q;
   ASSERT_TRUE(q.append("http://Host/Page.HTM", true));

@@ -36,8 +36,10 @@
 #include "project/project_lifecycle.h"
 #include "project/project_opener.h"
 #include "settings/recent_projects.h"
+#include "shell/ui/background_work.h"
 #include "shell/ui/display_text.h"
 #include "shell/ui/stream_progress_delegate.h"
+#include "shell/ui/window_scheduler.h"
 
 namespace korvex::shell {
 namespace {
@@ -116,8 +118,7 @@ constexpr Caption kCaptions[] = {
 
 // Commands whose windows come with later work; they stay disabled until then.
 constexpr const char* kNotYetAvailable[] = {
-    "ToolButton17", "ToolButton13", "ToolButton18", "N46", "N47", "XPHoverLabel10", "CHM1", "XPHoverLabel16", "N33",
-    "XPHoverLabel17", "N34", "N37", "N38", "N54", "N39", "N50", "N5", "N6", "N7",
+    "ToolButton17", "ToolButton13", "ToolButton18", "N46", "N47", "N37", "N38", "N54", "N39", "N50", "N5", "N6", "N7",
 };
 
 // Commands that need an open project and are enabled exactly while one is open. Deleting
@@ -211,6 +212,9 @@ MainWindow::MainWindow(ProgramContext& context, CrawlRunnerFactory crawlFactory,
   connectProjectCommands();
 
   m_project.lastFolder = m_context.settings.readText(settings::kPathToProjects);
+  m_work = new BackgroundWork(this);
+  m_scheduler = std::make_unique<WindowScheduler>(
+      *m_ui, m_context.text(), [this] { startCrawl(false); }, [this] { stopCrawl(); }, this);
   if (crawlFactory) {
     crawl::CrawlEnvironment environment{
         .project = m_project,
@@ -221,9 +225,12 @@ MainWindow::MainWindow(ProgramContext& context, CrawlRunnerFactory crawlFactory,
         .language = m_context.language,
         .protector = m_context.protector,
         .reopenProject = [this] { return openProject(QString::fromStdString(m_project.projectPath)); },
+        .schedulerStopHook = [this](bool restart) { m_scheduler->stopHook(restart); },
+        .schedulerCompletionHook = [this] { return m_scheduler->completionHook(); },
     };
     m_crawl = crawlFactory(environment);
   }
+  m_ui->setMessageBoxExtras([this](QMessageBox& box, const std::string& message) { addCompletionButtons(box, message); });
   m_ui->setTickHandler([this] { onTick(); });
   // The crawl also changes state outside the tick (a collection posted by a finished
   // worker, a completion whose message is open): the commands follow at once.
@@ -236,6 +243,9 @@ MainWindow::MainWindow(ProgramContext& context, CrawlRunnerFactory crawlFactory,
 }
 
 MainWindow::~MainWindow() {
+  // Work still running uses the queue and the project: it ends before they go.
+  delete m_work;
+  m_work = nullptr;
   m_ui->setDispatcherTimer(false);
   m_crawl.reset();  // stops the workers before the queue and the project go
 }
@@ -608,6 +618,7 @@ bool MainWindow::openProject(const QString& namedPath) {
   hooks.resetRunState = [this] { m_streams->setRowCount(0); };
   auto opened = project::OpenProject(m_project, m_queue, *m_ui, m_context.protector, m_context.text(), kProgramTitle, hooks);
   if (!opened) m_projectLock.release();
+  if (opened) m_scheduler->projectOpened(corePath);
   refreshCommandStates();
   return opened.ok();
 }
@@ -706,6 +717,7 @@ void MainWindow::closeProject() {
   m_projectLock.release();
   m_project.projectState = project::ProjectState::Closed;
   m_project.startUrl.clear();
+  m_scheduler->projectClosed();
   for (int panel = 2; panel <= kStatusPanels; ++panel) setStatusPanelText(panel, QString());
   m_queue.reset();
   refreshCommandStates();
@@ -721,6 +733,8 @@ void MainWindow::saveProject() {
 }
 
 void MainWindow::startCrawl(bool retryFailed) {
+  // Archives, re-encoding and localisation read and rewrite the mirror: a run waits for them.
+  if (refusedWhileWorking()) return;
   if (!m_crawl || m_project.projectState == project::ProjectState::Closed || !m_crawl->state().startAllowed) return;
   Status started = retryFailed ? m_crawl->startRetryingFailed() : m_crawl->start();
   (void)started;  // a refused start has shown its reason
@@ -804,6 +818,17 @@ void MainWindow::placeWindow() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+  // A scheduled run that has ended, or a Yes to leaving an armed schedule, quits at once.
+  switch (m_scheduler->exitCheck()) {
+    case scheduler::ExitDecision::KeepOpen: event->ignore(); return;
+    case scheduler::ExitDecision::QuitNow:
+      // The window's place is not saved; a crawl still running is stopped, so its state is kept.
+      if (crawlRunning()) m_crawl->stop();
+      m_ui->setDispatcherTimer(false);
+      event->accept();
+      return;
+    case scheduler::ExitDecision::NormalClose: break;
+  }
   if (m_project.projectState != project::ProjectState::Closed && crawlRunning()) m_crawl->stop();
   m_ui->setDispatcherTimer(false);
   settings::ProgramSettings& settings = m_context.settings;

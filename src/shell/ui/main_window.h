@@ -5,6 +5,8 @@
 
 #include <QMainWindow>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -23,6 +25,7 @@ class QDropEvent;
 class QGroupBox;
 class QLabel;
 class QMenu;
+class QMessageBox;
 class QProgressBar;
 class QPushButton;
 class QTabWidget;
@@ -35,6 +38,9 @@ class NewSiteDialog;
 }
 
 namespace korvex::shell {
+
+class BackgroundWork;
+class WindowScheduler;
 
 inline constexpr int kStatusPanels = 5;
 inline constexpr int kMaxStreams = 15;
@@ -98,6 +104,35 @@ class MainWindow : public QMainWindow {
   void openProjectOptions();
   project::ProjectCounter& projectCounter() { return m_projectCounter; }
 
+  // --- the queue manager (queue_commands.cpp) -------------------------------------------
+  // TForm4 over the open project's queue; refused while a crawl runs or with no project.
+  void openQueueManager();
+
+  // --- the scheduler (scheduler_commands.cpp) ------------------------------------------
+  // TForm6; refused while a crawl runs.
+  void openScheduler();
+  WindowScheduler& windowScheduler() { return *m_scheduler; }
+
+  // --- archives, export, found links, re-encoding, localisation -------------------------
+  // Each runs its work off the interface thread (one piece at a time), with its progress
+  // in the status bar, and names the result's folder with a button that opens it.
+  // archive_commands.cpp: the ZIP archive of the mirror and the project export need an
+  // open project; the CHM archive asks for a page and the found-links list for a project
+  // file unless one is named.
+  void zipMirror();
+  void exportProject();
+  void makeChmArchive(const QString& namedPage = {});
+  void exportFoundLinks(const QString& namedProject = {});
+  // recode_commands.cpp: TForm16, then `Decode_pages` for a project chosen in a file
+  // dialog unless one is named.
+  void reencodePages(const QString& namedProject = {});
+  void Decode_pages(int sourceCodePage, int targetCodePage, const QString& namedProject = {});
+  // localize_command.cpp: the open site project's pages linked to each other.
+  void runLocalization();
+  BackgroundWork& backgroundWork() { return *m_work; }
+  // Where folders are opened ("Open folder", the ZIP setting); tests record them instead.
+  void setFolderOpener(std::function<void(const QString&)> opener);
+
   bool crawlRunning() const;
   // Places the window as the settings say: saved place and size, or centred.
   void placeWindow();
@@ -126,6 +161,15 @@ class MainWindow : public QMainWindow {
   // project_commands.cpp: links the creating, options and not-yet-built commands.
   void connectProjectCommands();
   bool refusedWhileCrawling(int warningEntry);
+  bool refusedWithoutProject();
+  bool refusedWhileWorking();
+  void startBackgroundWork(int statusEntry, std::function<void(const std::function<void(int)>&, const std::atomic<bool>&)> job,
+                           std::function<void()> onDone, bool cancellable = false);
+  void showResultFolder(const std::string& message, const QString& folder);
+  void openFolder(const QString& folder);
+  // The crawl's completion message gains "Open folder" and, with a stored start page,
+  // "Browse the copy".
+  void addCompletionButtons(QMessageBox& box, const std::string& message);
   void openCreatedProject(const QString& path, int section, int createdEntry);
   void showNotAvailableYet();
   QString text(int entry) const;  // language entry 1:entry
@@ -138,6 +182,9 @@ class MainWindow : public QMainWindow {
   // Held while a project is open: no other process writes it meanwhile.
   project::ProjectLock m_projectLock;
   std::unique_ptr<QtUserInterface> m_ui;
+  std::unique_ptr<WindowScheduler> m_scheduler;
+  BackgroundWork* m_work = nullptr;  // a child of the window
+  std::function<void(const QString&)> m_folderOpener;
   std::unique_ptr<CrawlRunner> m_crawl;
   project::ProjectCounter m_projectCounter;
   // Kept between showings: the dialog remembers some fields from one showing to the next.

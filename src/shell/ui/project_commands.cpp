@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "common/language_texts.h"
+#include "common/file_io.h"
 #include "dialogs/known_links_dialog.h"
 #include "dialogs/new_project_chooser.h"
 #include "dialogs/new_site_dialog.h"
@@ -17,6 +18,7 @@
 #include "dialogs/project_wizard.h"
 #include "shell/ui/display_text.h"
 #include "shell/ui/main_window.h"
+#include "shell/ui/window_scheduler.h"
 
 namespace korvex::shell {
 namespace {
@@ -26,12 +28,6 @@ constexpr int kRunningCreateWarning =
     82; // a project cannot be created during a crawl
 constexpr int kRunningOptionsWarning = 73;  // the options cannot be changed during a crawl
 
-// Project commands whose windows come with later work (scheduler, export, ZIP
-// archive, queue manager, localisation): they answer with a message instead of
-// doing nothing.
-constexpr const char *kLaterCommands[] = {
-    "N30", "N32",           "ZIP1",           "N36",
-    "N44", "XPHoverLabel9", "XPHoverLabel11", "XPHoverLabel12"};
 
 } // namespace
 
@@ -51,14 +47,20 @@ void MainWindow::connectProjectCommands() {
   onAction("N31", [this] { openProjectOptions(); });
   onLink("XPHoverLabel5", [this] { openProjectOptions(); });
   onLink("XPHoverLabel3", [this] { saveProject(); });
-  for (const char *name : kLaterCommands) {
-    if (auto *item = findChild<QAction *>(name))
-      connect(item, &QAction::triggered, this,
-              [this] { showNotAvailableYet(); });
-    if (auto *link = findChild<QPushButton *>(name))
-      connect(link, &QPushButton::clicked, this,
-              [this] { showNotAvailableYet(); });
-  }
+  onAction("N36", [this] { openQueueManager(); });
+  onAction("N32", [this] { openScheduler(); });
+  onLink("XPHoverLabel9", [this] { openScheduler(); });
+  onAction("ZIP1", [this] { zipMirror(); });
+  onLink("XPHoverLabel12", [this] { zipMirror(); });
+  onAction("N30", [this] { exportProject(); });
+  onLink("XPHoverLabel11", [this] { exportProject(); });
+  onAction("CHM1", [this] { makeChmArchive(); });
+  onLink("XPHoverLabel10", [this] { makeChmArchive(); });
+  onAction("N33", [this] { exportFoundLinks(); });
+  onLink("XPHoverLabel16", [this] { exportFoundLinks(); });
+  onAction("N34", [this] { reencodePages(); });
+  onLink("XPHoverLabel17", [this] { reencodePages(); });
+  onAction("N44", [this] { runLocalization(); });
 }
 
 void MainWindow::showNotAvailableYet() {
@@ -159,6 +161,9 @@ void MainWindow::openProjectOptions() {
   if (!dialog.load())
     return;
   dialog.exec();
+  // The dialog's reset removes the schedule file: the window's schedule goes with it.
+  if (!fileExists(m_project.schedulePath()))
+    m_scheduler->projectClosed();
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent *event) {

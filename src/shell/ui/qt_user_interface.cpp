@@ -81,6 +81,8 @@ MessageAnswer QtUserInterface::showMessage(MessageKind kind, const std::string& 
   if (m_stateChangeHandler) m_stateChangeHandler();
   if (m_responder) return m_responder(kind, shown, buttons);
   QMessageBox box(iconOf(kind), m_window.windowTitle(), shown, buttonsOf(buttons), &m_window);
+  box.setObjectName("messageBox");
+  if (m_boxExtras) m_boxExtras(box, text);
   // Every question of the program (delete, overwrite, reset) offers its safe answer first.
   if (buttons == MessageButtons::YesNo || buttons == MessageButtons::YesNoCancel) box.setDefaultButton(QMessageBox::No);
   m_dialogOpen = true;

@@ -7,6 +7,9 @@
 #include <QTimer>
 
 #include <functional>
+#include <string>
+
+class QMessageBox;
 
 #include "common/user_interface.h"
 
@@ -48,6 +51,12 @@ class QtUserInterface : public QObject, public UserInterface {
   using MessageResponder = std::function<MessageAnswer(MessageKind, const QString&, MessageButtons)>;
   void setMessageResponder(MessageResponder responder) { m_responder = std::move(responder); }
 
+  // Adds buttons to a message box before it is shown (given the box and the 8-bit text);
+  // the main window gives the completion message its folder buttons this way.
+  using BoxExtras = std::function<void(QMessageBox& box, const std::string& text)>;
+  void setMessageBoxExtras(BoxExtras extras) { m_boxExtras = std::move(extras); }
+  // True when a responder answers the messages (no boxes are shown).
+  bool answersWithoutBoxes() const { return static_cast<bool>(m_responder); }
   // Set while a message box is shown.
   bool dialogOpen() const { return m_dialogOpen; }
 
@@ -59,6 +68,7 @@ class QtUserInterface : public QObject, public UserInterface {
   std::function<void()> m_tickHandler;
   std::function<void()> m_stateChangeHandler;
   MessageResponder m_responder;
+  BoxExtras m_boxExtras;
   bool m_dialogOpen = false;
 };
 

@@ -1,0 +1,252 @@
+// The main window's archive commands: the ZIP archive of the mirror, the project export,
+// the CHM archive of a page and the list of found links. Their work runs on a thread of
+// its own with its progress in the status bar; the result's folder is named in a message
+// with a button that opens it.
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QToolButton>
+#include <QUrl>
+
+#include <memory>
+
+#include "analysis/page_type_list.h"
+#include "common/file_io.h"
+#include "common/language_texts.h"
+#include "export/chm_archive.h"
+#include "export/found_links.h"
+#include "export/project_export.h"
+#include "export/zip_mirror.h"
+#include "shell/ui/background_work.h"
+#include "shell/ui/display_text.h"
+#include "shell/ui/main_window.h"
+
+namespace korvex::shell {
+namespace {
+
+constexpr int kOpenFolderButton = 250;
+constexpr int kBrowseCopyButton = 253;
+constexpr int kCancelWorkButton = 254;
+
+// What a piece of work hands back to the interface thread.
+template <typename T>
+struct Outcome {
+  std::optional<Result<T>> result;
+};
+
+}  // namespace
+
+// The opener takes folders and, for "Browse the copy", the start page: both are opened
+// with the desktop's own application for them.
+void MainWindow::setFolderOpener(std::function<void(const QString&)> opener) { m_folderOpener = std::move(opener); }
+
+void MainWindow::openFolder(const QString& folder) {
+  if (m_folderOpener)
+    m_folderOpener(folder);
+  else
+    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
+void MainWindow::showResultFolder(const std::string& message, const QString& folder) {
+  if (m_ui->answersWithoutBoxes()) {
+    m_ui->showMessage(MessageKind::Information, message, MessageButtons::Ok);
+    return;
+  }
+  QMessageBox box(QMessageBox::Information, windowTitle(), displayText(message, m_context.languageName),
+                  QMessageBox::Ok, this);
+  QPushButton* open = box.addButton(text(kOpenFolderButton), QMessageBox::ActionRole);
+  open->setObjectName("openFolderButton");
+  box.exec();
+  if (box.clickedButton() == open) openFolder(folder);
+}
+
+void MainWindow::addCompletionButtons(QMessageBox& box, const std::string& message) {
+  if (m_project.projectFolder.empty()) return;
+  const std::string completed =
+      m_context.language.entry(texts::kDownloadFinishedTheFilesAreIn) + m_project.projectFolder + m_context.language.entry(texts::kFullStop);
+  if (message != completed) return;
+  const QString folder = QString::fromStdString(m_project.projectFolder);
+  QPushButton* open = box.addButton(text(kOpenFolderButton), QMessageBox::ActionRole);
+  open->setObjectName("openFolderButton");
+  connect(open, &QPushButton::clicked, this, [this, folder] { openFolder(folder); });
+  // The stored start page lies in the start site's host folder.
+  const std::string host = exports::startHostFolder(m_project.startUrl, m_project.autoSub);
+  const std::string startPage = m_project.projectFolder + "/" + host + "/_start.htm";
+  if (host.empty() || !fileExists(startPage)) return;
+  QPushButton* browse = box.addButton(text(kBrowseCopyButton), QMessageBox::ActionRole);
+  browse->setObjectName("browseCopyButton");
+  connect(browse, &QPushButton::clicked, this, [this, page = QString::fromStdString(startPage)] { openFolder(page); });
+}
+
+bool MainWindow::refusedWhileWorking() {
+  if (!m_work->busy()) return false;
+  m_ui->showMessage(MessageKind::Warning, m_context.language.entry(texts::kAnotherArchiveExportOrConversionIs),
+                    MessageButtons::Ok);
+  return true;
+}
+
+bool MainWindow::refusedWithoutProject() {
+  if (m_project.projectState == project::kStateNew || m_project.projectState == project::kStateOpen) return false;
+  m_ui->showMessage(MessageKind::Warning, m_context.language.entry(texts::kNoProjectIsOpenPleaseOpen),
+                    MessageButtons::Ok);
+  return true;
+}
+
+void MainWindow::startBackgroundWork(int statusEntry,
+                                     std::function<void(const std::function<void(int)>&, const std::atomic<bool>&)> job,
+                                     std::function<void()> onDone, bool cancellable) {
+  const QString previous = statusPanelText(1);
+  setStatusPanelText(1, text(statusEntry));
+  setStatusProgress(0);
+  // Work that checks for a stop between its steps gets a button beside the bar.
+  auto* cancel = statusBar()->findChild<QToolButton*>("cancelWorkButton");
+  if (!cancel) {
+    cancel = new QToolButton(statusBar());
+    cancel->setObjectName("cancelWorkButton");
+    statusBar()->addPermanentWidget(cancel);
+    connect(cancel, &QToolButton::clicked, this, [this] { m_work->cancel(); });
+  }
+  cancel->setText(text(kCancelWorkButton));
+  cancel->setVisible(cancellable);
+  m_work->start(
+      std::move(job), [this](int percent) { setStatusProgress(percent); },
+      [this, previous, cancel, onDone = std::move(onDone)] {
+        cancel->hide();
+        setStatusProgress(-1);
+        setStatusPanelText(1, previous);
+        onDone();
+      });
+}
+
+void MainWindow::zipMirror() {
+  if (refusedWithoutProject() || refusedWhileWorking()) return;
+  const std::string projectPath = m_project.projectPath;
+  // The question is asked here, before the work begins; the work then replaces the archive.
+  if (fileExists(exports::zipArchivePath(projectPath)) &&
+      m_ui->showMessage(MessageKind::Confirmation,
+                        exports::zipReplaceQuestion(m_context.text(), m_project.projectFolder),
+                        MessageButtons::YesNo) != MessageAnswer::Yes)
+    return;
+  auto outcome = std::make_shared<Outcome<exports::ZipMirrorOutcome>>();
+  std::vector<std::string> onDisk = m_queue.onDiskList();
+  startBackgroundWork(
+      169,
+      [outcome, projectPath, onDisk = std::move(onDisk)](const BackgroundWork::Progress& progress,
+                                                         const std::atomic<bool>&) {
+        outcome->result = exports::zipMirror(
+            projectPath, onDisk, [](const std::string&) { return true; }, progress);
+      },
+      [this, outcome] {
+        const auto& result = *outcome->result;
+        if (!result) {
+          m_ui->showMessage(MessageKind::Error, result.error().describe(), MessageButtons::Ok);
+          return;
+        }
+        const QString folder = QString::fromStdString(result->projectFolder);
+        if (m_context.settings.readFlag(settings::kOpenFolderWithZip))
+          openFolder(folder);
+        else
+          showResultFolder(m_context.language.entry(texts::kTheZIPArchiveHasBeenCreated) + " " + result->projectFolder, folder);
+      });
+}
+
+void MainWindow::exportProject() {
+  if (refusedWithoutProject() || refusedWhileWorking()) return;
+  if (m_ui->showMessage(MessageKind::Confirmation, m_context.language.entry(texts::kTheProjectWillBeCopiedTo),
+                        MessageButtons::YesNo) != MessageAnswer::Yes)
+    return;
+  auto pageTypes = analysis::PageTypeList::load(m_context.paths.dataDir + "/Data/parser.db");
+  if (!pageTypes) {
+    m_ui->showMessage(MessageKind::Error, pageTypes.error().describe(), MessageButtons::Ok);
+    return;
+  }
+  exports::ExportRequest request;
+  request.projectFolder = m_project.projectFolder;
+  request.startUrl = m_project.startUrl;
+  request.autoSub = m_project.autoSub;
+  request.onDisk = m_queue.onDiskList();
+  request.exportRoot = m_context.paths.exportDir;
+  request.pageTypeList = pageTypes->text();
+  auto outcome = std::make_shared<Outcome<exports::ExportOutcome>>();
+  startBackgroundWork(
+      222,
+      [outcome, request = std::move(request)](const BackgroundWork::Progress& progress,
+                                              const std::atomic<bool>&) mutable {
+        request.progress = progress;
+        outcome->result = exports::exportProject(request);
+      },
+      [this, outcome] {
+        const auto& result = *outcome->result;
+        if (!result) {
+          m_ui->showMessage(MessageKind::Error, result.error().describe(), MessageButtons::Ok);
+          return;
+        }
+        if (!result->copyFailure.empty())
+          m_ui->showMessage(MessageKind::Error, "Some error occurs!\n" + result->copyFailure, MessageButtons::Ok);
+        showResultFolder(result->archivePath, QString::fromStdString(m_context.paths.exportDir));
+      });
+}
+
+void MainWindow::makeChmArchive(const QString& namedPage) {
+  if (refusedWhileWorking()) return;
+  QString page = namedPage;
+  if (page.isEmpty()) {
+    page = QFileDialog::getOpenFileName(this, text(122), QString::fromStdString(m_project.lastFolder),
+                                        text(123) + " (*.html *.htm *.shtm *.shtml)");
+    if (page.isEmpty()) return;
+  }
+  exports::ChmRequest request;
+  request.pagePath = coreText(page);
+  request.compilerPath = m_context.paths.dataDir + "/hhc";
+  auto outcome = std::make_shared<Outcome<exports::ChmOutcome>>();
+  startBackgroundWork(
+      125,
+      [outcome, request = std::move(request)](const BackgroundWork::Progress&, const std::atomic<bool>&) {
+        outcome->result = exports::makeChmArchive(request);
+      },
+      [this, outcome] {
+        const auto& result = *outcome->result;
+        if (!result) {
+          const bool noCompiler = result.error().code == ErrorCode::NotFound;
+          m_ui->showMessage(MessageKind::Error,
+                            noCompiler ? m_context.language.entry(texts::kTheHelpCompilerWasNotFound) + "\n(chmcmd, fp-utils)"
+                                       : result.error().describe(),
+                            MessageButtons::Ok);
+          return;
+        }
+        std::string message = m_context.language.entry(texts::kTheCHMArchiveHasBeenCreated) + result->pageFolder;
+        if (!result->made) message += "\n\n" + result->failure;
+        showResultFolder(message, QString::fromStdString(result->pageFolder));
+      });
+}
+
+void MainWindow::exportFoundLinks(const QString& namedProject) {
+  if (refusedWhileWorking()) return;
+  QString chosen = namedProject;
+  if (chosen.isEmpty()) {
+    chosen = QFileDialog::getOpenFileName(
+        this, text(142), QString::fromStdString(m_context.settings.readText(settings::kPathToProjects)),
+        text(93) + " (*.kxp)");
+    if (chosen.isEmpty()) return;
+  }
+  auto outcome = std::make_shared<Outcome<std::string>>();
+  startBackgroundWork(
+      141,
+      [outcome, path = coreText(chosen)](const BackgroundWork::Progress&, const std::atomic<bool>&) {
+        outcome->result = exports::exportFoundLinks(path);
+      },
+      [this, outcome] {
+        const auto& result = *outcome->result;
+        if (!result) {
+          m_ui->showMessage(MessageKind::Error, result.error().describe(), MessageButtons::Ok);
+          return;
+        }
+        QString folder = QString::fromStdString(*result);
+        folder = folder.left(folder.lastIndexOf('/'));
+        showResultFolder(m_context.language.entry(texts::kTheListOfFoundLinksHas) + " " + *result, folder);
+      });
+}
+
+}  // namespace korvex::shell
