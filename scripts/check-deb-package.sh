@@ -29,7 +29,11 @@ if grep -q '/Language/source' <<<"$listing"; then
   missing=1
 fi
 depends=$(dpkg-deb -f "$package" Depends)
-for library in libqt6widgets6 libcurl4 libzip4 libsodium23 qt6-translations-l10n; do
+libraries="libqt6widgets6 libqt6printsupport6 libcurl4 libzip4 libsodium23 qt6-translations-l10n"
+if grep -q '^KORVEX_WEBENGINE:BOOL=ON' CMakeCache.txt; then
+  libraries="$libraries libqt6webenginewidgets6 libqt6webenginecore6-bin"
+fi
+for library in $libraries; do
   if ! grep -q "$library" <<<"$depends"; then
     echo "$package does not depend on $library: $depends"
     missing=1

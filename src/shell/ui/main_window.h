@@ -39,6 +39,8 @@ namespace korvex::shell {
 inline constexpr int kStatusPanels = 5;
 inline constexpr int kMaxStreams = 15;
 
+class BrowserTab;
+
 class MainWindow : public QMainWindow {
   Q_OBJECT
  public:
@@ -83,6 +85,12 @@ class MainWindow : public QMainWindow {
   void toggleTaskPane();
   // The downloaded-files list's double-click: opens the stored document of `row`.
   void openStoredDocument(int row);
+  // Shows the stored file `relativePath` of the open project: in the browser tab (brought
+  // to the front) when "view int browser" is on, else in the desktop's program for it.
+  // Missing files, files outside the project's folder and programs are refused with a
+  // message. Returns true when the document was shown.
+  bool showStoredDocument(const QString& relativePath);
+  BrowserTab& browser() { return *m_browser; }
   // The command line: an argument containing ".kxp" opens that project.
   void handleCommandLine(const QStringList& arguments);
 
@@ -146,6 +154,7 @@ class MainWindow : public QMainWindow {
   QToolButton* m_stopButton = nullptr;
   QWidget* m_taskPane = nullptr;
   QTabWidget* m_pages = nullptr;
+  BrowserTab* m_browser = nullptr;  // XPTabSheet2
   QTableWidget* m_files = nullptr;    // GridView1
   QTableWidget* m_streams = nullptr;  // GridView2
   QMenu* m_streamMenu = nullptr;      // N3's menu

@@ -162,6 +162,7 @@ void ProgramShell::wireCommands() {
   onTrigger("N37", [this] { showHelp(); });
   onTrigger("N7", [this] { showAbout(); });
   onTrigger("N50", [this] { showAbout(); });
+  onTrigger("N9", [this] { openSettings(); });  // the browser tab's options: "view int browser" lives there
   if (auto* localise = m_window.findChild<QAction*>("N44"))
     connect(localise, &QAction::triggered, this, [this] { runLinkLocalisation(); });
   for (const char* name : kNoSiteYet)
