@@ -15,7 +15,7 @@ endif()
 install(DIRECTORY data/Language DESTINATION ${KORVEX_SHARE_DIR} PATTERN source EXCLUDE)
 install(DIRECTORY data/Data data/help data/desktop DESTINATION ${KORVEX_SHARE_DIR})
 install(DIRECTORY data/icons DESTINATION ${KORVEX_SHARE_DIR} PATTERN "*.py" EXCLUDE)
-install(FILES data/menu.htm DESTINATION ${KORVEX_SHARE_DIR})
+install(FILES data/menu.htm data/history_eng.txt data/history_ru.txt DESTINATION ${KORVEX_SHARE_DIR})
 install(PROGRAMS data/hhc DESTINATION ${KORVEX_SHARE_DIR})
 
 # The command line's manual page and its bash completion.

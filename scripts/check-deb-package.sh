@@ -14,7 +14,8 @@ for path in \
   ./usr/bin/korvex ./usr/bin/korvex-cli \
   ./usr/share/korvex/Language/eng.lng ./usr/share/korvex/Language/rus.lng ./usr/share/korvex/Language/grm.lng \
   ./usr/share/korvex/Data/parser.db ./usr/share/korvex/Data/code_pages.db ./usr/share/korvex/hhc \
-  ./usr/share/korvex/menu.htm ./usr/share/korvex/help/guide_en.html \
+  ./usr/share/korvex/menu.htm ./usr/share/korvex/help/guide_en.html ./usr/share/korvex/history_eng.txt \
+  ./usr/share/korvex/icons/actions/go-home.png \
   ./usr/share/korvex/desktop/korvex.desktop ./usr/share/korvex/icons/48x48/korvex.png \
   ./usr/share/applications/korvex.desktop ./usr/share/applications/korvex-url-handler.desktop \
   ./usr/share/mime/packages/korvex.xml ./usr/share/man/man1/korvex-cli.1 ./usr/share/bash-completion/completions/korvex-cli \

@@ -1,6 +1,7 @@
 #include "shell/ui/main_window.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
@@ -29,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 #include "common/file_io.h"
 #include "model/local_paths.h"
@@ -628,6 +630,8 @@ bool MainWindow::openProject(const QString& namedPath) {
                                                   QString::fromStdString(m_project.projectFolder) + "/" + startPage)
                                       .check == StoredDocumentCheck::Showable)
     m_browser->setHomePage(QUrl::fromLocalFile(QString::fromStdString(m_project.projectFolder) + "/" + startPage));
+  // The crawl tab comes to the front, unless the start page then shows in the browser tab.
+  m_pages->setCurrentIndex(0);
   if (opened->showStartPage)
     showStoredDocument(QString::fromStdString(opened->startPageFolder + "/" + opened->startPageFile));
   return true;
@@ -817,7 +821,39 @@ void MainWindow::placeWindow() {
     QRect area = display->availableGeometry();
     move(area.width() / 2 - width() / 2, area.height() / 2 - height() / 2);
   }
-  setWindowFlag(Qt::WindowStaysOnTopHint, settings.readFlag(settings::kFormStayOnTop));
+  setTopmost(settings.readFlag(settings::kFormStayOnTop) ? kTopmost : kNotTopmost);
+}
+
+bool MainWindow::topmost() const { return windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
+
+void MainWindow::setTopmost(Topmost mode) {
+  if (mode == kToTop) {
+    if (isVisible()) raise();
+    return;
+  }
+  bool wanted = mode == kTopmost;
+  // Changing the flag re-creates the native window: only when it changes, and keeping
+  // the place, the size and the activation as they are.
+  if (topmost() == wanted) return;
+  QRect place = geometry();
+  bool visible = isVisible();
+  m_changingTopmost = true;  // the resizes of the re-creation are not the user's
+  setWindowFlag(Qt::WindowStaysOnTopHint, wanted);
+  setGeometry(place);
+  if (visible) {
+    setAttribute(Qt::WA_ShowWithoutActivating, true);
+    show();
+    setAttribute(Qt::WA_ShowWithoutActivating, false);
+  }
+  m_changingTopmost = false;
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  if (m_changingTopmost) return;
+  bool restored = std::exchange(m_justRestored, false);
+  if (!restored && QApplication::activeModalWidget()) return;
+  setTopmost(m_context.settings.readFlag(settings::kFormStayOnTop) ? kTopmost : kNotTopmost);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -109,6 +109,15 @@ class MainWindow : public QMainWindow {
   bool crawlRunning() const;
   // Places the window as the settings say: saved place and size, or centred.
   void placeWindow();
+  // kTopmost keeps the window above the others, kNotTopmost lets it go, kToTop raises it
+  // among the normal windows; place and size stay, and the window is not activated.
+  enum Topmost { kNotTopmost = -1, kToTop = 0, kTopmost = 1 };
+  void setTopmost(Topmost mode);
+  bool topmost() const;
+  // After the tray or the clipboard watch brought the window up: the next resize applies
+  // "form stay on top" even while a dialog is open.
+  void markJustRestored() { m_justRestored = true; }
+  bool justRestored() const { return m_justRestored; }
 
  signals:
   // A run has ended (completed, stopped or failed to go on): seen on the tick after.
@@ -116,6 +125,8 @@ class MainWindow : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // Re-applies "form stay on top", unless a modal dialog or message is open.
+  void resizeEvent(QResizeEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
@@ -162,6 +173,8 @@ class MainWindow : public QMainWindow {
   QProgressBar* m_progress = nullptr;
   bool m_taskPaneHidden = false;
   bool m_crawlWasRunning = false;
+  bool m_justRestored = false;
+  bool m_changingTopmost = false;
 };
 
 }  // namespace korvex::shell
