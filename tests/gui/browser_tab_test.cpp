@@ -73,7 +73,7 @@ QString runScript(QWebEngineView* view, const QString& script) {
 bool loadAndWait(shell::BrowserTab& tab, const QUrl& address) {
   QSignalSpy loaded(&tab, &shell::BrowserTab::pageLoaded);
   tab.openPage(address);
-  return loaded.wait(kBound) || !loaded.isEmpty();
+  return !loaded.isEmpty() || loaded.wait(kBound);
 }
 
 // Records the file addresses QDesktopServices is asked to open.
@@ -221,7 +221,7 @@ class BrowserTabTest : public QObject {
     QVERIFY(QTest::qWaitFor([&] { return view->title() == "Stored second"; }, kBound));
     QCOMPARE(tab.history().entries(), QStringList{QUrl::fromLocalFile(QString::fromStdString(site.second)).toString()});
     QCOMPARE(tab.findChild<QComboBox*>("URLs_")->currentText(), QString::fromStdString(site.second));
-    QVERIFY(loaded.wait(kBound) || !loaded.isEmpty());
+    QVERIFY(!loaded.isEmpty() || loaded.wait(kBound));
     runScript(view, "document.getElementById('back').click(); 'clicked'");
     QVERIFY(QTest::qWaitFor([&] { return view->title() == "Stored first"; }, kBound));
     QCOMPARE(tab.history().entries().size(), 2);
@@ -337,7 +337,7 @@ class BrowserTabTest : public QObject {
     tab.setFileChooser([&] { return QString::fromStdString(site.second); });
     QSignalSpy loaded(&tab, &shell::BrowserTab::pageLoaded);
     tab.findChild<QAction*>("N8")->trigger();
-    QVERIFY(loaded.wait(kBound) || !loaded.isEmpty());
+    QVERIFY(!loaded.isEmpty() || loaded.wait(kBound));
     QCOMPARE(tab.view().title(), QString("Stored second"));
     QCOMPARE(tab.findChild<QComboBox*>("URLs_")->currentText(), QString::fromStdString(site.second));
   }
@@ -419,7 +419,7 @@ class BrowserTabTest : public QObject {
     QSignalSpy loaded(&f.window->browser(), &shell::BrowserTab::pageLoaded);
     doubleClick(0);
     QCOMPARE(pages->currentWidget(), &f.window->browser());
-    QVERIFY(loaded.wait(kBound) || !loaded.isEmpty());
+    QVERIFY(!loaded.isEmpty() || loaded.wait(kBound));
     QCOMPARE(f.window->browser().view().url(), QUrl::fromLocalFile(QFileInfo(QString::fromStdString(pageFile)).canonicalFilePath()));
     QVERIFY(opened.urls.isEmpty());
 
@@ -453,7 +453,7 @@ class BrowserTabTest : public QObject {
     QSignalSpy loaded(&f.window->browser(), &shell::BrowserTab::pageLoaded);
     QVERIFY(f.window->openProject(QString::fromStdString(projectPath)));
     QCOMPARE(pages->currentWidget(), &f.window->browser());
-    QVERIFY(loaded.wait(kBound) || !loaded.isEmpty());
+    QVERIFY(!loaded.isEmpty() || loaded.wait(kBound));
     QCOMPARE(f.window->browser().view().url().toLocalFile(), QFileInfo(QString::fromStdString(startFile)).canonicalFilePath());
   }
 #endif
@@ -474,7 +474,7 @@ class BrowserTabTest : public QObject {
     QDesktopServices::unsetUrlHandler("file");
     QSignalSpy loaded(&tab, &shell::BrowserTab::pageLoaded);
     tab.findChild<QToolButton*>("ToolButton6")->click();
-    QVERIFY(loaded.wait(kBound) || !loaded.isEmpty());
+    QVERIFY(!loaded.isEmpty() || loaded.wait(kBound));
     QCOMPARE(tab.view().title(), QString("Home"));
   }
 #endif
@@ -495,6 +495,24 @@ class BrowserTabTest : public QObject {
     tab.findChild<QAction*>("N8")->trigger();
     QDesktopServices::unsetUrlHandler("file");
     QCOMPARE(opened.urls, QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(site.second))});
+  }
+
+  void withoutAnEngineStoredDocumentsOpenInTheDesktopsProgram() {
+    WindowFixture f;
+    std::string projectPath = makeSiteProject(f, "http://127.0.0.1:1/");
+    QVERIFY(f.context.settings.writeFlag(settings::kViewIntBrowser, settings::kParam, true).ok());
+    QVERIFY(f.window->openProject(QString::fromStdString(projectPath)));
+    const std::string page = "http://127.0.0.1:1/doc.htm";
+    std::string pageFile = storeDocument(f, page, "<html></html>");
+    f.window->addDownloadedFileRow(QString::fromStdString(page), QString::fromStdString(pageFile), 13);
+    OpenedUrls opened;
+    QDesktopServices::setUrlHandler("file", &opened, "open");
+    f.window->openStoredDocument(0);
+    QVERIFY(loadAndWait(f.window->browser(), QUrl::fromLocalFile(QString::fromStdString(pageFile))));
+    QDesktopServices::unsetUrlHandler("file");
+    QCOMPARE(opened.urls.size(), 2);
+    QVERIFY(opened.urls[0].toLocalFile().endsWith("doc.htm"));
+    QCOMPARE(f.window->findChild<QTabWidget*>("XPPageControl1")->currentIndex(), 0);
   }
 #endif
 };
