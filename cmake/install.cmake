@@ -15,7 +15,7 @@ endif()
 install(DIRECTORY data/Language DESTINATION ${KORVEX_SHARE_DIR} PATTERN source EXCLUDE)
 install(DIRECTORY data/Data data/help data/desktop DESTINATION ${KORVEX_SHARE_DIR})
 install(DIRECTORY data/icons DESTINATION ${KORVEX_SHARE_DIR} PATTERN "*.py" EXCLUDE)
-install(FILES data/menu.htm DESTINATION ${KORVEX_SHARE_DIR})
+install(FILES data/menu.htm data/history_eng.txt data/history_ru.txt DESTINATION ${KORVEX_SHARE_DIR})
 install(PROGRAMS data/hhc DESTINATION ${KORVEX_SHARE_DIR})
 
 # The command line's manual page and its bash completion.
@@ -49,5 +49,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # at run time: Qt's translations, the desktop helpers and the CHM compiler.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n, qt6-qpa-plugins, shared-mime-info, desktop-file-utils, xdg-utils")
+# The browser tab's engine runs its pages in a helper program the libraries do not name.
+if(KORVEX_WEBENGINE)
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libqt6webenginecore6-bin")
+endif()
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fp-utils")
 include(CPack)

@@ -14,7 +14,8 @@ for path in \
   ./usr/bin/korvex ./usr/bin/korvex-cli \
   ./usr/share/korvex/Language/eng.lng ./usr/share/korvex/Language/rus.lng ./usr/share/korvex/Language/grm.lng \
   ./usr/share/korvex/Data/parser.db ./usr/share/korvex/Data/code_pages.db ./usr/share/korvex/hhc \
-  ./usr/share/korvex/menu.htm ./usr/share/korvex/help/guide_en.html \
+  ./usr/share/korvex/menu.htm ./usr/share/korvex/help/guide_en.html ./usr/share/korvex/history_eng.txt \
+  ./usr/share/korvex/icons/actions/go-home.png \
   ./usr/share/korvex/desktop/korvex.desktop ./usr/share/korvex/icons/48x48/korvex.png \
   ./usr/share/applications/korvex.desktop ./usr/share/applications/korvex-url-handler.desktop \
   ./usr/share/mime/packages/korvex.xml ./usr/share/man/man1/korvex-cli.1 ./usr/share/bash-completion/completions/korvex-cli \
@@ -29,7 +30,11 @@ if grep -q '/Language/source' <<<"$listing"; then
   missing=1
 fi
 depends=$(dpkg-deb -f "$package" Depends)
-for library in libqt6widgets6 libcurl4 libzip4 libsodium23 qt6-translations-l10n; do
+libraries="libqt6widgets6 libqt6printsupport6 libcurl4 libzip4 libsodium23 qt6-translations-l10n"
+if grep -q '^KORVEX_WEBENGINE:BOOL=ON' CMakeCache.txt; then
+  libraries="$libraries libqt6webenginewidgets6 libqt6webenginecore6-bin"
+fi
+for library in $libraries; do
   if ! grep -q "$library" <<<"$depends"; then
     echo "$package does not depend on $library: $depends"
     missing=1

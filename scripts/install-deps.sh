@@ -7,7 +7,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config ccache
-  qt6-base-dev libgl-dev
+  qt6-base-dev libgl-dev qt6-webengine-dev libqt6webenginecore6-bin
   libcurl4-openssl-dev zlib1g-dev libzip-dev libsodium-dev libsqlite3-dev
   libssl-dev
   libgtest-dev libgmock-dev

@@ -42,6 +42,13 @@ step "tests"
 bash scripts/check-deb-package.sh build
 step "package check"
 
+# The desktop program without Qt WebEngine: the browser tab says so and pages open in the
+# desktop's browser.
+cmake -S . -B build-no-webengine -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVEX_WERROR=ON \
+  -DKORVEX_WEBENGINE=OFF -DKORVEX_BUILD_BENCH=OFF
+cmake --build build-no-webengine -j "$jobs" --target korvex browser_tab_test main_window_test
+(cd build-no-webengine && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -R '^(browser_tab|main_window)_test$')
+
 # The plain byte loop must read pages as the SSE2 road does. Built unoptimized: only
 # its answers are tested here.
 cmake -S . -B build-portable -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O0 -DKORVEX_WERROR=ON \

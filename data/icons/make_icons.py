@@ -65,7 +65,8 @@ def colour_at(x, y):
     return BLUE
 
 
-def png(size):
+def png(size, colour=colour_at):
+    """A size x size RGBA PNG of `colour` (x, y in a 256 box -> RGB or None)."""
     rows = []
     step = 256.0 / size
     for j in range(size):
@@ -74,7 +75,7 @@ def png(size):
             acc = [0, 0, 0, 0]
             for sj in range(4):
                 for si in range(4):
-                    c = colour_at((i + (si + 0.5) / 4) * step, (j + (sj + 0.5) / 4) * step)
+                    c = colour((i + (si + 0.5) / 4) * step, (j + (sj + 0.5) / 4) * step)
                     if c:
                         acc[0] += c[0]
                         acc[1] += c[1]

@@ -222,6 +222,8 @@ class MainWindowTest : public QObject {
     WindowFixture f;
     std::string path = makeSiteProject(f, "docs.kxp", "http://127.0.0.1:1/");
     QVERIFY(f.window->openProject(QString::fromStdString(path)));
+    // The desktop's program, not the browser tab, shows them here.
+    QVERIFY(f.context.settings.writeFlag(settings::kViewIntBrowser, settings::kParam, false).ok());
     const std::string page = "http://127.0.0.1:1/page.htm";
     const std::string script = "http://127.0.0.1:1/run.sh";
     std::string pageFile = f.home.path() + "/" + model::ToLocalPath(page, false);
@@ -243,6 +245,8 @@ class MainWindowTest : public QObject {
     QDesktopServices::unsetUrlHandler("file");
     QCOMPARE(opened.urls.size(), 1);
     QVERIFY(opened.urls[0].toLocalFile().endsWith("page.htm"));
+    QCOMPARE(f.messages.size(), 1);  // the script is refused with a message
+    QVERIFY(f.messages[0].endsWith("run.sh"));
   }
 
   void theWindowPlaceIsWrittenAtExitOnlyWhenKept() {

@@ -12,6 +12,7 @@
 #include "shell/ui/engine_crawl_runner.h"
 #include "shell/ui/instance_handover.h"
 #include "shell/ui/main_window.h"
+#include "shell/ui/program_icons.h"
 #include "shell/ui/program_shell.h"
 #include "shell/ui/program_start.h"
 #include "shell/ui/splash_window.h"
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
     return start.exitCode;
   }
 
+  useProgramIcons(QString::fromStdString(context.paths.dataDir));
   QIcon icon = applicationIcon(QString::fromStdString(context.paths.dataDir));
   app.setWindowIcon(icon);
   std::unique_ptr<QSplashScreen> splash = makeSplashWindow(icon);

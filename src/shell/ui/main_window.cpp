@@ -1,6 +1,7 @@
 #include "shell/ui/main_window.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
@@ -29,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 #include "common/file_io.h"
 #include "common/language_texts.h"
@@ -37,6 +39,8 @@
 #include "project/project_opener.h"
 #include "settings/recent_projects.h"
 #include "shell/ui/background_work.h"
+#include "shell/browser/browser_tab.h"
+#include "shell/browser/stored_document.h"
 #include "shell/ui/display_text.h"
 #include "shell/ui/stream_progress_delegate.h"
 #include "shell/ui/window_scheduler.h"
@@ -165,6 +169,17 @@ QIcon iconForFile(const QString& path) {
   return icon;
 }
 
+// The stored file of a downloaded address, relative to the project's folder: a folder
+// address and a last segment without "." name the folder's "autoname.htm".
+QString storedPathOf(const std::string& address) {
+  if (address.empty()) return {};
+  std::string local = model::ToLocalPath(address, false);
+  std::size_t slash = local.rfind('/');
+  if (!local.empty() && local.back() == '/') return QString::fromStdString(local + "autoname.htm");
+  if (slash != std::string::npos && local.find('.', slash + 1) != std::string::npos) return QString::fromStdString(local);
+  return QString::fromStdString(local + "/autoname.htm");
+}
+
 QPushButton* makeTaskLink(const char* name, QWidget* parent) {
   auto* link = new QPushButton(parent);
   link->setObjectName(name);
@@ -199,9 +214,11 @@ MainWindow::MainWindow(ProgramContext& context, CrawlRunnerFactory crawlFactory,
   m_pages = new QTabWidget(central);
   m_pages->setObjectName("XPPageControl1");
   m_pages->addTab(buildCrawlTab(), QString::fromUtf8("Закачка"));
-  auto* browserTab = new QWidget(m_pages);
-  browserTab->setObjectName("XPTabSheet2");
-  m_pages->addTab(browserTab, QString::fromUtf8("Браузер"));
+  m_browser = new BrowserTab([this](int entry, const QString& design) {
+    QString fromTable = text(entry);
+    return fromTable.isEmpty() ? design : fromTable;
+  }, [this] { return QString::fromStdString(m_project.projectFolder); }, m_pages);
+  m_pages->addTab(m_browser, QString::fromUtf8("Браузер"));
   layout->addWidget(m_taskPane);
   layout->addWidget(m_pages, 1);
   setCentralWidget(central);
@@ -489,6 +506,7 @@ void MainWindow::applyLanguage(const std::string& windowSection) {
     QString fromTable = text(entry);
     return fromTable.isEmpty() ? design : fromTable;
   });
+  m_browser->applyLanguage();
   (void)settings::RecentProjects(m_context.settings).translateAbsentTexts(m_context.languageName);
 }
 
@@ -620,7 +638,18 @@ bool MainWindow::openProject(const QString& namedPath) {
   if (!opened) m_projectLock.release();
   if (opened) m_scheduler->projectOpened(corePath);
   refreshCommandStates();
-  return opened.ok();
+  if (!opened) return false;
+  m_browser->setHomePage({});
+  QString startPage = storedPathOf(m_project.startUrl);
+  if (!startPage.isEmpty() && checkStoredDocument(QString::fromStdString(m_project.projectFolder),
+                                                  QString::fromStdString(m_project.projectFolder) + "/" + startPage)
+                                      .check == StoredDocumentCheck::Showable)
+    m_browser->setHomePage(QUrl::fromLocalFile(QString::fromStdString(m_project.projectFolder) + "/" + startPage));
+  // The crawl tab comes to the front, unless the start page then shows in the browser tab.
+  m_pages->setCurrentIndex(0);
+  if (opened->showStartPage)
+    showStoredDocument(QString::fromStdString(opened->startPageFolder + "/" + opened->startPageFile));
+  return true;
 }
 
 void MainWindow::showRecentProjects() {
@@ -718,6 +747,7 @@ void MainWindow::closeProject() {
   m_project.projectState = project::ProjectState::Closed;
   m_project.startUrl.clear();
   m_scheduler->projectClosed();
+  m_browser->setHomePage({});
   for (int panel = 2; panel <= kStatusPanels; ++panel) setStatusPanelText(panel, QString());
   m_queue.reset();
   refreshCommandStates();
@@ -769,30 +799,31 @@ void MainWindow::toggleTaskPane() {
 
 void MainWindow::openStoredDocument(int row) {
   if (m_files->rowCount() == 0 || row < 0 || row >= m_files->rowCount()) return;
-  std::string address = coreText(m_files->item(row, 1)->text());
-  std::string local = model::ToLocalPath(address, false);
-  std::string folder;
-  std::string file;
-  std::size_t slash = local.rfind('/');
-  if (!local.empty() && local.back() == '/') {
-    folder = local.substr(0, local.size() - 1);
-    file = "autoname.htm";
-  } else if (slash != std::string::npos && local.find('.', slash + 1) != std::string::npos) {
-    folder = local.substr(0, slash);
-    file = local.substr(slash + 1);
-  } else {
-    folder = local;
-    file = "autoname.htm";
+  showStoredDocument(storedPathOf(coreText(m_files->item(row, 1)->text())));
+}
+
+bool MainWindow::showStoredDocument(const QString& relativePath) {
+  QString folder = QString::fromStdString(m_project.projectFolder);
+  StoredDocument document = checkStoredDocument(folder, folder + "/" + relativePath);
+  switch (document.check) {
+    case StoredDocumentCheck::Showable: break;
+    case StoredDocumentCheck::Missing:
+      m_ui->showMessage(MessageKind::Warning, coreText(text(texts::kTheStoredDocumentDoesNotExist) + document.path), MessageButtons::Ok);
+      return false;
+    case StoredDocumentCheck::OutsideProject:
+      m_ui->showMessage(MessageKind::Warning, coreText(text(texts::kThisFileLiesOutsideTheProjects) + document.path), MessageButtons::Ok);
+      return false;
+    case StoredDocumentCheck::Executable:
+      m_ui->showMessage(MessageKind::Warning, coreText(text(texts::kAStoredDocumentThatIsA) + document.path), MessageButtons::Ok);
+      return false;
   }
-  // A downloaded file is shown, never run: it must be a plain, non-executable file inside
-  // the project's folder.
-  QFileInfo target(QString::fromStdString(m_project.projectFolder + "/" + folder + "/" + file));
-  QString projectRoot = QFileInfo(QString::fromStdString(m_project.projectFolder)).canonicalFilePath();
-  QString canonical = target.canonicalFilePath();
-  if (canonical.isEmpty() || projectRoot.isEmpty() || !canonical.startsWith(projectRoot + "/")) return;
-  QFileInfo resolved(canonical);
-  if (!resolved.isFile() || resolved.isExecutable()) return;
-  QDesktopServices::openUrl(QUrl::fromLocalFile(canonical));
+  QUrl page = QUrl::fromLocalFile(document.path);
+  if (m_context.settings.readFlag(settings::kViewIntBrowser) && m_browser->rendersPages()) {
+    m_browser->openPage(page);
+    m_pages->setCurrentWidget(m_browser);
+    return true;
+  }
+  return QDesktopServices::openUrl(page);
 }
 
 void MainWindow::handleCommandLine(const QStringList& arguments) {
@@ -814,7 +845,39 @@ void MainWindow::placeWindow() {
     QRect area = display->availableGeometry();
     move(area.width() / 2 - width() / 2, area.height() / 2 - height() / 2);
   }
-  setWindowFlag(Qt::WindowStaysOnTopHint, settings.readFlag(settings::kFormStayOnTop));
+  setTopmost(settings.readFlag(settings::kFormStayOnTop) ? kTopmost : kNotTopmost);
+}
+
+bool MainWindow::topmost() const { return windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
+
+void MainWindow::setTopmost(Topmost mode) {
+  if (mode == kToTop) {
+    if (isVisible()) raise();
+    return;
+  }
+  bool wanted = mode == kTopmost;
+  // Changing the flag re-creates the native window: only when it changes, and keeping
+  // the place, the size and the activation as they are.
+  if (topmost() == wanted) return;
+  QRect place = geometry();
+  bool visible = isVisible();
+  m_changingTopmost = true;  // the resizes of the re-creation are not the user's
+  setWindowFlag(Qt::WindowStaysOnTopHint, wanted);
+  setGeometry(place);
+  if (visible) {
+    setAttribute(Qt::WA_ShowWithoutActivating, true);
+    show();
+    setAttribute(Qt::WA_ShowWithoutActivating, false);
+  }
+  m_changingTopmost = false;
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  if (m_changingTopmost) return;
+  bool restored = std::exchange(m_justRestored, false);
+  if (!restored && QApplication::activeModalWidget()) return;
+  setTopmost(m_context.settings.readFlag(settings::kFormStayOnTop) ? kTopmost : kNotTopmost);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

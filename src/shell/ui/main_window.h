@@ -45,6 +45,8 @@ class WindowScheduler;
 inline constexpr int kStatusPanels = 5;
 inline constexpr int kMaxStreams = 15;
 
+class BrowserTab;
+
 class MainWindow : public QMainWindow {
   Q_OBJECT
  public:
@@ -89,6 +91,12 @@ class MainWindow : public QMainWindow {
   void toggleTaskPane();
   // The downloaded-files list's double-click: opens the stored document of `row`.
   void openStoredDocument(int row);
+  // Shows the stored file `relativePath` of the open project: in the browser tab (brought
+  // to the front) when "view int browser" is on, else in the desktop's program for it.
+  // Missing files, files outside the project's folder and programs are refused with a
+  // message. Returns true when the document was shown.
+  bool showStoredDocument(const QString& relativePath);
+  BrowserTab& browser() { return *m_browser; }
   // The command line: an argument containing ".kxp" opens that project.
   void handleCommandLine(const QStringList& arguments);
 
@@ -136,6 +144,15 @@ class MainWindow : public QMainWindow {
   bool crawlRunning() const;
   // Places the window as the settings say: saved place and size, or centred.
   void placeWindow();
+  // kTopmost keeps the window above the others, kNotTopmost lets it go, kToTop raises it
+  // among the normal windows; place and size stay, and the window is not activated.
+  enum Topmost { kNotTopmost = -1, kToTop = 0, kTopmost = 1 };
+  void setTopmost(Topmost mode);
+  bool topmost() const;
+  // After the tray or the clipboard watch brought the window up: the next resize applies
+  // "form stay on top" even while a dialog is open.
+  void markJustRestored() { m_justRestored = true; }
+  bool justRestored() const { return m_justRestored; }
 
  signals:
   // A run has ended (completed, stopped or failed to go on): seen on the tick after.
@@ -143,6 +160,8 @@ class MainWindow : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // Re-applies "form stay on top", unless a modal dialog or message is open.
+  void resizeEvent(QResizeEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
@@ -194,6 +213,7 @@ class MainWindow : public QMainWindow {
   QToolButton* m_stopButton = nullptr;
   QWidget* m_taskPane = nullptr;
   QTabWidget* m_pages = nullptr;
+  BrowserTab* m_browser = nullptr;  // XPTabSheet2
   QTableWidget* m_files = nullptr;    // GridView1
   QTableWidget* m_streams = nullptr;  // GridView2
   QMenu* m_streamMenu = nullptr;      // N3's menu
@@ -201,6 +221,8 @@ class MainWindow : public QMainWindow {
   QProgressBar* m_progress = nullptr;
   bool m_taskPaneHidden = false;
   bool m_crawlWasRunning = false;
+  bool m_justRestored = false;
+  bool m_changingTopmost = false;
 };
 
 }  // namespace korvex::shell

@@ -92,12 +92,7 @@ ProgramShell::ProgramShell(ProgramContext& context, MainWindow& window, Options 
       m_options.inform(kProgramTitle, QString::fromStdString(switched.error().describe()));
   };
   hooks.applyStayOnTop = [this](bool stayOnTop) {
-    // Keeps the window's place and size: changing the flag re-creates the native window.
-    QRect place = m_window.geometry();
-    bool visible = m_window.isVisible();
-    m_window.setWindowFlag(Qt::WindowStaysOnTopHint, stayOnTop);
-    m_window.setGeometry(place);
-    if (visible) m_window.show();
+    m_window.setTopmost(stayOnTop ? MainWindow::kTopmost : MainWindow::kNotTopmost);
   };
   hooks.integrate = [this](int item, bool install) { integrate(item, install); };
   hooks.warn = [this](const QString& text) {
@@ -106,6 +101,7 @@ ProgramShell::ProgramShell(ProgramContext& context, MainWindow& window, Options 
   m_settings = new dialogs::ProgramSettingsDialog(m_context, std::move(hooks), &m_window);
   m_about = new AboutWindow(m_context, &m_window);
   m_start = new StartWindow(m_context, [this] { openSettings(); }, &m_window);
+  m_start->setFileOpener([this](const QUrl& file) { return m_options.openUrl && m_options.openUrl(file); });
 
   TrayIcon::Commands trayCommands;
   trayCommands.about = [this] { showAbout(); };
@@ -114,6 +110,7 @@ ProgramShell::ProgramShell(ProgramContext& context, MainWindow& window, Options 
     restoreFromTray();
     m_window.close();
   };
+  trayCommands.restored = [this] { comeUpInFront(); };
   trayCommands.tellNoTray = [this](const QString& text) {
     if (m_options.inform) m_options.inform(kProgramTitle, text);
   };
@@ -165,6 +162,7 @@ void ProgramShell::wireCommands() {
   onTrigger("N37", [this] { showHelp(); });
   onTrigger("N7", [this] { showAbout(); });
   onTrigger("N50", [this] { showAbout(); });
+  onTrigger("N9", [this] { openSettings(); });  // the browser tab's options: "view int browser" lives there
   if (auto* localise = m_window.findChild<QAction*>("N44"))
     connect(localise, &QAction::triggered, this, [this] { runLinkLocalisation(); });
   for (const char* name : kNoSiteYet)
@@ -277,6 +275,14 @@ void ProgramShell::bringWindowUp() {
   if (m_window.isMinimized()) m_window.showNormal();
   m_window.raise();
   m_window.activateWindow();
+  comeUpInFront();
+}
+
+void ProgramShell::comeUpInFront() {
+  // Above the others only while "form stay on top" is on; the next resize applies the
+  // setting even under an open dialog, as the window was just restored.
+  m_window.setTopmost(m_context.settings.readFlag(kFormStayOnTop) ? MainWindow::kTopmost : MainWindow::kToTop);
+  m_window.markJustRestored();
 }
 
 void ProgramShell::openAddress(const QString& address) {

@@ -85,6 +85,7 @@ class ProgramShell : public QObject {
   void styleToolBar();
   void applyLanguage();
   void bringWindowUp();
+  void comeUpInFront();  // after the tray or the clipboard watch brought the window up
   void openAddress(const QString& address);
   QString mainText(int entry) const;
   QString mainText(TextId id) const;

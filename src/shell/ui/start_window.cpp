@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QEvent>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QStyle>
@@ -27,13 +28,16 @@ struct Choice {
   int hintEntry;
   const char* themeIcon;
   QStyle::StandardPixmap fallback;
-  int code;  // closes the window with this code; 0 opens the settings instead
+  int code;  // closes the window with this code; 0 opens the settings, -1 the history
 };
+constexpr int kOpenSettings = 0;
+constexpr int kOpenHistory = -1;
 constexpr Choice kChoices[] = {
     {"Image1", "Label1", 1, 8, "tools-wizard", QStyle::SP_FileDialogNewFolder, kStartWizard},
     {"Image2", "Label2", 2, 9, "document-open", QStyle::SP_DialogOpenButton, kStartOpen},
     {"Image4", "Label3", 3, 10, "document-open-recent", QStyle::SP_FileDialogContentsView, kStartRecent},
-    {"Image6", "Label6", 5, 12, "preferences-system", QStyle::SP_FileDialogDetailedView, 0},
+    {"Image6", "Label6", 5, 12, "preferences-system", QStyle::SP_FileDialogDetailedView, kOpenSettings},
+    {"Image5", "Label9", 13, 14, "text-x-generic", QStyle::SP_FileDialogInfoView, kOpenHistory},
 };
 constexpr int kIdleHintEntry = 7;
 
@@ -61,7 +65,9 @@ StartWindow::StartWindow(ProgramContext& context, std::function<void()> openSett
     ++column;
     int code = choice.code;
     connect(button, &QToolButton::clicked, this, [this, code] {
-      if (code != 0)
+      if (code == kOpenHistory)
+        showHistory();
+      else if (code != kOpenSettings)
         done(code);
       else if (m_openSettings)
         m_openSettings();
@@ -90,6 +96,17 @@ void StartWindow::applyLanguage() {
   for (const Choice& choice : kChoices) findChild<QLabel*>(choice.label)->setText(text(choice.captionEntry));
   findChild<QCheckBox*>("CheckBox1")->setText(text(texts::kDoNotShowThisWindowAgain));
   m_hint->setText(text(texts::kChooseHowYouWantToBegin));
+}
+
+QString StartWindow::historyPath() const {
+  QString name = m_context.languageName == "russian" ? "history_ru.txt" : "history_eng.txt";
+  return QString::fromStdString(m_context.paths.dataDir) + "/" + name;
+}
+
+void StartWindow::showHistory() {
+  QString path = historyPath();
+  if (!QFileInfo::exists(path) || !m_openFile || !m_openFile(QUrl::fromLocalFile(path)))
+    m_hint->setText(text(texts::kTheListOfChangesCannotBe) + path);
 }
 
 int StartWindow::choose() {

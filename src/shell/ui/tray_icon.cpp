@@ -115,6 +115,7 @@ void TrayIcon::restoreFromTray() {
   m_window.showNormal();
   m_window.raise();
   m_window.activateWindow();
+  if (m_commands.restored) m_commands.restored();
 }
 
 }  // namespace korvex::shell

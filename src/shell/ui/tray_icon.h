@@ -31,6 +31,8 @@ class TrayIcon : public QObject {
     std::function<void()> exit;
     // Says, once per program run, that the desktop has no tray.
     std::function<void(const QString& text)> tellNoTray;
+    // After the window came back from the tray.
+    std::function<void()> restored;
   };
 
   // `window`, `context` and `queue` outlive the icon. `trayAvailable` is what
