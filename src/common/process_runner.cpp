@@ -11,6 +11,8 @@
 #include <cstring>
 #include <thread>
 
+extern char** environ;
+
 namespace korvex {
 namespace {
 
@@ -65,6 +67,41 @@ Result<int> runAndWait(const std::vector<std::string>& argv, const ProcessOption
   args.push_back(nullptr);
   const char* folder = options.workingFolder.empty() ? nullptr : options.workingFolder.c_str();
 
+  // The child's environment: this process's, with the options' entries replacing or
+  // joining it.
+  std::vector<std::string> environmentTexts;
+  for (char** e = environ; e && *e; ++e) {
+    const std::string entry = *e;
+    const std::string name = entry.substr(0, entry.find('=') + 1);
+    bool replaced = false;
+    for (const auto& extra : options.environment) replaced = replaced || extra.rfind(name, 0) == 0;
+    if (!replaced) environmentTexts.push_back(entry);
+  }
+  for (const auto& extra : options.environment) environmentTexts.push_back(extra);
+  std::vector<char*> environmentPointers;
+  for (auto& entry : environmentTexts) environmentPointers.push_back(entry.data());
+  environmentPointers.push_back(nullptr);
+
+  // Collected output goes to a temporary file that no other process can open by name.
+  int outputFd = -1;
+  if (options.output) {
+    outputFd = ::open("/tmp", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (outputFd < 0) {
+      char name[] = "/tmp/korvex-output-XXXXXX";
+      outputFd = ::mkostemp(name, O_CLOEXEC);
+      if (outputFd >= 0) ::unlink(name);
+    }
+    if (outputFd < 0)
+      return makeError(ErrorCode::Io, std::string("Cannot collect the program's output (") + std::strerror(errno) + ")",
+                       argv[0]);
+  }
+  struct FdCloser {
+    int fd;
+    ~FdCloser() {
+      if (fd >= 0) ::close(fd);
+    }
+  } outputCloser{outputFd};
+
   int report[2];
   if (::pipe2(report, O_CLOEXEC) != 0)
     return makeError(ErrorCode::Io, std::string("Cannot start program (") + std::strerror(errno) + ")", argv[0]);
@@ -86,8 +123,12 @@ Result<int> runAndWait(const std::vector<std::string>& argv, const ProcessOption
       ::dup2(devNull, 2);
       if (devNull > 2) ::close(devNull);
     }
+    if (outputFd >= 0) {
+      ::dup2(outputFd, 1);
+      ::dup2(outputFd, 2);
+    }
     if (folder && ::chdir(folder) != 0) failInChild(report[1], 1);
-    ::execv(program.c_str(), args.data());
+    ::execve(program.c_str(), args.data(), environmentPointers.data());
     failInChild(report[1], 2);
   }
   ::setpgid(pid, pid);  // also from here, so the group exists whichever runs first
@@ -125,6 +166,16 @@ Result<int> runAndWait(const std::vector<std::string>& argv, const ProcessOption
       nextCallback = now + std::chrono::seconds(1);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  if (options.output && ::lseek(outputFd, 0, SEEK_SET) == 0) {
+    options.output->clear();
+    char buffer[4096];
+    for (;;) {
+      const ssize_t n = ::read(outputFd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      options.output->append(buffer, static_cast<std::size_t>(n));
+    }
   }
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   return makeError(ErrorCode::Io, "The program was ended by signal " + std::to_string(WTERMSIG(status)), argv[0]);
