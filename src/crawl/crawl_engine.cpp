@@ -36,15 +36,6 @@ std::int64_t statvfsFreeSpace(const std::string& folder) {
   return static_cast<std::int64_t>(info.f_bavail) * static_cast<std::int64_t>(info.f_frsize);
 }
 
-// The connection a start uses: the first entry of the dial list, the stored entry, or
-// nothing when the connection settings are not kept in the settings file.
-std::string activeEntry(const settings::ProgramSettings& ini) {
-  if (!ini.readFlag(settings::kSaveInternetSettings)) return {};
-  if (ini.readNumber(settings::kSaveInternetSettings, settings::kRazmPerebor) > 0)
-    return ini.readText(settings::kSaveInternetSettings, std::string(settings::kPereborEntryPrefix) + "1");
-  return ini.readText(settings::kSaveInternetSettings, settings::kActiveConnect);
-}
-
 // Success when the settings file can be read or does not exist (it then reads as
 // empty); otherwise the error that every read of it met and hid.
 Status settingsFileReadable(const settings::ProgramSettings& ini) {
@@ -125,7 +116,13 @@ Status CrawlEngine::Impl::start(bool retryFailed) {
   env.ui.setStreamRows(captions);
 
   // 2. A connection must be configured.
-  const std::string entry = activeEntry(env.programSettings);
+  if (env.connection) {
+    connection = env.connection;
+  } else {
+    ownConnection = settings::loadConnectionSettings(env.programSettings);
+    connection = &ownConnection;
+  }
+  const std::string entry = connection->activeEntry;
   if (entry.empty()) {
     // A settings file that cannot be read is said as such, not as a missing connection.
     const Status readable = settingsFileReadable(env.programSettings);
@@ -208,6 +205,7 @@ Status CrawlEngine::Impl::start(bool retryFailed) {
   limitReached = false;
   stateSaveFailed = false;
   stalled = false;
+  dialEndedWithoutConnection = false;
   lastRunMessage.clear();
   lastMirrorCheck.reset();
   filesAtStart = counters.filesDone;
@@ -217,28 +215,86 @@ Status CrawlEngine::Impl::start(bool retryFailed) {
   slots.releaseAllAndWait();
   cursor.invalidate();
 
-  // 8. The connection. Dialling belongs to the dial-up layer, which this program does
-  // not have yet: only the existing connection can be used.
-  if (entry != settings::kExistingConnection) {
-    const std::string message =
-        "Dialling the connection \"" + entry + "\" is not available; choose the existing connection in the "
-        "connection settings.";
+  // 8. The connection: dialled, or taken as it stands.
+  if (entry != settings::kExistingConnection) return dialActiveEntry(entry);
+  stopAllowed = true;
+  running = true;
+  env.ui.setStatusPanel(1, text(129));
+  env.ui.processPendingMessages();
+  connectedSteps();  // the connection stands: "Connected"
+  return Status::success();
+}
+
+Status CrawlEngine::Impl::dialActiveEntry(const std::string& entry) {
+  auto refuse = [this](const std::string& message) {
     startAllowed = true;
     env.ui.showMessage(MessageKind::Warning, message, MessageButtons::Ok);
     lastRunMessage = message;
-    return makeError(ErrorCode::Refused, message);
+    return Status(makeError(ErrorCode::Refused, message));
+  };
+  if (!env.dialler) return refuse(text(285) + " " + entry);
+  if (Status available = env.dialler->checkAvailable(); !available)
+    return refuse(text(available.error().code == ErrorCode::Unsupported ? 285 : 286) + " " + entry);
+  auto login = env.dialler->readLogIn(entry);
+  if (!login) return refuse(text(287) + " " + login.error().describe());
+  std::string password;
+  if (login->userName.empty() || !login->passwordStored) {
+    // The log-in prompt: the user name is stored in the entry, the password is used for
+    // this connection only.
+    std::optional<DialLogIn> typed = env.askLogIn ? env.askLogIn(entry, login->userName) : std::nullopt;
+    if (!typed) {
+      startAllowed = true;
+      if (!env.askLogIn) return refuse(text(288) + " " + entry);
+      lastRunMessage = text(48);
+      return makeError(ErrorCode::Cancelled, text(48), entry);
+    }
+    if (typed->userName != login->userName) {
+      if (Status stored = env.dialler->storeUserName(entry, typed->userName); !stored) {
+        std::fill(typed->password.begin(), typed->password.end(), '\0');
+        return refuse(text(287) + " " + stored.error().describe());
+      }
+    }
+    password = std::move(typed->password);
+  }
+  if (!dialSession) {
+    DialEvents events;
+    events.connected = [this] {
+      if (running) connectedSteps();
+    };
+    events.failed = [this] { dialFailed(); };
+    events.attemptsUsedUp = [this] { stop(); };
+    events.connectionLost = [this] {
+      if (running) stop();
+    };
+    dialSession = std::make_unique<DialSession>(*env.dialler, env.ui, lookup(), *connection, std::move(events));
+    dialSession->setSecondLength(env.dialSecond);
   }
   stopAllowed = true;
   running = true;
+  dialSession->begin(std::move(password));
+  return Status::success();
+}
+
+void CrawlEngine::Impl::dialFailed() {
+  dialEndedWithoutConnection = true;
+  running = false;
+  startAllowed = true;
+  stopAllowed = false;
+}
+
+void CrawlEngine::Impl::markRunStarted() {
   // A marker beside the project says a run is under way until its end files are done;
   // found at a start, it tells of a run that was killed before it could localise.
   const std::string marker = project::RunMarkerPath(env.project.projectPath);
   localizeAll = fileExists(marker);
   (void)writeFileAtomically(marker, std::to_string(::getpid()) + "\n");
-  env.ui.setStatusPanel(1, text(129));
-  env.ui.processPendingMessages();
-  beginCrawl();  // the connection stands: "Connected"
-  return Status::success();
+}
+
+void CrawlEngine::Impl::connectedSteps() {
+  // The check for a newer program version is left out: the product has no update service.
+  if (dialSession && !connection->usesExistingConnection()) dialSession->startWatch();
+  markRunStarted();
+  beginCrawl();
 }
 
 void CrawlEngine::Impl::beginCrawl() {
@@ -299,7 +355,9 @@ void CrawlEngine::Impl::stop() {
     running = false;
     env.ui.setStreamRows({});
   }
-  // 4. The dial-up log-in and the dial list belong to the dial-up layer (not built).
+  // 4. The typed dial-up password is dropped, the watch ends, the dial list moves on.
+  if (dialSession) dialSession->cancel();
+  if (connection) connection->advanceDialList();
   // 5, 6.
   env.project.projectState = project::kStateOpen;
   {
@@ -310,6 +368,8 @@ void CrawlEngine::Impl::stop() {
   startAllowed = true;
   stopAllowed = false;
   env.ui.setStatusPanel(1, text(38));
+  env.ui.processPendingMessages();
+  if (dialSession) dialSession->hangUp();
   env.ui.processPendingMessages();
 
   // 7. The state, with the entries under way waiting again; they count as to be fetched.
@@ -419,8 +479,10 @@ void CrawlEngine::Impl::completeCrawl() {
   // 1, 2.
   running = false;
   setDispatcher(false);
+  if (dialSession) dialSession->stopWatch();
   env.ui.setStatusPanel(1, text(33));
   env.ui.processPendingMessages();
+  if (dialSession) dialSession->hangUp();
   env.ui.setStatusPanel(1, text(34));
   env.ui.processPendingMessages();
   // 3. The state without duplicates.
@@ -506,9 +568,12 @@ bool CrawlEngine::saveStateInBackground() {
 
 void CrawlEngine::waitForBackgroundSave() { m_impl->saver.waitForSave(); }
 
+bool CrawlEngine::dialling() const { return m_impl->dialSession && m_impl->dialSession->dialling(); }
+bool CrawlEngine::watchingConnection() const { return m_impl->dialSession && m_impl->dialSession->watching(); }
+
 EngineState CrawlEngine::state() const {
   return {m_impl->running,         m_impl->startAllowed, m_impl->stopAllowed, m_impl->startPageFailed,
-          m_impl->limitReached,    m_impl->stateSaveFailed};
+          m_impl->limitReached,    m_impl->stateSaveFailed, m_impl->dialEndedWithoutConnection};
 }
 bool CrawlEngine::dispatcherOn() const { return m_impl->dispatcherOn; }
 bool CrawlEngine::stalled() const { return m_impl->stalled; }
