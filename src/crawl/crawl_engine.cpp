@@ -232,9 +232,9 @@ Status CrawlEngine::Impl::dialActiveEntry(const std::string& entry) {
     lastRunMessage = message;
     return Status(makeError(ErrorCode::Refused, message));
   };
-  if (!env.dialler) return refuse(text(285) + " " + entry);
+  if (!env.dialler) return refuse(text(285) + " (" + entry + ")");
   if (Status available = env.dialler->checkAvailable(); !available)
-    return refuse(text(available.error().code == ErrorCode::Unsupported ? 285 : 286) + " " + entry);
+    return refuse(text(available.error().code == ErrorCode::Unsupported ? 285 : 286) + " (" + entry + ")");
   auto login = env.dialler->readLogIn(entry);
   if (!login) return refuse(text(287) + " " + login.error().describe());
   std::string password;
@@ -244,7 +244,7 @@ Status CrawlEngine::Impl::dialActiveEntry(const std::string& entry) {
     std::optional<DialLogIn> typed = env.askLogIn ? env.askLogIn(entry, login->userName) : std::nullopt;
     if (!typed) {
       startAllowed = true;
-      if (!env.askLogIn) return refuse(text(288) + " " + entry);
+      if (!env.askLogIn) return refuse(text(288) + " (" + entry + ")");
       lastRunMessage = text(48);
       return makeError(ErrorCode::Cancelled, text(48), entry);
     }

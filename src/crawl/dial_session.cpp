@@ -106,7 +106,7 @@ void DialSession::onOutcome(const net::DialResult& result) {
     case DialOutcome::NeedsLogIn:
       m_dialling = false;
       m_ui.setStatusPanel(1, text(48));
-      m_ui.showMessage(MessageKind::Error, text(288) + " " + m_dialledEntry, MessageButtons::Ok);
+      m_ui.showMessage(MessageKind::Error, text(288) + " (" + m_dialledEntry + ")", MessageButtons::Ok);
       break;
     case DialOutcome::Failed:
       m_dialling = false;

@@ -173,9 +173,9 @@ QWidget* ConnectionDialog::buildConnectionPage() {
     if (m_entry->currentText().isEmpty() || m_list->count() >= static_cast<int>(settings::kMaxDialListEntries)) return;
     m_list->addItem(m_entry->currentText());
   });
-  connect(findChild<QPushButton*>("Button_Del"), &QPushButton::clicked, this, [this] { delete m_list->currentItem(); });
-  connect(findChild<QPushButton*>("Button_Up"), &QPushButton::clicked, this, [this] { moveSelected(-1); });
-  connect(findChild<QPushButton*>("Button_Down"), &QPushButton::clicked, this, [this] { moveSelected(1); });
+  connect(page->findChild<QPushButton*>("Button_Del"), &QPushButton::clicked, this, [this] { delete m_list->currentItem(); });
+  connect(page->findChild<QPushButton*>("Button_Up"), &QPushButton::clicked, this, [this] { moveSelected(-1); });
+  connect(page->findChild<QPushButton*>("Button_Down"), &QPushButton::clicked, this, [this] { moveSelected(1); });
   auto* deleteKey = new QShortcut(QKeySequence::Delete, m_list, nullptr, nullptr, Qt::WidgetShortcut);
   connect(deleteKey, &QShortcut::activated, this, [this] { delete m_list->currentItem(); });
   connect(m_allKinds, &QCheckBox::toggled, this, [this] { fillPhoneBook(); });

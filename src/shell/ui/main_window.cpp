@@ -115,7 +115,7 @@ constexpr Caption kCaptions[] = {
 
 // Commands whose windows come with later work; they stay disabled until then.
 constexpr const char* kNotYetAvailable[] = {
-    "ToolButton17", "ToolButton13", "ToolButton18", "N46", "N47", "XPHoverLabel10", "CHM1", "XPHoverLabel16", "N33",
+    "ToolButton17", "ToolButton18", "N46", "XPHoverLabel10", "CHM1", "XPHoverLabel16", "N33",
     "XPHoverLabel17", "N34", "N37", "N38", "N54", "N39", "N50", "N5", "N6", "N7",
 };
 
@@ -210,6 +210,8 @@ MainWindow::MainWindow(ProgramContext& context, CrawlRunnerFactory crawlFactory,
   connectProjectCommands();
 
   m_project.lastFolder = m_context.settings.readText(settings::kPathToProjects);
+  m_connection = settings::loadConnectionSettings(m_context.settings);
+  connectConnectionCommands();
   if (crawlFactory) {
     crawl::CrawlEnvironment environment{
         .project = m_project,
@@ -220,6 +222,11 @@ MainWindow::MainWindow(ProgramContext& context, CrawlRunnerFactory crawlFactory,
         .language = m_context.language,
         .protector = m_context.protector,
         .reopenProject = [this] { return openProject(QString::fromStdString(m_project.projectPath)); },
+    };
+    environment.connection = &m_connection;
+    environment.dialler = m_context.dialler.get();
+    environment.askLogIn = [this](const std::string& entry, const std::string& userName) {
+      return askDialLogIn(entry, userName);
     };
     m_crawl = crawlFactory(environment);
   }

@@ -6,13 +6,16 @@
 #include <QMainWindow>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "common/user_interface.h"
+#include "crawl/crawl_engine.h"
 #include "model/url_queue.h"
 #include "project/project_lock.h"
 #include "project/project_lifecycle.h"
 #include "project/project_settings.h"
+#include "settings/connection_settings.h"
 #include "shell/ui/crawl_runner.h"
 #include "shell/ui/program_context.h"
 #include "shell/ui/qt_user_interface.h"
@@ -31,6 +34,7 @@ class QToolButton;
 class QWidget;
 
 namespace korvex::dialogs {
+class ConnectionDialog;
 class NewSiteDialog;
 }
 
@@ -99,6 +103,10 @@ class MainWindow : public QMainWindow {
   project::ProjectCounter& projectCounter() { return m_projectCounter; }
 
   bool crawlRunning() const;
+  // The connection settings in force (read at start-up, changed by the connection dialog).
+  settings::ConnectionSettings& connectionSettings() { return m_connection; }
+  // The connection dialog TForm3 (ToolButton13, N47, F6), shown modally.
+  void openConnectionDialog();
   // Places the window as the settings say: saved place and size, or centred.
   void placeWindow();
 
@@ -128,6 +136,10 @@ class MainWindow : public QMainWindow {
   bool refusedWhileCrawling(int warningEntry);
   void openCreatedProject(const QString& path, int section, int createdEntry);
   void showNotAvailableYet();
+  // connection_commands.cpp: the connection dialog's commands and the dial-up log-in.
+  void connectConnectionCommands();
+  // The log-in prompt TForm10 for a dial-up entry without a stored log-in.
+  std::optional<crawl::DialLogIn> askDialLogIn(const std::string& entry, const std::string& userName);
   QString text(int entry) const;  // language entry 1:entry
   QAction* action(const char* name) const;
 
@@ -137,10 +149,12 @@ class MainWindow : public QMainWindow {
   // Held while a project is open: no other process writes it meanwhile.
   project::ProjectLock m_projectLock;
   std::unique_ptr<QtUserInterface> m_ui;
+  settings::ConnectionSettings m_connection;
   std::unique_ptr<CrawlRunner> m_crawl;
   project::ProjectCounter m_projectCounter;
   // Kept between showings: the dialog remembers some fields from one showing to the next.
   dialogs::NewSiteDialog* m_newSiteDialog = nullptr;  // a child of the window
+  dialogs::ConnectionDialog* m_connectionDialog = nullptr;  // a child, made when first shown
 
   QToolButton* m_startButton = nullptr;
   QToolButton* m_stopButton = nullptr;
