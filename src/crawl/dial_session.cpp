@@ -114,6 +114,8 @@ void DialSession::onOutcome(const net::DialResult& result) {
       m_ui.showMessage(MessageKind::Error, text(287) + " " + result.text, MessageButtons::Ok);
       break;
   }
+  // No connection was made: nothing to hang up later.
+  m_dialledEntry.clear();
   dropPassword();
   m_events.failed();
 }

@@ -1,6 +1,7 @@
 // Start with a dial-up entry: the log-in prompt, attempts and redial, the dial list, the
 // connection watch, Stop during dialling and the hang-up, driven through a fake dialler.
-// The redial pause and the watch period are shortened; the tests wait on states.
+// The redial pause and the watch period are shortened; the tests wait on states. Also
+// the proxy as the connection dialog stores it, carrying a crawl.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -295,6 +296,39 @@ TEST_F(DialUpTest, StopDuringDiallingHangsUpAndIgnoresTheLateOutcome) {
   EXPECT_FALSE(fetched());
   // Stop moved on along the dial list.
   EXPECT_EQ(m_connection.activeEntry, "DSL");
+}
+
+TEST_F(DialUpTest, TheDialogsProxyCarriesTheCrawlAndItsPasswordIsInNoFile) {
+  const std::string password = "pr0xy-pass-7f3";
+  m_server.actAsProxy("proxy-user", password);
+  settings::ConnectionSettings chosen;  // as the connection dialog's OK saves it
+  chosen.storeInFile = true;
+  chosen.activeEntry = "#";
+  chosen.proxyEnabled = true;
+  chosen.proxyHost = "127.0.0.1";
+  chosen.proxyPort = m_server.port();
+  chosen.proxyLogin = "proxy-user";
+  chosen.proxyPassword = password;
+  ASSERT_TRUE(m_ini.writeFlag(settings::kSaveInternetSettings, settings::kParam, true));
+  ASSERT_TRUE(settings::saveConnectionDialogSettings(m_ini, m_protector, chosen));
+  m_connection = settings::loadConnectionSettings(m_ini);
+  open();
+  ASSERT_TRUE(m_engine->start());
+  ASSERT_TRUE(runEnded());
+  EXPECT_TRUE(fetched());
+  const auto requests = m_server.requestsFor("/a.txt");
+  ASSERT_FALSE(requests.empty());
+  for (const auto& request : requests) {
+    EXPECT_EQ(request.target, m_server.url("/a.txt"));
+    EXPECT_EQ(request.header("Proxy-Authorization"), test::basicCredentials("proxy-user", password));
+  }
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(m_folder.path())) {
+    if (!entry.is_regular_file()) continue;
+    auto content = readWholeFile(entry.path().string());
+    ASSERT_TRUE(content) << entry.path();
+    EXPECT_EQ(content->find(password), std::string::npos) << entry.path();
+  }
+  for (const auto& t : m_ui->panelHistory(1)) EXPECT_EQ(t.find(password), std::string::npos) << t;
 }
 
 }  // namespace

@@ -18,7 +18,9 @@
 #include "dialogs/connection_dialog.h"
 #include "dialogs/dial_login_dialog.h"
 #include "gui/dialog_driver.h"
+#include "dialogs/program_settings_dialog.h"
 #include "gui/main_window_fixture.h"
+#include "gui/program_shell_fixture.h"
 #include "settings/password_protection.h"
 #include "support/fake_dialler.h"
 
@@ -227,6 +229,34 @@ class ConnectionDialogTest : public QObject {
     }
     QVERIFY(*shown);
     QCOMPARE(title, QString("Connection settings"));
+  }
+
+  void theProgramSettingsOkWritesTheConnectionWhenAsked() {
+    test::ShellFixture f;
+    auto& connection = f.window.window->connectionSettings();
+    connection.activeEntry = "B";
+    connection.dialList = {"A", "B"};
+    connection.proxyEnabled = true;
+    connection.proxyHost = "proxy.lan";
+    connection.proxyPort = 8080;
+    auto& dialog = f.shell->settingsDialog();
+    dialog.loadControls();
+    auto* keep = dialog.findChild<QCheckBox*>("CheckBox4");
+    auto read = [&](std::string_view key) { return f.window.context.settings.readText(settings::kSaveInternetSettings, key); };
+    keep->setChecked(true);
+    QVERIFY(dialog.writeSettings());
+    QCOMPARE(read(settings::kParam), std::string("1"));
+    QCOMPARE(read(settings::kActiveConnect), std::string("A"));
+    QCOMPARE(read(settings::kRazmPerebor), std::string("2"));
+    QCOMPARE(read("perebor#2"), std::string("B"));
+    QCOMPARE(read(settings::kDialKol), std::string("10"));  // unset attempts take their default
+    QCOMPARE(read(settings::kProxyName), std::string("proxy.lan"));
+    QVERIFY(connection.storeInFile);
+    keep->setChecked(false);
+    QVERIFY(dialog.writeSettings());
+    QCOMPARE(read(settings::kParam), std::string("0"));
+    QCOMPARE(read(settings::kActiveConnect), std::string("A"));  // left as it was
+    QVERIFY(!connection.storeInFile);
   }
 
   void theLogInPromptAnswersOnceAndKeepsNoPassword() {
