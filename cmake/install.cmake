@@ -49,5 +49,5 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # at run time: Qt's translations, the desktop helpers and the CHM compiler.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n, qt6-qpa-plugins, shared-mime-info, desktop-file-utils, xdg-utils")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fp-utils")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fp-utils, network-manager")
 include(CPack)
