@@ -12,6 +12,9 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <QToolButton>
+
+#include <filesystem>
 #include <map>
 
 #include "common/file_io.h"
@@ -22,7 +25,10 @@
 #include "gui/main_window_fixture.h"
 #include "gui/program_shell_fixture.h"
 #include "settings/password_protection.h"
+#include "project/project_writer.h"
+#include "shell/ui/engine_crawl_runner.h"
 #include "support/fake_dialler.h"
+#include "support/test_http_server.h"
 
 using namespace korvex;
 using korvex::test::whenShown;
@@ -257,6 +263,55 @@ class ConnectionDialogTest : public QObject {
     QCOMPARE(read(settings::kParam), std::string("0"));
     QCOMPARE(read(settings::kActiveConnect), std::string("A"));  // left as it was
     QVERIFY(!connection.storeInFile);
+  }
+
+  void startAsksForTheLogInDialsAndHangsUpAtTheEnd() {
+    test::TempFolder home;
+    shell::ProgramContext context(test::programPathsIn(home.path()), home.file("key"));
+    QVERIFY(context.settings.writeFirstStartValues(context.paths, false).ok());
+    context.languageName = "english";
+    QVERIFY(context.language.loadLanguageFile(settings::languageFilePath(context.paths, context.languageName)).ok());
+    QVERIFY(context.settings
+                .writeTexts({{settings::kSaveInternetSettings, settings::kActiveConnect, "Mobile"},
+                             {settings::kSaveInternetSettings, settings::kDialKol, "2"},
+                             {settings::kSaveInternetSettings, settings::kDialBetween, "1"}})
+                .ok());
+    auto fake = std::make_unique<test::FakeDialler>();
+    test::FakeDialler* dialler = fake.get();
+    dialler->setLogIn({"walker", false});
+    context.dialler = std::move(fake);
+    shell::MainWindow window(context, shell::makeEngineRunnerFactory());
+    window.userInterface().setDispatcherInterval(50);
+    QStringList messages;
+    window.userInterface().setMessageResponder([&](MessageKind, const QString& text, MessageButtons) {
+      messages << text;
+      return MessageAnswer::Ok;
+    });
+
+    test::TestHttpServer server;
+    server.addRoute({.path = "/a.txt", .body = "alpha"});
+    const std::string path = home.file("projects/p.kxp");
+    std::filesystem::create_directories(home.file("projects"));
+    project::KnownLinksProjectRequest request;
+    request.path = path;
+    request.addresses = {server.url("/a.txt")};
+    project::ProjectSettings ignored;
+    QVERIFY(project::createKnownLinksProject(request, context.protector, ignored).ok());
+    QVERIFY(window.openProject(QString::fromStdString(path)));
+
+    auto prompted = whenShown("TForm10", [](QWidget* prompt) {
+      prompt->findChild<QLineEdit*>("Edit2")->setText("typed-secret");
+      QTest::mouseClick(prompt->findChild<QPushButton*>("Button2"), Qt::LeftButton);
+    });
+    window.findChild<QToolButton*>("statictext1")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(*prompted && !window.crawlRunning() && dialler->hangUps() == 1, 120000);
+    QCOMPARE(dialler->dialledEntries(), std::vector<std::string>{"Mobile"});
+    QCOMPARE(dialler->passwords(), std::vector<std::string>{"typed-secret"});
+    QVERIFY(dialler->storedUserNames().empty());  // unchanged, so not written again
+    QVERIFY(readWholeFile(home.file("projects/127.0.0.1_" + std::to_string(server.port()) + "/a.txt")).value() ==
+            "alpha");
+    for (const QString& text : messages) QVERIFY2(!text.contains("typed-secret"), qPrintable(text));
+    QVERIFY(!window.statusPanelText(1).contains("typed-secret"));
   }
 
   void theLogInPromptAnswersOnceAndKeepsNoPassword() {
