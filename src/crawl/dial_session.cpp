@@ -55,8 +55,19 @@ void DialSession::dialNow() {
   const int expected = generation->load();
   net::Dialler* dialler = &m_dialler;
   UserInterface* ui = &m_ui;
-  m_worker = std::jthread([this, dialler, ui, entry, password = std::move(password), generation, expected]() mutable {
-    net::DialResult result = dialler->dial(entry, password);
+  TextLookup lookup = m_text;
+  m_worker = std::jthread([this, dialler, ui, entry, password = std::move(password), generation, expected,
+                           lookup]() mutable {
+    // Each stage shows in panel 1 as the dialler tells of it.
+    auto progress = [ui, generation, expected, entry, lookup](net::DialProgress stage) {
+      const int text = stage == net::DialProgress::Authenticating ? 55
+                       : stage == net::DialProgress::Registering  ? 56
+                                                                  : 57;
+      ui->postToInterfaceThread([ui, generation, expected, entry, lookup, text] {
+        if (generation->load() == expected) ui->setStatusPanel(1, lookup(1, 47) + entry + lookup(1, text));
+      });
+    };
+    net::DialResult result = dialler->dial(entry, password, progress);
     std::fill(password.begin(), password.end(), '\0');
     ui->postToInterfaceThread([this, generation, expected, result = std::move(result)] {
       if (generation->load() == expected) onOutcome(result);

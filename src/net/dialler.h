@@ -3,6 +3,7 @@
 // (nmcli_dialler.h); tests use a scripted fake.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,14 @@ enum class DialOutcome {
   NeedsLogIn,         // the entry asked for a user name or password it was not given
   Failed,             // anything else; the text says what
 };
+
+// What a dial under way has reached, as far as the dialler can tell.
+enum class DialProgress {
+  Authenticating,  // the link is being set up and the log-in checked
+  Registering,     // the link is up; the network is being reached
+  Registered,      // the network answers
+};
+using DialProgressReport = std::function<void(DialProgress)>;
 
 struct DialResult {
   DialOutcome outcome = DialOutcome::Failed;
@@ -52,8 +61,10 @@ class Dialler {
   // Stores the user name in the entry.
   virtual Status storeUserName(const std::string& entry, const std::string& userName) = 0;
   // Dials and waits until the connection is up or has failed. A non-empty `password` is
-  // used for this connection only and never stored. May be called on any thread; blocks.
-  virtual DialResult dial(const std::string& entry, const std::string& password) = 0;
+  // used for this connection only and never stored. `progress` (may be empty) hears of
+  // the stages on the calling thread. May be called on any thread; blocks.
+  virtual DialResult dial(const std::string& entry, const std::string& password,
+                          const DialProgressReport& progress = {}) = 0;
   // Takes the entry's connection down and waits for it. Blocks.
   virtual Status hangUp(const std::string& entry) = 0;
   // Whether the machine has a connection to the Internet. Any thread.

@@ -129,6 +129,14 @@ DialResult classifyDialOutput(int exitCode, std::string_view output) {
   return {DialOutcome::Failed, text.empty() ? "nmcli ended with exit code " + std::to_string(exitCode) : text};
 }
 
+std::optional<DialProgress> progressOfState(std::string_view state) {
+  const std::string said = trimmed(state);
+  if (said == "connecting") return DialProgress::Authenticating;
+  if (said == "connected (local only)" || said == "connected (site only)") return DialProgress::Registering;
+  if (said == "connected") return DialProgress::Registered;
+  return std::nullopt;
+}
+
 NmcliDialler::NmcliDialler(std::string program, std::chrono::seconds dialWait)
     : m_program(std::move(program)), m_dialWait(dialWait) {}
 
@@ -212,7 +220,8 @@ Status NmcliDialler::storeUserName(const std::string& entry, const std::string& 
   return Status::success();
 }
 
-DialResult NmcliDialler::dial(const std::string& entry, const std::string& password) {
+DialResult NmcliDialler::dial(const std::string& entry, const std::string& password,
+                              const DialProgressReport& progress) {
   std::vector<std::string> arguments{"--wait", std::to_string(m_dialWait.count()), "connection", "up", "id", entry};
   PrivatePasswordFile secrets;  // removed when this call ends
   if (!password.empty()) {
@@ -226,8 +235,28 @@ DialResult NmcliDialler::dial(const std::string& entry, const std::string& passw
     arguments.push_back("passwd-file");
     arguments.push_back(secrets.path());
   }
+  std::vector<std::string> argv{m_program};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
   std::string output;
-  auto code = run(arguments, output, m_dialWait + std::chrono::seconds(15));
+  ProcessOptions options;
+  options.output = &output;
+  options.timeout = m_dialWait + std::chrono::seconds(15);
+  options.environment = {"LC_ALL=C"};
+  // While nmcli waits for the connection, its stage is asked about once a second.
+  std::optional<DialProgress> reported;
+  if (progress) {
+    options.whileWaiting = [this, &progress, &reported] {
+      std::string state;
+      auto asked = run({"-t", "-f", "STATE", "general"}, state, std::chrono::seconds(5));
+      if (!asked || *asked != 0) return;
+      const auto stage = progressOfState(state);
+      if (stage && stage != reported) {
+        reported = stage;
+        progress(*stage);
+      }
+    };
+  }
+  auto code = runAndWait(argv, options);
   if (!code) {
     if (code.error().code == ErrorCode::NotFound) return {DialOutcome::PortUnavailable, code.error().describe()};
     return {DialOutcome::NoAnswer, code.error().describe()};

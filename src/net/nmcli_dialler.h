@@ -6,6 +6,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 #include "net/dialler.h"
@@ -16,6 +17,9 @@ namespace korvex::net {
 std::vector<std::string> splitTerseLine(std::string_view line);
 // How an nmcli dial ended, from its exit code and what it printed.
 DialResult classifyDialOutput(int exitCode, std::string_view output);
+// The stage of a dial told by `nmcli -t -f STATE general` ("connecting", "connected
+// (site only)", "connected"); nothing for the other states.
+std::optional<DialProgress> progressOfState(std::string_view state);
 
 class NmcliDialler : public Dialler {
  public:
@@ -26,7 +30,8 @@ class NmcliDialler : public Dialler {
   Result<std::vector<PhoneBookEntry>> listEntries(bool allKinds) override;
   Result<EntryLogIn> readLogIn(const std::string& entry) override;
   Status storeUserName(const std::string& entry, const std::string& userName) override;
-  DialResult dial(const std::string& entry, const std::string& password) override;
+  DialResult dial(const std::string& entry, const std::string& password,
+                  const DialProgressReport& progress = {}) override;
   Status hangUp(const std::string& entry) override;
   bool online() override;
 

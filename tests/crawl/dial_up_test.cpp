@@ -153,6 +153,8 @@ TEST_F(DialUpTest, AttemptsRedialAndTheDialList) {
     EXPECT_EQ(m_dialler->dialledEntries(), c.expectedDials);
     EXPECT_EQ(fetched(), c.crawled);
     EXPECT_TRUE(panelShowed(text(47) + "Mobile... "));
+    // The stages the dialler told of.
+    for (int stage : {55, 56, 57}) EXPECT_TRUE(panelShowed(text(47) + "Mobile" + text(stage))) << stage;
     if (c.panelText == 53) EXPECT_TRUE(panelShowed(text(53) + "5" + text(54)));
     if (c.panelText != 53) EXPECT_TRUE(panelShowed(text(c.panelText)));
     EXPECT_TRUE(m_engine->state().startAllowed);

@@ -145,6 +145,21 @@ TEST(NmcliDialOutput, OutcomesFromExitCodeAndText) {
     EXPECT_EQ(static_cast<int>(classifyDialOutput(c.code, c.output).outcome), static_cast<int>(c.expected)) << c.output;
 }
 
+TEST(NmcliDialOutput, StagesFromTheGeneralState) {
+  struct Case {
+    const char* state;
+    std::optional<DialProgress> expected;
+  } cases[] = {
+      {"connecting\n", DialProgress::Authenticating},
+      {"connected (site only)\n", DialProgress::Registering},
+      {"connected (local only)", DialProgress::Registering},
+      {"connected\n", DialProgress::Registered},
+      {"disconnected\n", std::nullopt},
+      {"asleep", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(progressOfState(c.state), c.expected) << c.state;
+}
+
 TEST(NmcliTerseOutput, EscapedColonsAndBackslashesStayInTheirField) {
   EXPECT_EQ(splitTerseLine("a\\:b:c\\\\d:"), (std::vector<std::string>{"a:b", "c\\d", ""}));
 }

@@ -77,7 +77,12 @@ Status FakeDialler::storeUserName(const std::string&, const std::string& userNam
   return Status::success();
 }
 
-net::DialResult FakeDialler::dial(const std::string& entry, const std::string& password) {
+net::DialResult FakeDialler::dial(const std::string& entry, const std::string& password,
+                                  const net::DialProgressReport& progress) {
+  if (progress) {
+    for (auto stage : {net::DialProgress::Authenticating, net::DialProgress::Registering, net::DialProgress::Registered})
+      progress(stage);
+  }
   std::unique_lock lock(m_mutex);
   m_dialled.push_back(entry);
   m_passwords.push_back(password);

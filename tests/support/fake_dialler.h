@@ -33,7 +33,9 @@ class FakeDialler : public net::Dialler {
   Result<std::vector<net::PhoneBookEntry>> listEntries(bool allKinds) override;
   Result<net::EntryLogIn> readLogIn(const std::string& entry) override;
   Status storeUserName(const std::string& entry, const std::string& userName) override;
-  net::DialResult dial(const std::string& entry, const std::string& password) override;
+  // Reports every stage before it answers.
+  net::DialResult dial(const std::string& entry, const std::string& password,
+                       const net::DialProgressReport& progress = {}) override;
   Status hangUp(const std::string& entry) override;
   bool online() override;
 
