@@ -53,5 +53,5 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n, qt6-qpa-plugins, shared
 if(KORVEX_WEBENGINE)
   string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libqt6webenginecore6-bin")
 endif()
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fp-utils")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fp-utils, network-manager")
 include(CPack)

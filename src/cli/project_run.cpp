@@ -16,10 +16,12 @@
 #include "crawl/crawl_engine.h"
 #include "mirror/mirror_check.h"
 #include "model/local_paths.h"
+#include "net/nmcli_dialler.h"
 #include "scheduler/clock.h"
 #include "scheduler/power_control.h"
 #include "scheduler/scheduled_run.h"
 #include "scheduler/scheduler.h"
+#include "settings/connection_settings.h"
 
 namespace korvex::cli {
 namespace {
@@ -241,6 +243,12 @@ int runProject(const std::string& path, const RunOptions& options) {
   crawl::CrawlEnvironment env{
       project, queue, console, session.settings(), session.paths(), language, session.protector()};
   env.reopenProject = [&] { return session.openProject(path, project, queue, console).ok(); };
+  // A dial-up entry is dialled through NetworkManager; with nobody to ask, an entry
+  // without a stored log-in is refused with a message (no prompt).
+  settings::ConnectionSettings connection = settings::loadConnectionSettings(session.settings());
+  net::NmcliDialler dialler;
+  env.connection = &connection;
+  env.dialler = &dialler;
   if (options.scheduled) return runScheduledProject(session, console, env, path, options.fast, options.insecure);
   crawl::CrawlEngine engine(env);
   engine.setFastDispatch(options.fast);  // the program setting is read at the start
@@ -255,6 +263,8 @@ int runProject(const std::string& path, const RunOptions& options) {
 
   TickTimes ticks;
   int exitCode = runUntilDone(engine, console, queue, project, options.fast, ticks);
+  if (engine.state().dialFailed && exitCode == kExitComplete)
+    return fail("the run cannot begin: the connection could not be dialled", kExitProjectUnusable);
 
   const crawl::EngineState ended = engine.state();
   const bool completed = exitCode == kExitComplete && !ended.limitReached && !ended.localWriteFailed;

@@ -13,6 +13,8 @@
 #include <optional>
 #include <thread>
 
+extern char** environ;
+
 namespace korvex {
 namespace {
 
@@ -56,10 +58,50 @@ std::string findExecutable(const std::string& name) {
 
 namespace {
 
+// The child's environment: this process's, with the options' entries replacing or
+// joining it.
+std::vector<std::string> childEnvironment(const ProcessOptions& options) {
+  std::vector<std::string> texts;
+  for (char** e = environ; e && *e; ++e) {
+    const std::string entry = *e;
+    const std::string name = entry.substr(0, entry.find('=') + 1);
+    bool replaced = false;
+    for (const auto& extra : options.environment) replaced = replaced || extra.rfind(name, 0) == 0;
+    if (!replaced) texts.push_back(entry);
+  }
+  for (const auto& extra : options.environment) texts.push_back(extra);
+  return texts;
+}
+
+// Collected output goes to a temporary file that no other process can open by name;
+// -1 with errno set when none can be made.
+int openOutputFile() {
+  int fd = ::open("/tmp", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    char name[] = "/tmp/korvex-output-XXXXXX";
+    fd = ::mkostemp(name, O_CLOEXEC);
+    if (fd >= 0) ::unlink(name);
+  }
+  return fd;
+}
+
+void readOutputFile(int fd, std::string& output) {
+  if (::lseek(fd, 0, SEEK_SET) != 0) return;
+  output.clear();
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    output.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
 // The child's side of the fork: its own process group, /dev/null for its standard
-// streams, the working folder, then the program. Only async-signal-safe calls; a
-// failure is written to `report` and ends the child.
-[[noreturn]] void becomeProgram(const std::string& program, std::vector<char*>& args, const char* folder, int report) {
+// streams (or the output file for its output), the working folder, then the program.
+// Only async-signal-safe calls; a failure is written to `report` and ends the child.
+[[noreturn]] void becomeProgram(const std::string& program, std::vector<char*>& args, char* const* environment,
+                                const char* folder, int outputFd, int report) {
   ::setpgid(0, 0);  // its own group, so a time-out ends its children too
   int devNull = ::open("/dev/null", O_RDWR);
   if (devNull >= 0) {
@@ -68,8 +110,12 @@ namespace {
     ::dup2(devNull, 2);
     if (devNull > 2) ::close(devNull);
   }
+  if (outputFd >= 0) {
+    ::dup2(outputFd, 1);
+    ::dup2(outputFd, 2);
+  }
   if (folder && ::chdir(folder) != 0) failInChild(report, 1);
-  ::execv(program.c_str(), args.data());
+  ::execve(program.c_str(), args.data(), environment);
   failInChild(report, 2);
 }
 
@@ -128,6 +174,24 @@ Result<int> runAndWait(const std::vector<std::string>& argv, const ProcessOption
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   const char* folder = options.workingFolder.empty() ? nullptr : options.workingFolder.c_str();
+  std::vector<std::string> environmentTexts = childEnvironment(options);
+  std::vector<char*> environment;
+  for (auto& entry : environmentTexts) environment.push_back(entry.data());
+  environment.push_back(nullptr);
+
+  int outputFd = -1;
+  if (options.output) {
+    outputFd = openOutputFile();
+    if (outputFd < 0)
+      return makeError(ErrorCode::Io, std::string("Cannot collect the program's output (") + std::strerror(errno) + ")",
+                       argv[0]);
+  }
+  struct FdCloser {
+    int fd;
+    ~FdCloser() {
+      if (fd >= 0) ::close(fd);
+    }
+  } outputCloser{outputFd};
 
   int report[2];
   if (::pipe2(report, O_CLOEXEC) != 0)
@@ -142,7 +206,7 @@ Result<int> runAndWait(const std::vector<std::string>& argv, const ProcessOption
   }
   if (pid == 0) {
     ::close(report[0]);
-    becomeProgram(program, args, folder, report[1]);
+    becomeProgram(program, args, environment.data(), folder, outputFd, report[1]);
   }
   ::setpgid(pid, pid);  // also from here, so the group exists whichever runs first
   ::close(report[1]);
@@ -152,7 +216,9 @@ Result<int> runAndWait(const std::vector<std::string>& argv, const ProcessOption
     std::string what = failure->step == 1 ? "Cannot enter folder " + options.workingFolder : "Cannot start program";
     return makeError(ErrorCode::NotFound, what + " (" + std::strerror(failure->err) + ")", argv[0]);
   }
-  return waitForProgram(pid, argv[0], options);
+  Result<int> ended = waitForProgram(pid, argv[0], options);
+  if (options.output) readOutputFile(outputFd, *options.output);
+  return ended;
 }
 
 }  // namespace korvex

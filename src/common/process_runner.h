@@ -19,10 +19,16 @@ struct ProcessOptions {
   std::chrono::milliseconds timeout{std::chrono::minutes(10)};
   // Called about once a second while waiting (a front end repaints its window there).
   std::function<void()> whileWaiting;
+  // When set, the program's standard output and error are collected here (through an
+  // unlinked temporary file, so a talkative program never blocks on a full pipe).
+  std::string* output = nullptr;
+  // "NAME=value" entries set for the program on top of this process's environment
+  // (e.g. LC_ALL=C for output in one language).
+  std::vector<std::string> environment;
 };
 
 // Runs argv[0] (a path, or a name looked up in PATH) with the arguments argv[1..]. Its
-// standard input, output and error are /dev/null. Returns the exit code. Errors: NotFound
+// standard input is /dev/null; its output and error too unless `options.output` is set. Returns the exit code. Errors: NotFound
 // when the program cannot be found or started, Io when a signal ended it, Cancelled on a
 // time-out. Any thread may call it; it blocks that thread until the program ends.
 Result<int> runAndWait(const std::vector<std::string>& argv, const ProcessOptions& options = {});

@@ -102,10 +102,18 @@ Status CrawlEngine::Impl::start(bool retryFailed) {
   for (int k = 1; k <= streams; ++k) captions.push_back(text(texts::kStream) + " " + std::to_string(k) + ":");
   env.ui.setStreamRows(captions);
 
-  // A connection must be configured; a settings file that cannot be read is said as such,
-  // not as a missing connection.
+  // A connection must be configured (the window's settings in memory, else those of the
+  // settings file); a settings file that cannot be read is said as such, not as a
+  // missing connection.
   const RunSettings run = ReadRunSettings(env.programSettings);
-  if (run.connection.empty()) {
+  if (env.connection) {
+    connection = env.connection;
+  } else {
+    ownConnection = settings::loadConnectionSettings(env.programSettings);
+    connection = &ownConnection;
+  }
+  const std::string entry = connection->activeEntry;
+  if (entry.empty()) {
     return refuseStart(run.settingsFile
                            ? text(texts::kNoInternetConnectionIsSetUp)
                            : text(texts::kTheSettingsFileCannotBeRead) + " " + run.settingsFile.error().describe());
@@ -147,23 +155,13 @@ Status CrawlEngine::Impl::start(bool retryFailed) {
 
   resetForRun(run, toFetch);
 
-  // The connection. Dialling belongs to the dial-up layer, which this program does
-  // not have yet: only the existing connection can be used.
-  if (run.connection != settings::kExistingConnection) {
-    startAllowed = true;
-    return refuseStart("Dialling the connection \"" + run.connection +
-                       "\" is not available; choose the existing connection in the connection settings.");
-  }
+  // The connection: dialled, or taken as it stands.
+  if (entry != settings::kExistingConnection) return dialActiveEntry(entry);
   stopAllowed = true;
   running = true;
-  // A marker beside the project says a run is under way until its end files are done;
-  // found at a start, it tells of a run that was killed before it could localise.
-  const std::string marker = project::RunMarkerPath(env.project.projectPath);
-  localizeAll = fileExists(marker);
-  (void)writeFileAtomically(marker, std::to_string(::getpid()) + "\n");
   env.ui.setStatusPanel(1, text(texts::kConnectionAlreadyEstablished));
   env.ui.processPendingMessages();
-  beginCrawl();  // the connection stands: "Connected"
+  connectedSteps();  // the connection stands: "Connected"
   return Status::success();
 }
 
@@ -205,6 +203,7 @@ void CrawlEngine::Impl::resetForRun(const RunSettings& run, std::int32_t toFetch
   localWriteFailed = false;
   stateSaveFailed = false;
   stalled = false;
+  dialEndedWithoutConnection = false;
   lastRunMessage.clear();
   lastMirrorCheck.reset();
   filesAtStart = counters.filesDone;
@@ -213,6 +212,78 @@ void CrawlEngine::Impl::resetForRun(const RunSettings& run, std::int32_t toFetch
   fileLimit = run.fileLimit;
   slots.releaseAllAndWait();
   cursor.invalidate();
+}
+
+Status CrawlEngine::Impl::dialActiveEntry(const std::string& entry) {
+  auto refuse = [this](const std::string& message) {
+    startAllowed = true;
+    env.ui.showMessage(MessageKind::Warning, message, MessageButtons::Ok);
+    lastRunMessage = message;
+    return Status(makeError(ErrorCode::Refused, message));
+  };
+  if (!env.dialler) return refuse(text(texts::kDiallingNeedsNetworkManagersCommandLineTool) + " (" + entry + ")");
+  if (Status available = env.dialler->checkAvailable(); !available)
+    return refuse(text(available.error().code == ErrorCode::Unsupported ? 285 : 286) + " (" + entry + ")");
+  auto login = env.dialler->readLogIn(entry);
+  if (!login) return refuse(text(texts::kTheConnectionCouldNotBeDialled) + " " + login.error().describe());
+  std::string password;
+  if (login->userName.empty() || !login->passwordStored) {
+    // The log-in prompt: the user name is stored in the entry, the password is used for
+    // this connection only.
+    std::optional<DialLogIn> typed = env.askLogIn ? env.askLogIn(entry, login->userName) : std::nullopt;
+    if (!typed) {
+      startAllowed = true;
+      if (!env.askLogIn) return refuse(text(texts::kTheConnectionHasNoStoredUser) + " (" + entry + ")");
+      lastRunMessage = text(texts::kNotConnected);
+      return makeError(ErrorCode::Cancelled, text(texts::kNotConnected), entry);
+    }
+    if (typed->userName != login->userName) {
+      if (Status stored = env.dialler->storeUserName(entry, typed->userName); !stored) {
+        std::fill(typed->password.begin(), typed->password.end(), '\0');
+        return refuse(text(texts::kTheConnectionCouldNotBeDialled) + " " + stored.error().describe());
+      }
+    }
+    password = std::move(typed->password);
+  }
+  if (!dialSession) {
+    DialEvents events;
+    events.connected = [this] {
+      if (running) connectedSteps();
+    };
+    events.failed = [this] { dialFailed(); };
+    events.attemptsUsedUp = [this] { stop(); };
+    events.connectionLost = [this] {
+      if (running) stop();
+    };
+    dialSession = std::make_unique<DialSession>(*env.dialler, env.ui, lookup(), *connection, std::move(events));
+    dialSession->setSecondLength(env.dialSecond);
+  }
+  stopAllowed = true;
+  running = true;
+  dialSession->begin(std::move(password));
+  return Status::success();
+}
+
+void CrawlEngine::Impl::dialFailed() {
+  dialEndedWithoutConnection = true;
+  running = false;
+  startAllowed = true;
+  stopAllowed = false;
+}
+
+void CrawlEngine::Impl::markRunStarted() {
+  // A marker beside the project says a run is under way until its end files are done;
+  // found at a start, it tells of a run that was killed before it could localise.
+  const std::string marker = project::RunMarkerPath(env.project.projectPath);
+  localizeAll = fileExists(marker);
+  (void)writeFileAtomically(marker, std::to_string(::getpid()) + "\n");
+}
+
+void CrawlEngine::Impl::connectedSteps() {
+  // The check for a newer program version is left out: the product has no update service.
+  if (dialSession && !connection->usesExistingConnection()) dialSession->startWatch();
+  markRunStarted();
+  beginCrawl();
 }
 
 void CrawlEngine::Impl::beginCrawl() {
@@ -273,8 +344,10 @@ void CrawlEngine::Impl::stop() {
     running = false;
     env.ui.setStreamRows({});
   }
-  // The dial-up log-in and the dial list belong to the dial-up layer (not built).
-  // The project is open again; the counters of the run are kept.
+  // The typed dial-up password is dropped, the watch ends, the dial list moves on; the
+  // project is open again and the counters of the run are kept.
+  if (dialSession) dialSession->cancel();
+  if (connection) connection->advanceDialList();
   env.project.projectState = project::kStateOpen;
   {
     model::CrawlCounters counters = env.queue.counters();
@@ -284,6 +357,8 @@ void CrawlEngine::Impl::stop() {
   startAllowed = true;
   stopAllowed = false;
   env.ui.setStatusPanel(1, text(texts::kProjectStopped));
+  env.ui.processPendingMessages();
+  if (dialSession) dialSession->hangUp();
   env.ui.processPendingMessages();
 
   // The state, with the entries under way waiting again; they count as to be fetched.
@@ -397,8 +472,10 @@ void CrawlEngine::Impl::completeCrawl() {
   // No more ticks.
   running = false;
   setDispatcher(false);
+  if (dialSession) dialSession->stopWatch();
   env.ui.setStatusPanel(1, text(texts::kDownloadFinished));
   env.ui.processPendingMessages();
+  if (dialSession) dialSession->hangUp();
   env.ui.setStatusPanel(1, text(texts::kSavingTheProject));
   env.ui.processPendingMessages();
   // The state without duplicates.
@@ -487,9 +564,13 @@ bool CrawlEngine::saveStateInBackground() {
 
 void CrawlEngine::waitForBackgroundSave() { m_impl->saver.waitForSave(); }
 
+bool CrawlEngine::dialling() const { return m_impl->dialSession && m_impl->dialSession->dialling(); }
+bool CrawlEngine::watchingConnection() const { return m_impl->dialSession && m_impl->dialSession->watching(); }
+
 EngineState CrawlEngine::state() const {
   return {m_impl->running,         m_impl->startAllowed, m_impl->stopAllowed, m_impl->startPageFailed,
-          m_impl->limitReached,    m_impl->stateSaveFailed, m_impl->localWriteFailed};
+          m_impl->limitReached,    m_impl->stateSaveFailed, m_impl->localWriteFailed,
+          m_impl->dialEndedWithoutConnection};
 }
 bool CrawlEngine::dispatcherOn() const { return m_impl->dispatcherOn; }
 bool CrawlEngine::stalled() const { return m_impl->stalled; }

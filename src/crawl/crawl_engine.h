@@ -8,6 +8,7 @@
 // Threads: every public method is called on the interface thread.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -21,13 +22,21 @@
 #include "crawl/crawl_filters.h"
 #include "mirror/mirror_check.h"
 #include "model/url_queue.h"
+#include "net/dialler.h"
 #include "project/project_settings.h"
+#include "settings/connection_settings.h"
 #include "settings/language_table.h"
 #include "settings/password_protection.h"
 #include "settings/program_paths.h"
 #include "settings/program_settings.h"
 
 namespace korvex::crawl {
+
+// A user name and password typed for a dial-up entry that has none stored.
+struct DialLogIn {
+  std::string userName;
+  std::string password;
+};
 
 // What the engine needs from the program around it; all of it is owned by the front end
 // and outlives the engine.
@@ -50,6 +59,17 @@ struct CrawlEnvironment {
   std::function<bool()> schedulerCompletionHook{};  // true when it handled the end
   // The page types ("Data/parser.db"); when empty they are read from the data folder.
   std::optional<analysis::PageTypeList> pageTypes{};
+  // The connection settings the front end holds; Stop moves on along their dial list.
+  // When null, they are read from the settings file at each start.
+  settings::ConnectionSettings* connection = nullptr;
+  // The dial-up layer; null when the front end has none (only the existing connection
+  // can then be used).
+  net::Dialler* dialler = nullptr;
+  // Asks for the user name and password of a dial-up entry that lacks them (`userName`:
+  // the stored one); nothing when the user declined. Unset: the run does not begin.
+  std::function<std::optional<DialLogIn>(const std::string& entry, const std::string& userName)> askLogIn{};
+  // How long a second of the redial pause and the connection watch lasts (tests shorten it).
+  std::chrono::milliseconds dialSecond{1000};
 };
 
 struct EngineState {
@@ -60,6 +80,7 @@ struct EngineState {
   bool limitReached = false;     // the last run was stopped by the file-count or disk limit
   bool stateSaveFailed = false;  // the last Stop or completion could not write the crawl state
   bool localWriteFailed = false;  // a local write error (full or broken disk) stopped the last run
+  bool dialFailed = false;       // the last run's dialling ended without a connection
 };
 
 // The longest run of start page redirections followed one after the other; the next one
@@ -104,6 +125,10 @@ class CrawlEngine {
   void waitForBackgroundSave();
 
   EngineState state() const;
+  // Dialling a connection for the run is under way (before the crawl begins).
+  bool dialling() const;
+  // The connection watch runs (a dialled connection is in use).
+  bool watchingConnection() const;
   bool dispatcherOn() const;
   // Set after the start page failed or the start address was not a page: nothing will
   // happen until the user stops the run.

@@ -16,6 +16,7 @@
 #include "crawl/candidate_cursor.h"
 #include "crawl/crawl_engine.h"
 #include "crawl/crawl_filters.h"
+#include "crawl/dial_session.h"
 #include "crawl/download_slot.h"
 #include "crawl/run_preparation.h"
 #include "crawl/user_agent_rotation.h"
@@ -54,6 +55,13 @@ struct CrawlEngine::Impl {
   void configureClients();
   void resetForRun(const RunSettings& run, std::int32_t toFetch);
   void beginCrawl();
+  // Start's hand-over to dialling: the log-in asked for when missing, then the dial.
+  Status dialActiveEntry(const std::string& entry);
+  // The connection stands: the run is marked, the watch started, the crawl begun.
+  void connectedSteps();
+  // The dialling ended without a connection: back to idle, Start allowed.
+  void dialFailed();
+  void markRunStarted();
   void stop();
   void completeCrawl();
   void abortStream(int row);
@@ -129,6 +137,7 @@ struct CrawlEngine::Impl {
   bool startPageFailed = false;
   bool limitReached = false;
   bool localWriteFailed = false;  // a local write error stopped the last run
+  bool dialEndedWithoutConnection = false;
   bool stateSaveFailed = false;   // the last Stop or completion could not write the state
   // The previous run did not end cleanly (killed, crashed): this run localises every
   // stored page, not only those it stores itself.
@@ -148,6 +157,10 @@ struct CrawlEngine::Impl {
   std::int64_t diskLimitMiB = 0;
   std::string lastRunMessage;
   std::optional<mirror::MirrorCheck> lastMirrorCheck;
+  // The connection settings in force: the front end's, or read at each start.
+  settings::ConnectionSettings ownConnection;
+  settings::ConnectionSettings* connection = nullptr;
+  std::unique_ptr<DialSession> dialSession;
   // Cleared by the destructor so that tasks posted by workers do nothing afterwards.
   std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };

@@ -280,6 +280,12 @@ bool ProgramSettingsDialog::writeSettings() {
     warn(QString::fromStdString(written.error().describe()));
     return false;
   }
+  if (m_hooks.saveInternetSettings) {
+    if (Status saved = m_hooks.saveInternetSettings(findChild<QCheckBox*>("CheckBox4")->isChecked()); !saved) {
+      warn(QString::fromStdString(saved.error().describe()));
+      return false;
+    }
+  }
   if (m_hooks.applyStayOnTop) m_hooks.applyStayOnTop(findChild<QCheckBox*>("CheckBox2")->isChecked());
   return true;
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "common/result.h"
 #include "shell/ui/program_context.h"
 
 class QCheckBox;
@@ -32,6 +33,9 @@ class ProgramSettingsDialog : public QDialog {
     // An integration page button: `item` 1..5 (desktop shortcut, menu entry, browser
     // address handler, bookmarklet page, project files); `install` false removes it.
     std::function<void(int item, bool install)> integrate;
+    // OK with "save internet settings" (CheckBox4) ticked or cleared: the connection
+    // settings in force are written with it (ticked) or only remembered as not kept.
+    std::function<Status(bool saveInternetSettings)> saveInternetSettings;
     // Shows a refusal of OK; a message box when not set.
     std::function<void(const QString& text)> warn;
   };

@@ -30,6 +30,35 @@ TEST_F(ProcessRunnerTest, ReportsTheExitCode) {
   }
 }
 
+TEST_F(ProcessRunnerTest, CollectsOutputAndErrorWithTheGivenEnvironment) {
+  struct Case {
+    std::vector<std::string> argv;
+    std::vector<std::string> environment;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {{"sh", "-c", "printf 'one\\n'; printf 'two\\n' >&2"}, {}, "one\ntwo\n"},
+      {{"sh", "-c", "printf '%s' \"$KORVEX_PROBE\""}, {"KORVEX_PROBE=set here"}, "set here"},
+      {{"sh", "-c", "printf '%s' \"$HOME\""}, {"HOME=/replaced"}, "/replaced"},
+      // More than a pipe holds: the program must not block.
+      {{"sh", "-c", "i=0; while [ $i -lt 20000 ]; do printf '0123456789'; i=$((i+1)); done"}, {},
+       std::string(200000, '0')},
+  };
+  for (const auto& c : cases) {
+    std::string output;
+    ProcessOptions options;
+    options.output = &output;
+    options.environment = c.environment;
+    auto got = runAndWait(c.argv, options);
+    ASSERT_TRUE(got) << c.argv.back() << ": " << got.error().describe();
+    if (c.expected.size() == 200000) {
+      EXPECT_EQ(output.size(), 200000u) << c.argv.back();
+    } else {
+      EXPECT_EQ(output, c.expected) << c.argv.back();
+    }
+  }
+}
+
 TEST_F(ProcessRunnerTest, ArgumentsReachTheProgramUninterpretedInItsFolder) {
   ProcessOptions options;
   options.workingFolder = folder.string();

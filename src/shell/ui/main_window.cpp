@@ -122,7 +122,7 @@ constexpr Caption kCaptions[] = {
 
 // Commands whose windows come with later work; they stay disabled until then.
 constexpr const char* kNotYetAvailable[] = {
-    "ToolButton17", "ToolButton13", "ToolButton18", "N46", "N47", "N37", "N38", "N54", "N39", "N50", "N5", "N6", "N7",
+    "ToolButton17", "ToolButton18", "N46", "N37", "N38", "N54", "N39", "N50", "N5", "N6", "N7",
 };
 
 // Commands that need an open project and are enabled exactly while one is open. Deleting
@@ -232,6 +232,8 @@ MainWindow::MainWindow(ProgramContext& context, CrawlRunnerFactory crawlFactory,
   m_work = new BackgroundWork(this);
   m_scheduler = std::make_unique<WindowScheduler>(
       *m_ui, m_context.text(), [this] { startCrawl(false); }, [this] { stopCrawl(); }, this);
+  m_connection = settings::loadConnectionSettings(m_context.settings);
+  connectConnectionCommands();
   if (crawlFactory) {
     crawl::CrawlEnvironment environment{
         .project = m_project,
@@ -244,6 +246,11 @@ MainWindow::MainWindow(ProgramContext& context, CrawlRunnerFactory crawlFactory,
         .reopenProject = [this] { return openProject(QString::fromStdString(m_project.projectPath)); },
         .schedulerStopHook = [this](bool restart) { m_scheduler->stopHook(restart); },
         .schedulerCompletionHook = [this] { return m_scheduler->completionHook(); },
+    };
+    environment.connection = &m_connection;
+    environment.dialler = m_context.dialler.get();
+    environment.askLogIn = [this](const std::string& entry, const std::string& userName) {
+      return askDialLogIn(entry, userName);
     };
     m_crawl = crawlFactory(environment);
   }

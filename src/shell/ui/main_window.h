@@ -8,13 +8,16 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "common/user_interface.h"
+#include "crawl/crawl_engine.h"
 #include "model/url_queue.h"
 #include "project/project_lock.h"
 #include "project/project_lifecycle.h"
 #include "project/project_settings.h"
+#include "settings/connection_settings.h"
 #include "shell/ui/crawl_runner.h"
 #include "shell/ui/program_context.h"
 #include "shell/ui/qt_user_interface.h"
@@ -34,6 +37,7 @@ class QToolButton;
 class QWidget;
 
 namespace korvex::dialogs {
+class ConnectionDialog;
 class NewSiteDialog;
 }
 
@@ -142,6 +146,10 @@ class MainWindow : public QMainWindow {
   void setFolderOpener(std::function<void(const QString&)> opener);
 
   bool crawlRunning() const;
+  // The connection settings in force (read at start-up, changed by the connection dialog).
+  settings::ConnectionSettings& connectionSettings() { return m_connection; }
+  // The connection dialog TForm3 (ToolButton13, N47, F6), shown modally.
+  void openConnectionDialog();
   // Places the window as the settings say: saved place and size, or centred.
   void placeWindow();
   // kTopmost keeps the window above the others, kNotTopmost lets it go, kToTop raises it
@@ -191,6 +199,10 @@ class MainWindow : public QMainWindow {
   void addCompletionButtons(QMessageBox& box, const std::string& message);
   void openCreatedProject(const QString& path, int section, int createdEntry);
   void showNotAvailableYet();
+  // connection_commands.cpp: the connection dialog's commands and the dial-up log-in.
+  void connectConnectionCommands();
+  // The log-in prompt TForm10 for a dial-up entry without a stored log-in.
+  std::optional<crawl::DialLogIn> askDialLogIn(const std::string& entry, const std::string& userName);
   QString text(int entry) const;  // language entry 1:entry
   QString text(TextId id) const;
   QAction* action(const char* name) const;
@@ -204,10 +216,12 @@ class MainWindow : public QMainWindow {
   std::unique_ptr<WindowScheduler> m_scheduler;
   BackgroundWork* m_work = nullptr;  // a child of the window
   std::function<void(const QString&)> m_folderOpener;
+  settings::ConnectionSettings m_connection;
   std::unique_ptr<CrawlRunner> m_crawl;
   project::ProjectCounter m_projectCounter;
   // Kept between showings: the dialog remembers some fields from one showing to the next.
   dialogs::NewSiteDialog* m_newSiteDialog = nullptr;  // a child of the window
+  dialogs::ConnectionDialog* m_connectionDialog = nullptr;  // a child, made when first shown
 
   QToolButton* m_startButton = nullptr;
   QToolButton* m_stopButton = nullptr;

@@ -1,10 +1,12 @@
 // What the desktop program holds for its whole life: its folders, the settings file, the
-// interface language and the password protection.
+// interface language, the password protection and the dial-up layer.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "common/text_lookup.h"
+#include "net/nmcli_dialler.h"
 #include "settings/language_table.h"
 #include "settings/password_protection.h"
 #include "settings/program_paths.h"
@@ -28,6 +30,8 @@ struct ProgramContext {
   settings::LanguageTable language;
   settings::PasswordProtector protector;
   std::string languageName;  // "russian", "english" or "german"
+  // The dial-up layer (NetworkManager); tests put a fake here before the window is made.
+  std::unique_ptr<net::Dialler> dialler = std::make_unique<net::NmcliDialler>();
 };
 
 }  // namespace korvex::shell

@@ -95,6 +95,11 @@ ProgramShell::ProgramShell(ProgramContext& context, MainWindow& window, Options 
     m_window.setTopmost(stayOnTop ? MainWindow::kTopmost : MainWindow::kNotTopmost);
   };
   hooks.integrate = [this](int item, bool install) { integrate(item, install); };
+  hooks.saveInternetSettings = [this](bool save) {
+    settings::ConnectionSettings& connection = m_window.connectionSettings();
+    connection.storeInFile = save;
+    return save ? settings::saveInternetSettings(m_context.settings, connection) : Status::success();
+  };
   hooks.warn = [this](const QString& text) {
     if (m_options.inform) m_options.inform(kProgramTitle, text);
   };

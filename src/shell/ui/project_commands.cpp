@@ -119,9 +119,8 @@ void MainWindow::openProjectWizard() {
   if (wizard.exec() != QDialog::Accepted)
     return;
   openCreatedProject(wizard.createdPath(), 3, 9);
-  // The connection settings dialog comes with later work.
   if (wizard.connectionSettingsWanted())
-    showNotAvailableYet();
+    openConnectionDialog();
 }
 
 void MainWindow::showNewProjectChooser() {
