@@ -284,6 +284,49 @@ class BrowserTabTest : public QObject {
 
 
 #ifdef KORVEX_WEBENGINE
+  // A stored page's script tries to read a file of the user's outside the copy (fetch,
+  // XMLHttpRequest, a link in the copy leading out) next to a file of the copy; the copy's
+  // picture must still show.
+  void aPageReadsOnlyTheFilesOfItsCopy_data() {
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("partsFolder");  // where the page's picture and note lie
+    QTest::addColumn<QString>("partsAddress");  // the same folder as the page names it
+    QTest::newRow("page in the project, parts in another folder of it") << "site/pages/index.htm" << "site/img/" << "../img/";
+    QTest::newRow("page outside the project, parts beside it") << "other/index.htm" << "other/" << "";
+  }
+  void aPageReadsOnlyTheFilesOfItsCopy() {
+    QFETCH(QString, page);
+    QFETCH(QString, partsFolder);
+    QFETCH(QString, partsAddress);
+    WindowFixture f;
+    f.home.write("site/keep", "");
+    f.window->project().projectFolder = f.home.file("site");
+    QString secret = QUrl::fromLocalFile(QString::fromStdString(f.home.write("secret.txt", "the-user's-secret"))).toString();
+    f.home.write((partsFolder + "note.txt").toStdString(), "inside");
+    QVERIFY(QFile::link(QUrl(secret).toLocalFile(), QString::fromStdString(f.home.file((partsFolder + "link.txt").toStdString()))));
+    QVERIFY(QFile::copy(KORVEX_DATA_DIR "/icons/16x16/korvex.png", QString::fromStdString(f.home.file((partsFolder + "pic.png").toStdString()))));
+    std::string stored = f.home.write(
+        page.toStdString(),
+        ("<html><head><title>reading</title></head><body><img src='" + partsAddress + "pic.png'><script>"
+         "function read(u) { return fetch(u).then(r => r.text()).catch(() => 'refused'); }"
+         "Promise.all([read('" + secret + "'), read('" + partsAddress + "note.txt'), read('" + partsAddress + "link.txt')]).then(v => {"
+         "  var x = new XMLHttpRequest(), sync;"
+         "  try { x.open('GET', '" + secret + "', false); x.send(); sync = x.responseText; } catch (e) { sync = 'refused'; }"
+         "  document.title = 'done:' + v.join('|') + '|' + sync; });"
+         "</script></body></html>").toStdString());
+    shell::BrowserTab& tab = f.window->browser();
+    tab.setOffline(true);
+    QVERIFY(loadAndWait(tab, QUrl::fromLocalFile(QString::fromStdString(stored))));
+    auto* view = tab.findChild<QWebEngineView*>();
+    QVERIFY(QTest::qWaitFor([&] { return view->title().startsWith("done:"); }, kBound));
+    QCOMPARE(view->title(), QString("done:refused|inside|refused|refused"));
+    QCOMPARE(runScript(view, "String(document.images[0].naturalWidth)"), QString("16"));
+    // Refused reads of local files are no requests to the web.
+    QCOMPARE(tab.view().blockedRequests(), 0);
+  }
+#endif
+
+#ifdef KORVEX_WEBENGINE
   void printingWritesThePage() {
     WindowFixture f;
     StoredSite site(f.home);

@@ -185,7 +185,9 @@ void BrowserTab::buildControls() {
   connect(m_view, &PageView::navigationRequested, this, [this](const QUrl& address, bool linkClicked) {
     bool clicked = linkClicked && !m_programNavigation;
     m_programNavigation = false;
-    m_history.recordNavigation(address.toString(), m_projectFolder ? m_projectFolder() : QString(), clicked);
+    QString projectFolder = m_projectFolder ? m_projectFolder() : QString();
+    m_view->setProjectFolder(projectFolder);
+    m_history.recordNavigation(address.toString(), projectFolder, clicked);
     m_printNote.clear();
   });
   connect(m_view, &PageView::urlChanged, this, [this](const QUrl& address) {

@@ -28,6 +28,7 @@ class DesktopPageView : public PageView {
   void setOffline(bool) override {}
   bool offline() const override { return false; }
   int blockedRequests() const override { return 0; }
+  void setProjectFolder(const QString&) override {}
   void setZoomFactor(double factor) override { m_zoom = factor; }
   double zoomFactor() const override { return m_zoom; }
   void setImagesShown(bool shown) override { m_images = shown; }

@@ -30,6 +30,9 @@ class PageView : public QWidget {
   virtual void setOffline(bool offline) = 0;
   virtual bool offline() const = 0;
   virtual int blockedRequests() const = 0;
+  // The open project's folder ("" when none). A page shown from a local file reads only
+  // files below the project's folder when it lies there, else below its own folder.
+  virtual void setProjectFolder(const QString& folder) = 0;
   virtual void setZoomFactor(double factor) = 0;
   virtual double zoomFactor() const = 0;
   virtual void setImagesShown(bool shown) = 0;

@@ -28,11 +28,24 @@ bool isExecutableFile(const QString& path) {
   return false;
 }
 
+bool liesInside(const QString& folder, const QString& path) {
+  QString root = QFileInfo(folder).canonicalFilePath();
+  QString real = QFileInfo(path).canonicalFilePath();
+  // A root of "/" is refused too: "//" starts no canonical path.
+  return !root.isEmpty() && !real.isEmpty() && real.startsWith(root + "/");
+}
+
+QString readableFolder(const QString& projectFolder, const QString& document) {
+  QFileInfo real(QFileInfo(document).canonicalFilePath());
+  if (!real.isFile()) return {};
+  if (liesInside(projectFolder, real.filePath())) return QFileInfo(projectFolder).canonicalFilePath();
+  return real.absolutePath();
+}
+
 StoredDocument checkStoredDocument(const QString& projectFolder, const QString& path) {
-  QString root = QFileInfo(projectFolder).canonicalFilePath();
   QString real = QFileInfo(path).canonicalFilePath();
   if (real.isEmpty() || !QFileInfo(real).isFile()) return {StoredDocumentCheck::Missing, path};
-  if (root.isEmpty() || !real.startsWith(root + "/")) return {StoredDocumentCheck::OutsideProject, path};
+  if (!liesInside(projectFolder, real)) return {StoredDocumentCheck::OutsideProject, path};
   if (isExecutableFile(real)) return {StoredDocumentCheck::Executable, path};
   return {StoredDocumentCheck::Showable, real};
 }

@@ -17,6 +17,14 @@ struct StoredDocument {
 // `path` is the stored file as the project names it, `projectFolder` the project's folder.
 StoredDocument checkStoredDocument(const QString& projectFolder, const QString& path);
 
+// True when `path`, after links are followed, is a file or folder below `folder`.
+bool liesInside(const QString& folder, const QString& path);
+
+// The folder whose files a page shown from the local file `document` may read: the
+// project's folder when the document lies in it, else the document's own folder; ""
+// (nothing) when the document is not an existing file.
+QString readableFolder(const QString& projectFolder, const QString& document);
+
 // True for a file with the execute permission or of a type the desktop would run
 // (programs, libraries, scripts, Windows programs and installers, desktop entries).
 bool isExecutableFile(const QString& path);

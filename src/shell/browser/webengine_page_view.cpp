@@ -1,6 +1,10 @@
 // The page area drawn by Qt WebEngine. The view has a profile of its own (nothing kept on
 // disk) whose request interceptor refuses every request to the web while offline is on,
-// so a stored copy shows exactly what it holds.
+// so a stored copy shows exactly what it holds, and keeps a local page's reads (pictures,
+// style sheets, scripts, frames, fetch and XMLHttpRequest) inside the copy's folder, so
+// a downloaded script cannot read the user's other files.
+#include <QMutex>
+#include <QMutexLocker>
 #include <QPrinter>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
@@ -13,6 +17,7 @@
 #include <atomic>
 
 #include "shell/browser/page_view.h"
+#include "shell/browser/stored_document.h"
 
 namespace korvex::shell {
 namespace {
@@ -23,23 +28,54 @@ bool isLocalScheme(const QString& scheme) {
   return scheme == "file" || scheme == "data" || scheme == "blob" || scheme == "about";
 }
 
-class OfflineInterceptor : public QWebEngineUrlRequestInterceptor {
+// A file address on this machine (a host other than localhost names another machine).
+bool isThisMachinesFile(const QUrl& url) {
+  return url.scheme() == "file" && (url.host().isEmpty() || url.host() == "localhost");
+}
+
+class RequestInterceptor : public QWebEngineUrlRequestInterceptor {
  public:
-  // `blocked` runs on the interface thread after each refusal.
-  OfflineInterceptor(std::function<void()> blocked, QObject* parent)
+  // `blocked` runs on the interface thread after each refused request to the web.
+  RequestInterceptor(std::function<void()> blocked, QObject* parent)
       : QWebEngineUrlRequestInterceptor(parent), m_blocked(std::move(blocked)) {}
   void setOffline(bool offline) { m_offline = offline; }
   bool offline() const { return m_offline; }
+  void setProjectFolder(const QString& folder) {
+    QMutexLocker lock(&m_mutex);
+    m_projectFolder = folder;
+  }
 
   void interceptRequest(QWebEngineUrlRequestInfo& info) override {
-    if (!m_offline || isLocalScheme(info.requestUrl().scheme())) return;
+    const QUrl url = info.requestUrl();
+    if (url.scheme() == "file") {
+      // The page the user goes to always opens; what a page reads is checked against
+      // the page in the tab (the first party), never counted as a request to the web.
+      if (info.resourceType() != QWebEngineUrlRequestInfo::ResourceTypeMainFrame &&
+          !mayRead(info.firstPartyUrl(), url))
+        info.block(true);
+      return;
+    }
+    if (!m_offline || isLocalScheme(url.scheme())) return;
     info.block(true);
     QMetaObject::invokeMethod(parent(), m_blocked, Qt::QueuedConnection);
   }
 
  private:
+  bool mayRead(const QUrl& page, const QUrl& file) {
+    if (!isThisMachinesFile(page) || !isThisMachinesFile(file)) return false;
+    QString projectFolder;
+    {
+      QMutexLocker lock(&m_mutex);
+      projectFolder = m_projectFolder;
+    }
+    QString folder = readableFolder(projectFolder, page.toLocalFile());
+    return !folder.isEmpty() && liesInside(folder, file.toLocalFile());
+  }
+
   std::atomic<bool> m_offline{false};
   std::function<void()> m_blocked;
+  QMutex m_mutex;
+  QString m_projectFolder;
 };
 
 class TabPage : public QWebEnginePage {
@@ -88,6 +124,10 @@ class WebEnginePageView : public PageView {
   QUrl url() const override { return m_view ? m_view->url() : QUrl(); }
   QString title() const override { return m_view ? m_view->title() : QString(); }
   void setOffline(bool offline) override { m_offline = offline; if (m_interceptor) m_interceptor->setOffline(offline); }
+  void setProjectFolder(const QString& folder) override {
+    m_projectFolder = folder;
+    if (m_interceptor) m_interceptor->setProjectFolder(folder);
+  }
   bool offline() const override { return m_offline; }
   int blockedRequests() const override { return m_blocked; }
   void setZoomFactor(double factor) override {
@@ -118,13 +158,14 @@ class WebEnginePageView : public PageView {
   QWebEngineView* engine() {
     if (m_view) return m_view;
     m_profile = new QWebEngineProfile(this);  // off the record: no cache or cookies on disk
-    m_interceptor = new OfflineInterceptor(
+    m_interceptor = new RequestInterceptor(
         [this] {
           ++m_blocked;
           emit blockedRequestsChanged(m_blocked);
         },
         this);
     m_interceptor->setOffline(m_offline);
+    m_interceptor->setProjectFolder(m_projectFolder);
     m_profile->setUrlRequestInterceptor(m_interceptor);
     m_view = new QWebEngineView(this);
     m_view->setObjectName("WebEngineView");
@@ -133,6 +174,8 @@ class WebEnginePageView : public PageView {
     // A stored page shows the parts it still takes from the web; offline refuses them in
     // the interceptor, where they are counted (without this the engine drops them silently).
     m_page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
+    // LocalContentCanAccessFileUrls stays on: without it the copy's own pictures and style
+    // sheets do not load. The interceptor keeps those reads inside the copy's folder.
     m_view->setPage(m_page);
     m_view->setZoomFactor(m_zoom);
     layout()->addWidget(m_view);
@@ -144,10 +187,11 @@ class WebEnginePageView : public PageView {
   }
 
   QWebEngineProfile* m_profile = nullptr;
-  OfflineInterceptor* m_interceptor = nullptr;
+  RequestInterceptor* m_interceptor = nullptr;
   QWebEngineView* m_view = nullptr;
   TabPage* m_page = nullptr;
   bool m_offline = false;
+  QString m_projectFolder;
   bool m_images = true;
   double m_zoom = 1.0;
   int m_blocked = 0;
