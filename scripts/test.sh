@@ -45,9 +45,10 @@ step "package check"
 # The desktop program without Qt WebEngine: the browser tab says so and pages open in the
 # desktop's browser.
 cmake -S . -B build-no-webengine -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVEX_WERROR=ON \
-  -DKORVEX_WEBENGINE=OFF -DKORVEX_BUILD_BENCH=OFF
+  -DKORVEX_WEBENGINE=OFF -DKORVEX_BUILD_BENCH=OFF "${launcher[@]}"
 cmake --build build-no-webengine -j "$jobs" --target korvex browser_tab_test main_window_test
 (cd build-no-webengine && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -R '^(browser_tab|main_window)_test$')
+step "desktop without WebEngine"
 
 # The plain byte loop must read pages as the SSE2 road does. Built unoptimized: only
 # its answers are tested here.
