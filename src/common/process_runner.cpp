@@ -120,6 +120,11 @@ Result<int> runAndWait(const std::vector<std::string>& argv, const ProcessOption
       ::waitpid(pid, &status, 0);
       return makeError(ErrorCode::Cancelled, "The program did not end in time and was stopped", argv[0]);
     }
+    if (stopAsked(options.stop)) {
+      ::kill(-pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      return makeError(ErrorCode::Cancelled, "The program was stopped on request", argv[0]);
+    }
     if (options.whileWaiting && now >= nextCallback) {
       options.whileWaiting();
       nextCallback = now + std::chrono::seconds(1);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/result.h"
+#include "common/stop_check.h"
 
 namespace korvex {
 
@@ -19,12 +20,15 @@ struct ProcessOptions {
   std::chrono::milliseconds timeout{std::chrono::minutes(10)};
   // Called about once a second while waiting (a front end repaints its window there).
   std::function<void()> whileWaiting;
+  // Asked while waiting (several times a second); when it answers true the program and
+  // its children are killed and the call fails with Cancelled.
+  StopCheck stop;
 };
 
 // Runs argv[0] (a path, or a name looked up in PATH) with the arguments argv[1..]. Its
 // standard input, output and error are /dev/null. Returns the exit code. Errors: NotFound
 // when the program cannot be found or started, Io when a signal ended it, Cancelled on a
-// time-out. Any thread may call it; it blocks that thread until the program ends.
+// time-out or a stop. Any thread may call it; it blocks that thread until the program ends.
 Result<int> runAndWait(const std::vector<std::string>& argv, const ProcessOptions& options = {});
 
 // The full path of `name` as PATH finds it (an executable regular file), or empty. A
