@@ -153,6 +153,31 @@ class ArchiveCommandsTest : public QObject {
     QVERIFY(!archive.files.count("other.test/b.css"));
   }
 
+  void aCancelledExportLeavesNoCopyAndNoArchive() {
+    MirrorFixture m;
+    QVERIFY(m.opened && m.saved);
+    // Held at its first progress report (while pages are rebased) until Cancel is pressed.
+    shell::BackgroundWork& work = m.f.window->backgroundWork();
+    work.setWorkerProgressHook([&work](int) {
+      for (int i = 0; i < 12000 && !work.cancelRequested(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    m.f.questionAnswer = MessageAnswer::Yes;
+    m.f.window->findChild<QAction*>("N30")->trigger();
+    QVERIFY(work.busy());
+    m.f.messages.clear();  // the question asked before the work
+    auto* cancel = m.f.window->findChild<QToolButton*>("cancelWorkButton");
+    QVERIFY(cancel && !cancel->isHidden());
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!work.busy(), 60000);
+
+    QVERIFY(!fileExists(m.f.home.file("Export/example.test/index.htm")));
+    QVERIFY(!std::filesystem::exists(m.f.home.file("Export/example.test")));
+    QVERIFY(!fileExists(m.f.home.file("Export/example.test.zip")));
+    QVERIFY(m.f.window->statusPanelText(1).contains("cancelled"));
+    QVERIFY(m.f.messages.isEmpty());
+  }
+
   void theFoundLinksListHoldsEveryQueuedAddress() {
     MirrorFixture m;
     QVERIFY(m.opened && m.saved);
