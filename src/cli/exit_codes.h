@@ -30,7 +30,9 @@ inline constexpr ExitCodeMeaning kExitCodeMeanings[] = {
     {"5", "a limit of the program settings (documents, free disk space) stopped the run"},
     {"6", "the project cannot be created, opened or started"},
     {"8", "the run completed, but documents failed (time-out, link does not work)"},
-    {"130, 143", "stopped by SIGINT or SIGTERM; the crawl state was saved and the next run resumes"},
+    {"130, 143",
+     "stopped by SIGINT or SIGTERM; a run saved its crawl state and the next run resumes, a zip, export or chm left "
+     "nothing half-made"},
 };
 
 }  // namespace korvex::cli

@@ -10,6 +10,8 @@
 
 #include "cli/cli_session.h"
 #include "cli/commands.h"
+#include "cli/exit_codes.h"
+#include "cli/stop_on_signal.h"
 #include "common/file_io.h"
 #include "common/language_texts.h"
 #include "common/text.h"
@@ -60,6 +62,13 @@ bool parseIsoDate(const std::string& text, scheduler::LocalTime& date) {
   return true;
 }
 
+// Work ended by SIGINT or SIGTERM exits as a stopped run does: 128 + the signal.
+int failOrStopped(const Error& error, const StopOnSignal& signals) {
+  if (error.code == ErrorCode::Cancelled && signals.signalNumber() != 0)
+    return fail(error.describe(), kExitSignalBase + signals.signalNumber());
+  return fail(error.describe());
+}
+
 }  // namespace
 
 int runZip(std::vector<std::string> args) {
@@ -73,8 +82,10 @@ int runZip(std::vector<std::string> args) {
   auto& [ui, settings, queue] = **opened;
   const TextLookup text = session.text();
 
-  auto outcome = exports::zipMirror(settings.projectPath, queue.onDiskList(), [force](const std::string&) { return force; });
-  if (!outcome) return fail(outcome.error().describe());
+  StopOnSignal signals;
+  auto outcome = exports::zipMirror(
+      settings.projectPath, queue.onDiskList(), [force](const std::string&) { return force; }, {}, signals.check());
+  if (!outcome) return failOrStopped(outcome.error(), signals);
   if (!outcome->made)
     return fail(exports::zipReplaceQuestion(text, outcome->projectFolder) + " (--force replaces it)");
   std::printf("%s %s\n", text(texts::kTheZIPArchiveHasBeenCreated).c_str(), outcome->projectFolder.c_str());
@@ -110,8 +121,10 @@ int runExport(std::vector<std::string> args) {
 
   const TextLookup text = session.text();
   std::printf("%s\n", text(texts::kExportingTheProject).c_str());
+  StopOnSignal signals;
+  request.stop = signals.check();
   auto outcome = exports::exportProject(request);
-  if (!outcome) return fail(outcome.error().describe());
+  if (!outcome) return failOrStopped(outcome.error(), signals);
   if (!outcome->copyFailure.empty()) std::fprintf(stderr, "korvex-cli: Some error occurs! %s\n", outcome->copyFailure.c_str());
   std::printf("%s\n%s\n", outcome->copyFolder.c_str(), outcome->archivePath.c_str());
   return 0;
@@ -144,7 +157,10 @@ int runChm(std::vector<std::string> args) {
     request.timeout = std::chrono::seconds(*seconds);
   }
   std::printf("%s\n", text(texts::kBuildingTheCHMArchivePleaseWait).c_str());
+  StopOnSignal signals;
+  request.stop = signals.check();
   auto outcome = exports::makeChmArchive(request);
+  if (!outcome && outcome.error().code == ErrorCode::Cancelled) return failOrStopped(outcome.error(), signals);
   if (!outcome) {
     if (outcome.error().code == ErrorCode::NotFound)
       return fail(text(texts::kTheHelpCompilerWasNotFound) + " (the package fp-utils provides chmcmd; " +

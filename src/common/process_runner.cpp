@@ -150,6 +150,11 @@ Result<int> waitForProgram(pid_t pid, const std::string& name, const ProcessOpti
       ::waitpid(pid, &status, 0);
       return makeError(ErrorCode::Cancelled, "The program did not end in time and was stopped", name);
     }
+    if (stopAsked(options.stop)) {
+      ::kill(-pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      return makeError(ErrorCode::Cancelled, "The program was stopped on request", name);
+    }
     if (options.whileWaiting && now >= nextCallback) {
       options.whileWaiting();
       nextCallback = now + std::chrono::seconds(1);

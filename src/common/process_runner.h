@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/result.h"
+#include "common/stop_check.h"
 
 namespace korvex {
 
@@ -25,12 +26,15 @@ struct ProcessOptions {
   // "NAME=value" entries set for the program on top of this process's environment
   // (e.g. LC_ALL=C for output in one language).
   std::vector<std::string> environment;
+  // Asked while waiting (several times a second); when it answers true the program and
+  // its children are killed and the call fails with Cancelled.
+  StopCheck stop;
 };
 
 // Runs argv[0] (a path, or a name looked up in PATH) with the arguments argv[1..]. Its
 // standard input is /dev/null; its output and error too unless `options.output` is set. Returns the exit code. Errors: NotFound
 // when the program cannot be found or started, Io when a signal ended it, Cancelled on a
-// time-out. Any thread may call it; it blocks that thread until the program ends.
+// time-out or a stop. Any thread may call it; it blocks that thread until the program ends.
 Result<int> runAndWait(const std::vector<std::string>& argv, const ProcessOptions& options = {});
 
 // The full path of `name` as PATH finds it (an executable regular file), or empty. A

@@ -223,7 +223,8 @@ Status CrawlEngine::Impl::dialActiveEntry(const std::string& entry) {
   };
   if (!env.dialler) return refuse(text(texts::kDiallingNeedsNetworkManagersCommandLineTool) + " (" + entry + ")");
   if (Status available = env.dialler->checkAvailable(); !available)
-    return refuse(text(available.error().code == ErrorCode::Unsupported ? 285 : 286) + " (" + entry + ")");
+    return refuse(text(available.error().code == ErrorCode::Unsupported ? texts::kDiallingNeedsNetworkManagersCommandLineTool
+                                                                  : texts::kNetworkManagerIsNotRunningSoThe) + " (" + entry + ")");
   auto login = env.dialler->readLogIn(entry);
   if (!login) return refuse(text(texts::kTheConnectionCouldNotBeDialled) + " " + login.error().describe());
   std::string password;

@@ -64,7 +64,7 @@ class DialSession {
   void dropPassword();
   // Runs `task` on the interface thread unless the session was cancelled or ended since.
   void post(std::function<void()> task);
-  std::string text(int entry) const { return m_text(1, entry); }
+  std::string text(TextId id) const { return m_text(id); }
 
   net::Dialler& m_dialler;
   UserInterface& m_ui;

@@ -34,9 +34,17 @@ Result<ChmOutcome> makeChmArchive(const ChmRequest& request) {
   options.workingFolder = folder.string();
   options.timeout = request.timeout;
   options.whileWaiting = request.whileWaiting;
+  bool stopped = false;  // whether the run ended because a stop was asked
+  options.stop = [&] { return stopped || (stopped = stopAsked(request.stop)); };
   auto code = runAndWait({request.compilerPath, page.string()}, options);
   if (code && *code == kCompilerMissingExit)
     return makeError(ErrorCode::NotFound, "The CHM compiler (chmcmd) is missing", request.compilerPath);
+  // A killed compiler's output is unfinished: it must not pass for an archive.
+  if (!code && code.error().code == ErrorCode::Cancelled) {
+    (void)removeFile(produced);
+    if (stopped)
+      return makeError(ErrorCode::Cancelled, "The CHM archive was cancelled; nothing was made", outcome.pageFolder);
+  }
 
   if (!fileExists(produced)) {
     outcome.failure = !code ? code.error().describe() : "The compiler made no archive (exit code " + std::to_string(*code) + ")";

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/result.h"
+#include "common/stop_check.h"
 
 namespace korvex::exports {
 
@@ -19,6 +20,7 @@ struct ChmRequest {
   std::string compilerPath;  // the "hhc" wrapper supplied with the program
   std::chrono::milliseconds timeout{std::chrono::minutes(10)};
   std::function<void()> whileWaiting;  // about once a second while the compiler runs
+  StopCheck stop;                      // asked several times a second while it runs
 };
 
 struct ChmOutcome {
@@ -32,7 +34,9 @@ struct ChmOutcome {
 // ".chm", replacing an earlier archive of that name only when a new one was made. A
 // failing compiler is not an error: the outcome says that nothing was made. Errors:
 // NotFound when the wrapper or its compiler is missing (the "no compiler" message),
-// Io when the page is not a readable file. Blocks the calling thread while compiling.
+// Io when the page is not a readable file, Cancelled when `stop` ended the compiler (its
+// partial output is removed; an earlier archive stays). A compiler that had to be killed
+// (stopped or timed out) never leaves an archive. Blocks the calling thread while compiling.
 Result<ChmOutcome> makeChmArchive(const ChmRequest& request);
 
 }  // namespace korvex::exports

@@ -16,8 +16,8 @@ namespace fs = std::filesystem;
 
 // Copies a folder tree, replacing files that exist; symbolic links are passed over so
 // that nothing from outside the mirror is copied. Returns the first failure, if any,
-// after copying everything it could.
-std::string copyTree(const fs::path& from, const fs::path& to) {
+// after copying everything it could. Ends early when `stop` answers true.
+std::string copyTree(const fs::path& from, const fs::path& to, const StopCheck& stop) {
   std::string failure;
   auto note = [&](const std::error_code& ec, const fs::path& path) {
     if (failure.empty()) failure = path.string() + ": " + ec.message();
@@ -35,6 +35,7 @@ std::string copyTree(const fs::path& from, const fs::path& to) {
       note(ec, from);
       break;
     }
+    if (stopAsked(stop)) break;
     std::error_code statusError;
     const fs::file_status status = it->symlink_status(statusError);
     const fs::path target = to / it->path().lexically_relative(from);
@@ -84,12 +85,27 @@ Result<ExportOutcome> exportProject(const ExportRequest& request) {
   fs::create_directories(exportRoot, ec);
   if (ec) return makeError(ErrorCode::Io, "Cannot create the export folder (" + ec.message() + ")", exportRoot.string());
 
-  outcome.copyFailure = copyTree(mirrorHost, copyHost);
+  // Once asked, the stop holds: every later step sees it.
+  bool stopped = false;
+  const StopCheck stop = [&] { return stopped || (stopped = stopAsked(request.stop)); };
+  const bool copyExisted = fs::exists(fs::symlink_status(copyHost, ec));
+  auto cancelled = [&]() -> Error {
+    if (copyExisted)
+      return makeError(ErrorCode::Cancelled,
+                       "The export was cancelled; the earlier copy was left partly updated and no archive was written",
+                       outcome.copyFolder);
+    fs::remove_all(copyHost, ec);
+    return makeError(ErrorCode::Cancelled, "The export was cancelled; nothing was left", outcome.copyFolder);
+  };
+
+  outcome.copyFailure = copyTree(mirrorHost, copyHost, stop);
+  if (stop()) return cancelled();
 
   // The copy's pages: found again from the downloaded addresses, as the mirror stored them.
   const std::string hostPrefix = outcome.hostFolderName + "/";
   const std::size_t count = request.onDisk.size();
   for (std::size_t i = 0; i < count; ++i) {
+    if (stop()) return cancelled();
     if (request.progress) request.progress(static_cast<int>(i * 100 / count));
     const std::string relative = model::ToLocalPath(analysis::ToFileAddress(request.onDisk[i]), false);
     // Only pages of this copy: files of other hosts are not part of it.
@@ -103,8 +119,9 @@ Result<ExportOutcome> exportProject(const ExportRequest& request) {
   if (fileExists(startPage.string()))
     (void)mirror::RebaseFileLinks(startPage.string(), copyHost.string(), mirrorHost.string());
 
-  Status packed = writeZipArchive(outcome.archivePath, exportRoot.string(), {outcome.hostFolderName}, request.progress);
-  if (!packed) return packed.error();
+  Status packed =
+      writeZipArchive(outcome.archivePath, exportRoot.string(), {outcome.hostFolderName}, request.progress, stop);
+  if (!packed) return packed.error().code == ErrorCode::Cancelled ? cancelled() : packed.error();
   return outcome;
 }
 

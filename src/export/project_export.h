@@ -19,6 +19,7 @@ struct ExportRequest {
   std::string exportRoot;           // the program's export folder (created when missing)
   std::string pageTypeList;         // "|htm|html|..." as read from Data/parser.db
   ProgressFn progress;              // rebasing and packing, 0 to 100
+  StopCheck stop;                   // asked once per file copied, page rebased and file packed
 };
 
 struct ExportOutcome {
@@ -40,7 +41,9 @@ bool isExportedPage(const std::string& fileName, const std::string& pageTypeList
 // archive replaced). A copy that fails in part is reported in the outcome and the export
 // goes on with what was copied. Errors: Refused when the start address gives no host
 // folder, NotFound when the mirror has no such folder, Io when the export folder cannot
-// be made, and the errors of writeZipArchive.
+// be made, Cancelled when `stop` ended it, and the errors of writeZipArchive. A cancelled
+// export removes the copy it made and writes no archive; a copy that existed before is
+// left (partly updated) and the error says so.
 Result<ExportOutcome> exportProject(const ExportRequest& request);
 
 }  // namespace korvex::exports

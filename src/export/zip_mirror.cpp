@@ -31,13 +31,14 @@ std::string zipReplaceQuestion(const TextLookup& text, const std::string& projec
 
 Result<ZipMirrorOutcome> zipMirror(const std::string& projectPath, const std::vector<std::string>& onDisk,
                                    const std::function<bool(const std::string& projectFolder)>& confirmOverwrite,
-                                   const ProgressFn& progress) {
+                                   const ProgressFn& progress, const StopCheck& stop) {
   ZipMirrorOutcome outcome;
   outcome.archivePath = zipArchivePath(projectPath);
   outcome.projectFolder = parentFolder(projectPath);
   if (fileExists(outcome.archivePath) && !(confirmOverwrite && confirmOverwrite(outcome.projectFolder)))
     return outcome;
-  Status packed = writeZipArchive(outcome.archivePath, outcome.projectFolder, mirrorHostFolders(onDisk), progress);
+  Status packed =
+      writeZipArchive(outcome.archivePath, outcome.projectFolder, mirrorHostFolders(onDisk), progress, stop);
   if (!packed) return packed.error();
   outcome.made = true;
   return outcome;

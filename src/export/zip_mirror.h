@@ -36,9 +36,10 @@ struct ZipMirrorOutcome {
 // Packs the host folders of `onDisk` below the project folder into the archive. When the
 // archive exists, `confirmOverwrite` (given the project folder) decides; without it an
 // existing archive is kept. Errors: those of writeZipArchive; the old archive is then
-// left as it was. Runs on the calling thread; `progress` follows the packing.
+// left as it was. Runs on the calling thread; `progress` follows the packing and `stop`
+// cancels it (Cancelled; no archive is written, an old one stays).
 Result<ZipMirrorOutcome> zipMirror(const std::string& projectPath, const std::vector<std::string>& onDisk,
                                    const std::function<bool(const std::string& projectFolder)>& confirmOverwrite,
-                                   const ProgressFn& progress = {});
+                                   const ProgressFn& progress = {}, const StopCheck& stop = {});
 
 }  // namespace korvex::exports

@@ -29,8 +29,12 @@ struct Entry {
   fs::path source;   // empty for folders
 };
 
+Error cancelledError(const std::string& archivePath) {
+  return makeError(ErrorCode::Cancelled, "Packing was cancelled; no archive was written", archivePath);
+}
+
 // Walks one host folder without following symbolic links.
-Status collect(const fs::path& base, const std::string& folder, std::vector<Entry>& entries) {
+Status collect(const fs::path& base, const std::string& folder, std::vector<Entry>& entries, const StopCheck& stop) {
   std::error_code ec;
   const fs::path root = base / folder;
   if (!fs::is_directory(fs::symlink_status(root, ec))) return Status::success();
@@ -39,6 +43,7 @@ Status collect(const fs::path& base, const std::string& folder, std::vector<Entr
   if (ec) return makeError(ErrorCode::Io, "Cannot read folder (" + ec.message() + ")", root.string());
   for (const fs::recursive_directory_iterator end; it != end; it.increment(ec)) {
     if (ec) return makeError(ErrorCode::Io, "Cannot read folder (" + ec.message() + ")", root.string());
+    if (stopAsked(stop)) return makeError(ErrorCode::Cancelled, "Stopped", root.string());
     const fs::file_status status = it->symlink_status(ec);
     if (ec) continue;
     std::string name = folder + "/" + it->path().lexically_relative(root).generic_string();
@@ -57,15 +62,18 @@ void reportProgress(zip_t*, double done, void* state) {
   (*progress)(static_cast<int>(done * 100.0 + 0.5));
 }
 
+// libzip asks this between the files it writes (and while copying a file's data).
+int askStop(zip_t*, void* state) { return stopAsked(*static_cast<const StopCheck*>(state)) ? 1 : 0; }
+
 }  // namespace
 
 Status writeZipArchive(const std::string& archivePath, const std::string& baseFolder,
-                       const std::vector<std::string>& folders, const ProgressFn& progress) {
+                       const std::vector<std::string>& folders, const ProgressFn& progress, const StopCheck& stop) {
   std::vector<Entry> entries;
   for (const auto& folder : folders) {
     if (!isSafeFolderName(folder)) continue;
-    Status collected = collect(fs::path(baseFolder), folder, entries);
-    if (!collected) return collected;
+    Status collected = collect(fs::path(baseFolder), folder, entries, stop);
+    if (!collected) return collected.error().code == ErrorCode::Cancelled ? cancelledError(archivePath) : collected;
   }
   if (entries.empty()) return makeError(ErrorCode::NotFound, "Nothing to pack", baseFolder);
 
@@ -80,7 +88,9 @@ Status writeZipArchive(const std::string& archivePath, const std::string& baseFo
     return result;
   }
 
+  // Until zip_close nothing is on disk: a stop here discards the archive in memory.
   for (const auto& entry : entries) {
+    if (stopAsked(stop)) return cancelledError(archivePath);
     if (entry.source.empty()) {
       if (zip_dir_add(archive.get(), entry.name.c_str(), ZIP_FL_ENC_GUESS) < 0)
         return archiveError(archive.get(), "Cannot add folder", entry.name);
@@ -100,8 +110,13 @@ Status writeZipArchive(const std::string& archivePath, const std::string& baseFo
 
   if (progress) zip_register_progress_callback_with_state(archive.get(), 0.01, reportProgress, nullptr,
                                                           const_cast<ProgressFn*>(&progress));
-  // libzip writes a temporary file beside the archive and renames it when complete.
-  if (zip_close(archive.get()) < 0) return archiveError(archive.get(), "Cannot write archive", archivePath);
+  if (stop) zip_register_cancel_callback_with_state(archive.get(), askStop, nullptr, const_cast<StopCheck*>(&stop));
+  // libzip writes a temporary file beside the archive and renames it when complete; a
+  // cancelled or failed write removes the temporary file and leaves the old archive.
+  if (zip_close(archive.get()) < 0) {
+    if (zip_error_code_zip(zip_get_error(archive.get())) == ZIP_ER_CANCELLED) return cancelledError(archivePath);
+    return archiveError(archive.get(), "Cannot write archive", archivePath);
+  }
   archive.release();
   return Status::success();
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/result.h"
+#include "common/stop_check.h"
 
 namespace korvex::exports {
 
@@ -18,8 +19,12 @@ using ProgressFn = std::function<void(int percent)>;
 // recursing, each stored under its path relative to `baseFolder`. Each f must be one
 // folder name ("host_8080"), not a path; folders that do not exist are passed over.
 // Symbolic links are neither stored nor followed, so nothing outside the folders gets in.
-// Errors: NotFound when there is nothing to pack, Io or Format from the archive library.
+// `stop` is asked once per file while the folders are read and while the archive is
+// written; when it answers true nothing is written (an earlier archive stays as it was).
+// Errors: NotFound when there is nothing to pack, Cancelled when stopped, Io or Format
+// from the archive library.
 Status writeZipArchive(const std::string& archivePath, const std::string& baseFolder,
-                       const std::vector<std::string>& folders, const ProgressFn& progress = {});
+                       const std::vector<std::string>& folders, const ProgressFn& progress = {},
+                       const StopCheck& stop = {});
 
 }  // namespace korvex::exports

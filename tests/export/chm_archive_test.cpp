@@ -1,6 +1,7 @@
 #include "export/chm_archive.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -100,6 +101,29 @@ TEST_F(ChmArchiveTest, MissingCompilerIsReportedAndAFailingOneKeepsTheOldArchive
   EXPECT_FALSE(outcome->failure.empty());
   EXPECT_EQ(*readWholeFile((host / "host.example.chm").string()), "old archive");
   EXPECT_FALSE(fs::exists(host / kCompilerOutput));
+}
+
+TEST_F(ChmArchiveTest, AStopKillsTheCompilerAndRemovesItsPartialOutput) {
+  put("host.example.chm", "old archive");
+  // A compiler that writes part of its output, notes its process id and then hangs.
+  const fs::path fake = root / "slow-hhc";
+  ASSERT_TRUE(writeFileAtomically(fake.string(),
+                                  "#!/bin/sh\necho $$ > compiler.pid\necho partial > hhctest.chm.part\n"
+                                  "mv hhctest.chm.part hhctest.chm\nexec sleep 600\n"));
+  fs::permissions(fake, fs::perms::owner_all);
+  ChmRequest stopped = request();
+  stopped.compilerPath = fake.string();
+  // Stopped once the partial output is there; the bound only keeps a broken stop from
+  // hanging the test.
+  stopped.stop = [&] { return fs::exists(host / kCompilerOutput); };
+  auto outcome = makeChmArchive(stopped);
+  ASSERT_FALSE(outcome) << outcome->failure;
+  EXPECT_EQ(outcome.error().code, ErrorCode::Cancelled);
+  EXPECT_FALSE(fs::exists(host / kCompilerOutput));
+  EXPECT_EQ(*readWholeFile((host / "host.example.chm").string()), "old archive");
+  auto pid = readWholeFile((host / "compiler.pid").string());
+  ASSERT_TRUE(pid);
+  EXPECT_NE(::kill(std::stoi(*pid), 0), 0);  // reaped and gone
 }
 
 TEST_F(ChmArchiveTest, AMissingPageIsAnError) {

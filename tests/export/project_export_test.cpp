@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "common/file_io.h"
 #include "common/process_runner.h"
 #include "support/temp_folder.h"
 #include "support/zip_reader.h"
@@ -126,6 +127,52 @@ TEST_F(ProjectExportTest, AStartSiteWithoutFolderIsRefused) {
   ASSERT_FALSE(outcome);
   EXPECT_EQ(outcome.error().code, ErrorCode::Refused);
   EXPECT_FALSE(fs::exists(exportRoot + "/www.a.org.zip"));
+}
+
+TEST_F(ProjectExportTest, ACancelledExportLeavesNoCopyAndNoArchive) {
+  // How often a whole export asks: files copied, pages rebased, files packed.
+  int asked = 0;
+  ExportRequest counting = request();
+  counting.exportRoot = folder.file("Counted");
+  counting.stop = [&] { return ++asked, false; };
+  ASSERT_TRUE(exportProject(counting));
+  ASSERT_GT(asked, 4);
+
+  // The last question comes when the archive is complete: too late to stop it.
+  for (const int stopAt : {1, asked / 3, asked * 2 / 3, asked - 1}) {
+    SCOPED_TRACE("stop at call " + std::to_string(stopAt));
+    int calls = 0;
+    ExportRequest r = request();
+    r.stop = [&] { return ++calls >= stopAt; };
+    auto outcome = exportProject(r);
+    ASSERT_FALSE(outcome);
+    EXPECT_EQ(outcome.error().code, ErrorCode::Cancelled);
+    EXPECT_FALSE(fs::exists(exportRoot + "/www.a.org"));
+    EXPECT_FALSE(fs::exists(exportRoot + "/www.a.org.zip"));
+    EXPECT_TRUE(fs::is_empty(exportRoot));
+  }
+}
+
+TEST_F(ProjectExportTest, ACancelledUpdateKeepsTheEarlierCopyAndArchiveAndSaysSo) {
+  ASSERT_TRUE(exportProject(request()));
+  const std::string archive = exportRoot + "/www.a.org.zip";
+  const auto earlierArchive = readWholeFile(archive);
+  ASSERT_TRUE(earlierArchive);
+  // Stopped at its last question before the new archive is complete.
+  int asked = 0;
+  ExportRequest counting = request();
+  counting.exportRoot = folder.file("Counted");
+  counting.stop = [&] { return ++asked, false; };
+  ASSERT_TRUE(exportProject(counting));
+  int calls = 0;
+  ExportRequest r = request();
+  r.stop = [&] { return ++calls >= asked - 1; };
+  auto outcome = exportProject(r);
+  ASSERT_FALSE(outcome);
+  EXPECT_EQ(outcome.error().code, ErrorCode::Cancelled);
+  EXPECT_NE(outcome.error().message.find("earlier copy"), std::string::npos) << outcome.error().message;
+  EXPECT_TRUE(fs::exists(exportRoot + "/www.a.org/autoname.htm"));
+  EXPECT_EQ(*readWholeFile(archive), *earlierArchive);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <set>
 
 #include "common/file_io.h"
 #include "common/process_runner.h"
@@ -93,6 +94,54 @@ TEST_F(ZipWriterTest, AnUnwritableArchivePathIsAnError) {
   Status made = writeZipArchive((root / "no/such/folder/x.zip").string(), base.string(), {"h"});
   ASSERT_FALSE(made);
   EXPECT_EQ(made.error().code, ErrorCode::Io);
+}
+
+std::set<std::string> namesIn(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  return names;
+}
+
+TEST_F(ZipWriterTest, AStopAtAnyFileLeavesNoArchiveAndKeepsAnOldOne) {
+  for (int i = 0; i < 12; ++i) put(base / "www.a.org" / ("p" + std::to_string(i) + ".htm"), std::string(3000, 'a' + i));
+  for (int i = 0; i < 6; ++i) put(base / "img.b.org/d" / ("i" + std::to_string(i) + ".png"), std::string(500, 'p'));
+  const std::string archive = (base / "site.zip").string();
+  const std::vector<std::string> folders = {"www.a.org", "img.b.org"};
+
+  // How often a whole packing asks: reading the folders, adding the entries, writing.
+  int asked = 0;
+  ASSERT_TRUE(writeZipArchive(archive, base.string(), folders, {}, [&] { return ++asked, false; }));
+  ASSERT_GT(asked, 4);
+  fs::remove(archive);
+  const std::set<std::string> before = namesIn(base);
+
+  // The last question comes when the archive is complete: too late to stop it.
+  for (const int stopAt : {1, asked / 4, asked / 2, asked * 3 / 4, asked - 1}) {
+    for (const bool oldArchive : {false, true}) {
+      SCOPED_TRACE("stop at call " + std::to_string(stopAt) + (oldArchive ? " over an old archive" : ""));
+      if (oldArchive) put(archive, "old archive");
+      int calls = 0;
+      Status made = writeZipArchive(archive, base.string(), folders, {}, [&] { return ++calls >= stopAt; });
+      ASSERT_FALSE(made);
+      EXPECT_EQ(made.error().code, ErrorCode::Cancelled);
+      EXPECT_EQ(calls, stopAt);  // it ended at the first true answer
+      if (oldArchive) {
+        EXPECT_EQ(*readWholeFile(archive), "old archive");
+        fs::remove(archive);
+      }
+      EXPECT_FALSE(fs::exists(archive));
+      EXPECT_EQ(namesIn(base), before);  // no temporary file left beside it
+    }
+  }
+
+  // A stop asked from the progress of the write itself: once the first file is packed.
+  bool stop = false;
+  Status made = writeZipArchive(
+      archive, base.string(), folders, [&](int percent) { stop = stop || percent > 0; }, [&] { return stop; });
+  ASSERT_FALSE(made);
+  EXPECT_EQ(made.error().code, ErrorCode::Cancelled);
+  EXPECT_TRUE(stop);
+  EXPECT_EQ(namesIn(base), before);
 }
 
 }  // namespace

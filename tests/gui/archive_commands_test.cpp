@@ -7,7 +7,11 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "common/file_io.h"
 #include "gui/dialog_driver.h"
@@ -67,8 +71,8 @@ class ArchiveCommandsTest : public QObject {
     QVERIFY(m.f.context.settings.writeText(settings::kOpenFolderWithZip, settings::kParam, "0").ok());
     m.f.window->findChild<QAction*>("ZIP1")->trigger();
     QVERIFY(m.f.window->backgroundWork().busy());  // the packing runs on its own thread
-    // The archive library packs in one call: no stop button is offered for it.
-    QVERIFY(m.f.window->findChild<QToolButton*>("cancelWorkButton")->isHidden());
+    // The packing stops between files when asked: its button shows while it runs.
+    QVERIFY(!m.f.window->findChild<QToolButton*>("cancelWorkButton")->isHidden());
     m.finishWork();
     auto archive = test::readArchive(m.f.home.file("site.zip"));
     QVERIFY(archive.opened);
@@ -88,6 +92,41 @@ class ArchiveCommandsTest : public QObject {
     m.finishWork();
     QVERIFY(!m.f.messages.isEmpty() && m.f.messages.last().startsWith(m.entry(171)));
     QCOMPARE(readWholeFile(m.f.home.file("site.zip")).value(), before.value());
+  }
+
+  void cancellingABigZipLeavesNoArchiveAndSaysSo() {
+    MirrorFixture m;
+    QVERIFY(m.opened && m.saved);
+    std::vector<std::string> onDisk;
+    for (int i = 0; i < 3000; ++i) {
+      const std::string name = "example.test/many/p" + std::to_string(i) + ".htm";
+      m.f.home.write(name, "<p>" + std::to_string(i) + "</p>\r\n");
+      onDisk.push_back("http://" + name);
+    }
+    for (const auto& address : onDisk) m.f.window->queue().addOnDisk(address);
+    // The work waits at its first progress report until Cancel has been pressed, so the
+    // stop always lands while it packs, however fast the machine is.
+    shell::BackgroundWork& work = m.f.window->backgroundWork();
+    work.setWorkerProgressHook([&work](int) {
+      for (int i = 0; i < 12000 && !work.cancelRequested(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    m.f.messages.clear();
+    m.f.window->findChild<QAction*>("ZIP1")->trigger();
+    QVERIFY(work.busy());
+    auto* cancel = m.f.window->findChild<QToolButton*>("cancelWorkButton");
+    QVERIFY(cancel && !cancel->isHidden());
+    QCOMPARE(cancel->text(), m.entry(254));
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!work.busy(), 60000);
+
+    QVERIFY(cancel->isHidden());
+    QVERIFY(!fileExists(m.f.home.file("site.zip")));
+    // Nothing half-written beside the project file either.
+    for (const auto& entry : std::filesystem::directory_iterator(m.f.window->project().projectFolder))
+      QVERIFY2(entry.path().filename().string().rfind("site.zip", 0) != 0, entry.path().c_str());
+    QVERIFY(m.f.window->statusPanelText(1).contains("cancelled"));
+    QVERIFY(m.f.messages.isEmpty());  // no success message, no error box
   }
 
   void withOpenFolderWithZipTheFolderIsOpened() {
@@ -112,6 +151,31 @@ class ArchiveCommandsTest : public QObject {
     QVERIFY(archive.opened);
     QVERIFY(archive.files.count("example.test/index.htm"));
     QVERIFY(!archive.files.count("other.test/b.css"));
+  }
+
+  void aCancelledExportLeavesNoCopyAndNoArchive() {
+    MirrorFixture m;
+    QVERIFY(m.opened && m.saved);
+    // Held at its first progress report (while pages are rebased) until Cancel is pressed.
+    shell::BackgroundWork& work = m.f.window->backgroundWork();
+    work.setWorkerProgressHook([&work](int) {
+      for (int i = 0; i < 12000 && !work.cancelRequested(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    m.f.questionAnswer = MessageAnswer::Yes;
+    m.f.window->findChild<QAction*>("N30")->trigger();
+    QVERIFY(work.busy());
+    m.f.messages.clear();  // the question asked before the work
+    auto* cancel = m.f.window->findChild<QToolButton*>("cancelWorkButton");
+    QVERIFY(cancel && !cancel->isHidden());
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!work.busy(), 60000);
+
+    QVERIFY(!fileExists(m.f.home.file("Export/example.test/index.htm")));
+    QVERIFY(!std::filesystem::exists(m.f.home.file("Export/example.test")));
+    QVERIFY(!fileExists(m.f.home.file("Export/example.test.zip")));
+    QVERIFY(m.f.window->statusPanelText(1).contains("cancelled"));
+    QVERIFY(m.f.messages.isEmpty());
   }
 
   void theFoundLinksListHoldsEveryQueuedAddress() {

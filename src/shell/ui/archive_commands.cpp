@@ -1,7 +1,8 @@
 // The main window's archive commands: the ZIP archive of the mirror, the project export,
 // the CHM archive of a page and the list of found links. Their work runs on a thread of
-// its own with its progress in the status bar; the result's folder is named in a message
-// with a button that opens it.
+// its own with its progress in the status bar and a Cancel button beside it; the result's
+// folder is named in a message with a button that opens it, a cancelled piece of work is
+// named as such in the status line.
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -35,6 +36,11 @@ template <typename T>
 struct Outcome {
   std::optional<Result<T>> result;
 };
+
+// The core's stop check over the background work's flag (which outlives the work).
+StopCheck stopOn(const std::atomic<bool>& cancelled) {
+  return [&cancelled] { return cancelled.load(); };
+}
 
 }  // namespace
 
@@ -78,6 +84,13 @@ void MainWindow::addCompletionButtons(QMessageBox& box, const std::string& messa
   QPushButton* browse = box.addButton(text(kBrowseCopyButton), QMessageBox::ActionRole);
   browse->setObjectName("browseCopyButton");
   connect(browse, &QPushButton::clicked, this, [this, page = QString::fromStdString(startPage)] { openFolder(page); });
+}
+
+bool MainWindow::reportedCancelled(const Error& error) {
+  if (error.code != ErrorCode::Cancelled) return false;
+  // The user asked for it: said in the status line, not in a box to dismiss.
+  setStatusPanelText(1, displayText(error.describe(), m_context.languageName));
+  return true;
 }
 
 bool MainWindow::refusedWhileWorking() {
@@ -134,12 +147,13 @@ void MainWindow::zipMirror() {
   startBackgroundWork(
       169,
       [outcome, projectPath, onDisk = std::move(onDisk)](const BackgroundWork::Progress& progress,
-                                                         const std::atomic<bool>&) {
+                                                         const std::atomic<bool>& cancelled) {
         outcome->result = exports::zipMirror(
-            projectPath, onDisk, [](const std::string&) { return true; }, progress);
+            projectPath, onDisk, [](const std::string&) { return true; }, progress, stopOn(cancelled));
       },
       [this, outcome] {
         const auto& result = *outcome->result;
+        if (!result && reportedCancelled(result.error())) return;
         if (!result) {
           m_ui->showMessage(MessageKind::Error, result.error().describe(), MessageButtons::Ok);
           return;
@@ -148,8 +162,9 @@ void MainWindow::zipMirror() {
         if (m_context.settings.readFlag(settings::kOpenFolderWithZip))
           openFolder(folder);
         else
-          showResultFolder(m_context.language.entry(texts::kTheZIPArchiveHasBeenCreated) + " " + result->projectFolder, folder);
-      });
+          showResultFolder(m_context.language.entry(kMainSection, 170) + " " + result->projectFolder, folder);
+      },
+      true);
 }
 
 void MainWindow::exportProject() {
@@ -173,12 +188,14 @@ void MainWindow::exportProject() {
   startBackgroundWork(
       222,
       [outcome, request = std::move(request)](const BackgroundWork::Progress& progress,
-                                              const std::atomic<bool>&) mutable {
+                                              const std::atomic<bool>& cancelled) mutable {
         request.progress = progress;
+        request.stop = stopOn(cancelled);
         outcome->result = exports::exportProject(request);
       },
       [this, outcome] {
         const auto& result = *outcome->result;
+        if (!result && reportedCancelled(result.error())) return;
         if (!result) {
           m_ui->showMessage(MessageKind::Error, result.error().describe(), MessageButtons::Ok);
           return;
@@ -186,7 +203,8 @@ void MainWindow::exportProject() {
         if (!result->copyFailure.empty())
           m_ui->showMessage(MessageKind::Error, "Some error occurs!\n" + result->copyFailure, MessageButtons::Ok);
         showResultFolder(result->archivePath, QString::fromStdString(m_context.paths.exportDir));
-      });
+      },
+      true);
 }
 
 void MainWindow::makeChmArchive(const QString& namedPage) {
@@ -203,11 +221,14 @@ void MainWindow::makeChmArchive(const QString& namedPage) {
   auto outcome = std::make_shared<Outcome<exports::ChmOutcome>>();
   startBackgroundWork(
       125,
-      [outcome, request = std::move(request)](const BackgroundWork::Progress&, const std::atomic<bool>&) {
+      [outcome, request = std::move(request)](const BackgroundWork::Progress&,
+                                              const std::atomic<bool>& cancelled) mutable {
+        request.stop = stopOn(cancelled);
         outcome->result = exports::makeChmArchive(request);
       },
       [this, outcome] {
         const auto& result = *outcome->result;
+        if (!result && reportedCancelled(result.error())) return;
         if (!result) {
           const bool noCompiler = result.error().code == ErrorCode::NotFound;
           m_ui->showMessage(MessageKind::Error,
@@ -219,7 +240,8 @@ void MainWindow::makeChmArchive(const QString& namedPage) {
         std::string message = m_context.language.entry(texts::kTheCHMArchiveHasBeenCreated) + result->pageFolder;
         if (!result->made) message += "\n\n" + result->failure;
         showResultFolder(message, QString::fromStdString(result->pageFolder));
-      });
+      },
+      true);
 }
 
 void MainWindow::exportFoundLinks(const QString& namedProject) {

@@ -23,7 +23,8 @@ bool BackgroundWork::start(Job job, std::function<void(int)> onProgress, std::fu
   std::weak_ptr<bool> alive = m_alive;
   // Progress is posted to this object's thread; a report arriving after the window went
   // away is dropped.
-  Progress progress = [this, alive, onProgress](int percent) {
+  Progress progress = [this, alive, onProgress, hook = m_workerHook](int percent) {
+    if (hook) hook(percent);
     QMetaObject::invokeMethod(
         this,
         [alive, onProgress, percent] {

@@ -32,6 +32,10 @@ class BackgroundWork : public QObject {
   bool start(Job job, std::function<void(int)> onProgress, std::function<void()> onDone);
   // Asks the running job to stop at its next check.
   void cancel() { m_cancelled = true; }
+  bool cancelRequested() const { return m_cancelled; }
+  // Called on the work's thread with each progress report, before it is posted: tests
+  // hold the work there until they have pressed Cancel, so a stop never races the end.
+  void setWorkerProgressHook(std::function<void(int percent)> hook) { m_workerHook = std::move(hook); }
   // Waits (processing events) until the running work has ended; for tests and shutdown.
   void waitForIdle();
 
@@ -41,6 +45,7 @@ class BackgroundWork : public QObject {
  private:
   QThread* m_thread = nullptr;
   std::atomic<bool> m_cancelled{false};
+  std::function<void(int)> m_workerHook;
   std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

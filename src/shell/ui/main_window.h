@@ -190,6 +190,9 @@ class MainWindow : public QMainWindow {
   bool refusedWhileCrawling(int warningEntry);
   bool refusedWithoutProject();
   bool refusedWhileWorking();
+  // A work's result that is a cancellation is named in the status line (true); other
+  // results are left to the caller (false).
+  bool reportedCancelled(const Error& error);
   void startBackgroundWork(int statusEntry, std::function<void(const std::function<void(int)>&, const std::atomic<bool>&)> job,
                            std::function<void()> onDone, bool cancellable = false);
   void showResultFolder(const std::string& message, const QString& folder);
