@@ -155,8 +155,11 @@ TEST_F(DialUpTest, AttemptsRedialAndTheDialList) {
     EXPECT_TRUE(panelShowed(text(47) + "Mobile... "));
     // The stages the dialler told of.
     for (int stage : {55, 56, 57}) EXPECT_TRUE(panelShowed(text(47) + "Mobile" + text(stage))) << stage;
-    if (c.panelText == 53) EXPECT_TRUE(panelShowed(text(53) + "5" + text(54)));
-    if (c.panelText != 53) EXPECT_TRUE(panelShowed(text(c.panelText)));
+    if (c.panelText == 53) {
+      EXPECT_TRUE(panelShowed(text(53) + "5" + text(54)));
+    } else {
+      EXPECT_TRUE(panelShowed(text(c.panelText)));
+    }
     EXPECT_TRUE(m_engine->state().startAllowed);
     EXPECT_EQ(m_dialler->hangUps(), 1) << "hung up once at the end";
   }

@@ -55,7 +55,7 @@ class ChmArchiveTest : public ::testing::Test {
   void put(const std::string& name, const std::string& text) {
     ASSERT_TRUE(writeFileAtomically((host / name).string(), text));
   }
-  ChmRequest request() const { return {(host / "index.htm").string(), kCompiler, std::chrono::minutes(2), {}}; }
+  ChmRequest request() const { return {(host / "index.htm").string(), kCompiler, std::chrono::minutes(2), {}, {}}; }
   fs::path root;
   fs::path host;
 };

@@ -87,7 +87,9 @@ TEST(SystemProxy, EnvironmentFirstThenGnomeManualProxy) {
       EXPECT_EQ(got->host, c.expected->first) << c.name;
       EXPECT_EQ(got->port, c.expected->second) << c.name;
     }
-    if (!c.env.empty() && c.expected) EXPECT_TRUE(calls.empty()) << c.name << ": the environment comes first";
+    if (!c.env.empty() && c.expected) {
+      EXPECT_TRUE(calls.empty()) << c.name << ": the environment comes first";
+    }
   }
 }
 

@@ -72,7 +72,9 @@ TEST_F(ConnectionSettingsTest, StartUpReadsWhatTheFileHolds) {
   };
   for (const auto& c : cases) {
     (void)removeFile(m_ini.path());
-    if (!c.file.empty()) ASSERT_TRUE(m_ini.writeTexts(c.file)) << c.name;
+    if (!c.file.empty()) {
+      ASSERT_TRUE(m_ini.writeTexts(c.file)) << c.name;
+    }
     const ConnectionSettings s = loadConnectionSettings(m_ini);
     EXPECT_EQ(s.activeEntry, c.activeEntry) << c.name;
     EXPECT_EQ(s.dialList, c.dialList) << c.name;

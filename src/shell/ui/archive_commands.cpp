@@ -162,7 +162,7 @@ void MainWindow::zipMirror() {
         if (m_context.settings.readFlag(settings::kOpenFolderWithZip))
           openFolder(folder);
         else
-          showResultFolder(m_context.language.entry(kMainSection, 170) + " " + result->projectFolder, folder);
+          showResultFolder(m_context.language.entry(texts::kTheZIPArchiveHasBeenCreated) + " " + result->projectFolder, folder);
       },
       true);
 }
