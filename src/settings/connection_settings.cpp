@@ -52,6 +52,15 @@ Status writeSection(ProgramSettings& ini, const std::vector<std::pair<std::strin
   return ini.writeTexts(settings);
 }
 
+// The proxy's host and port when the file switches the proxy on; whether it does.
+bool readProxyServer(const ProgramSettings& ini, ConnectionSettings& s) {
+  if (!ini.readFlag(kSaveInternetSettings, kProxy)) return false;
+  s.proxyEnabled = true;
+  s.proxyHost = ini.readText(kSaveInternetSettings, kProxyName);
+  s.proxyPort = readPort(ini);
+  return true;
+}
+
 }  // namespace
 
 bool ConnectionSettings::usesExistingConnection() const { return activeEntry == kExistingConnection; }
@@ -81,11 +90,7 @@ ConnectionSettings loadConnectionSettings(const ProgramSettings& ini) {
       s.skipConnectionCheck = ini.readFlag(kSaveInternetSettings, kCancelAutoping);
     }
   }
-  if (ini.readFlag(kSaveInternetSettings, kProxy)) {
-    s.proxyEnabled = true;
-    s.proxyHost = ini.readText(kSaveInternetSettings, kProxyName);
-    s.proxyPort = readPort(ini);
-  }
+  readProxyServer(ini, s);
   return s;
 }
 
@@ -105,10 +110,7 @@ ConnectionSettings readConnectionDialogSettings(const ProgramSettings& ini, cons
   } else {
     s.skipConnectionCheck = ini.readFlag(kSaveInternetSettings, kCancelAutoping);
   }
-  if (ini.readFlag(kSaveInternetSettings, kProxy)) {
-    s.proxyEnabled = true;
-    s.proxyHost = ini.readText(kSaveInternetSettings, kProxyName);
-    s.proxyPort = readPort(ini);
+  if (readProxyServer(ini, s)) {
     s.proxyLogin = ini.readText(kSaveInternetSettings, kProxyLogin);
     const std::string stored = ini.readText(kSaveInternetSettings, kProxyPassword);
     auto password = protector.unprotect(stored);
