@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/temp_folder.h"
+#include "support/test_paths.h"
 
 namespace korvex::analysis {
 namespace {
@@ -31,7 +32,7 @@ TEST(PageTypeList, LoadsTheDataFile) {
 }
 
 TEST(PageTypeList, TheSuppliedListKnowsTheUsualPages) {
-  auto list = PageTypeList::load(std::string(KORVEX_DATA_DIR) + "/Data/parser.db");
+  auto list = PageTypeList::load(std::string(testDataDir()) + "/Data/parser.db");
   ASSERT_TRUE(list.ok());
   for (const char* page : {"htm", "html", "php", "asp"}) EXPECT_TRUE(list->contains(page)) << page;
   for (const char* other : {"gif", "zip", ""}) EXPECT_FALSE(list->contains(other)) << other;

@@ -16,6 +16,7 @@
 #include "support/cli_runner.h"
 #include "support/temp_folder.h"
 #include "support/test_http_server.h"
+#include "support/test_paths.h"
 
 namespace korvex::test {
 namespace {
@@ -237,7 +238,7 @@ TEST(CommandLine, OnATerminalTheProgressIsOneLineThatRewritesItself) {
   TestHttpServer server;
   serveSite(server, false);
   const std::string command = "cd '" + dir.path() + "' && export KORVEX_HOME='" + dir.path() +
-                              "/home' && script -qec '" + std::string(KORVEX_BIN_DIR) + "/korvex-cli mirror " +
+                              "/home' && script -qec '" + std::string(testBinDir()) + "/korvex-cli mirror " +
                               server.url("/") + "' /dev/null </dev/null";
   CliRun run;
   FILE* pipe = ::popen(command.c_str(), "r");

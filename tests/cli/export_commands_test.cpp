@@ -8,13 +8,14 @@
 #include "scheduler/clock.h"
 #include "support/temp_folder.h"
 #include "support/zip_reader.h"
+#include "support/test_paths.h"
 
 namespace korvex {
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kCli = std::string(KORVEX_BIN_DIR) + "/korvex-cli";
+const std::string kCli = std::string(testBinDir()) + "/korvex-cli";
 
 class ExportCommandsTest : public ::testing::Test {
  protected:

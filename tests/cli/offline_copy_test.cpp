@@ -11,6 +11,7 @@
 #include "support/mirror_site.h"
 #include "support/temp_folder.h"
 #include "support/test_http_server.h"
+#include "support/test_paths.h"
 
 namespace korvex::test {
 namespace {
@@ -62,7 +63,7 @@ LinkCheckReport crawlAndCheck(const TempFolder& dir, TestHttpServer& server, con
 TEST(OfflineCopy, BundledExampleSiteBrowsesOffline) {
   TempFolder dir;
   TestHttpServer server;
-  server.serveFolder(std::string(KORVEX_DATA_DIR) + "/example-site");
+  server.serveFolder(std::string(testDataDir()) + "/example-site");
   auto report = crawlAndCheck(dir, server, "/index.html");
   EXPECT_GE(report.pages, 4);
   EXPECT_GT(report.localLinks, 0);

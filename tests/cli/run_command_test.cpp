@@ -8,6 +8,7 @@
 #include "common/file_io.h"
 #include "support/temp_folder.h"
 #include "support/test_http_server.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ struct Run {
 Run runCli(const korvex::test::TempFolder& folder, const std::string& args) {
   const std::string errPath = folder.file("stderr.txt");
   std::string command = "cd '" + folder.path() + "' && KORVEX_HOME='" + folder.path() + "/home' " +
-                        std::string(KORVEX_BIN_DIR) + "/korvex-cli " + args + " 2>'" + errPath + "'";
+                        std::string(testBinDir()) + "/korvex-cli " + args + " 2>'" + errPath + "'";
   Run run{-1, {}, {}};
   FILE* pipe = ::popen(command.c_str(), "r");
   std::array<char, 4096> buffer{};

@@ -22,6 +22,7 @@
 #include "support/recording_user_interface.h"
 #include "support/temp_folder.h"
 #include "support/test_http_server.h"
+#include "support/test_paths.h"
 
 namespace korvex::crawl {
 namespace {
@@ -33,13 +34,13 @@ class CrawlEngineTest : public ::testing::Test {
  protected:
   CrawlEngineTest()
       : m_ini(m_folder.file("korvex.ini")), m_protector(m_folder.file("key")) {
-    m_paths.dataDir = KORVEX_DATA_DIR;
+    m_paths.dataDir = testDataDir();
     m_paths.iniPath = m_folder.file("korvex.ini");
     m_paths.downloadDir = m_folder.path();
     m_paths.executablePath = m_folder.file("korvex");
     EXPECT_TRUE(m_ini.writeFirstStartValues(m_paths, false));
     EXPECT_TRUE(m_ini.writeFlag(settings::kShowStat, settings::kParam, true));
-    EXPECT_TRUE(m_language.loadLanguageFile(std::string(KORVEX_DATA_DIR) + "/Language/eng.lng"));
+    EXPECT_TRUE(m_language.loadLanguageFile(std::string(testDataDir()) + "/Language/eng.lng"));
   }
 
   std::string projectPath() const { return m_folder.file("projects/p.kxp"); }

@@ -25,6 +25,7 @@
 #include "support/recording_user_interface.h"
 #include "support/temp_folder.h"
 #include "support/test_http_server.h"
+#include "support/test_paths.h"
 
 namespace korvex::crawl {
 namespace {
@@ -376,7 +377,7 @@ TEST_F(DownloadSlotTest, SingleRequestAsksForCompressionAndStoresTheBodyDecoded)
 
 TEST(SlotTexts, TakenFromTheLanguageTable) {
   settings::LanguageTable table;
-  ASSERT_TRUE(table.loadLanguageFile(std::string(KORVEX_DATA_DIR) + "/Language/eng.lng").ok());
+  ASSERT_TRUE(table.loadLanguageFile(std::string(testDataDir()) + "/Language/eng.lng").ok());
   SlotTexts texts = slotTexts(table);
   EXPECT_EQ(texts.requesting, "Requesting headers...");
   EXPECT_EQ(texts.failed, "Link does not work");

@@ -10,13 +10,14 @@
 
 #include "common/file_io.h"
 #include "common/process_runner.h"
+#include "support/test_paths.h"
 
 namespace korvex::exports {
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kCompiler = std::string(KORVEX_BIN_DIR) + "/hhc";
+const std::string kCompiler = std::string(testBinDir()) + "/hhc";
 
 // The file names that chmls lists in an archive, without its own inner files.
 std::set<std::string> listChm(const std::string& archive, const fs::path& scratch) {

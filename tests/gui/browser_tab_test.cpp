@@ -30,6 +30,7 @@
 #include "shell/browser/page_view.h"
 #include "shell/browser/stored_document.h"
 #include "support/test_http_server.h"
+#include "support/test_paths.h"
 
 using namespace korvex;
 using korvex::test::WindowFixture;
@@ -239,7 +240,7 @@ class BrowserTabTest : public QObject {
     if (const char* folder = std::getenv("KORVEX_SCREENSHOTS")) {
       // The example site's copy, offline.
       tab.setOffline(true);
-      QVERIFY(loadAndWait(tab, QUrl::fromLocalFile(KORVEX_DATA_DIR "/example-site/index.html")));
+      QVERIFY(loadAndWait(tab, QUrl::fromLocalFile(QString(testDataDir()) + "/example-site/index.html")));
       QVERIFY(QTest::qWaitFor([&] { return runScript(view, "String(document.images[0].complete)") == "true"; }, kBound));
       QVERIFY(f.window->grab().save(QString(folder) + "/browser-tab.png"));
     }
@@ -257,7 +258,7 @@ class BrowserTabTest : public QObject {
         "site/web.htm", "<html><head><title>With web parts</title><link rel='stylesheet' href='" +
                             server.url("/style.css") + "'></head><body><img src='" + server.url("/pic.png") +
                             "'><img src='local.png'></body></html>");
-    QVERIFY(QFile::copy(KORVEX_DATA_DIR "/icons/16x16/korvex.png", QString::fromStdString(f.home.file("site/local.png"))));
+    QVERIFY(QFile::copy(QString(testDataDir()) + "/icons/16x16/korvex.png", QString::fromStdString(f.home.file("site/local.png"))));
     shell::BrowserTab& tab = f.window->browser();
     tab.findChild<QAction*>("N10")->trigger();
     QVERIFY(tab.view().offline());
@@ -304,7 +305,7 @@ class BrowserTabTest : public QObject {
     QString secret = QUrl::fromLocalFile(QString::fromStdString(f.home.write("secret.txt", "the-user's-secret"))).toString();
     f.home.write((partsFolder + "note.txt").toStdString(), "inside");
     QVERIFY(QFile::link(QUrl(secret).toLocalFile(), QString::fromStdString(f.home.file((partsFolder + "link.txt").toStdString()))));
-    QVERIFY(QFile::copy(KORVEX_DATA_DIR "/icons/16x16/korvex.png", QString::fromStdString(f.home.file((partsFolder + "pic.png").toStdString()))));
+    QVERIFY(QFile::copy(QString(testDataDir()) + "/icons/16x16/korvex.png", QString::fromStdString(f.home.file((partsFolder + "pic.png").toStdString()))));
     std::string stored = f.home.write(
         page.toStdString(),
         ("<html><head><title>reading</title></head><body><img src='" + partsAddress + "pic.png'><script>"

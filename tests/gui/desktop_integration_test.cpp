@@ -11,6 +11,7 @@
 
 #include "dialogs/program_settings_dialog.h"
 #include "gui/program_shell_fixture.h"
+#include "support/test_paths.h"
 
 using namespace korvex;
 using korvex::test::ShellFixture;
@@ -43,7 +44,7 @@ class DesktopIntegrationTest : public QObject {
   Q_OBJECT
  private slots:
   void theShippedFilesPassTheCheckers() {
-    QString data = QString(KORVEX_DATA_DIR);
+    QString data = QString(testDataDir());
     QString problem = check("desktop-file-validate", {data + "/desktop/korvex.desktop", data + "/desktop/korvex-url-handler.desktop"});
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
     problem = check("xmllint", {"--noout", data + "/desktop/korvex.xml", data + "/icons/korvex.svg"});
@@ -73,7 +74,7 @@ class DesktopIntegrationTest : public QObject {
   void eachItemInstallsAndRemovesItsFiles() {
     ShellFixture f;
     auto& desktop = f.shell->desktopIntegration();
-    QString exe = QString(KORVEX_BIN_DIR) + "/korvex";
+    QString exe = QString(testBinDir()) + "/korvex";
     QString home = QString::fromStdString(f.window.home.path());
 
     // The menu entry points at this very program and passes the checker.
@@ -118,7 +119,7 @@ class DesktopIntegrationTest : public QObject {
   void theMimeDatabaseKnowsProjectFilesOnceInstalled() {
     ShellFixture f;
     QString mime = QString::fromStdString(f.window.home.file("share/mime"));
-    shell::DesktopIntegration desktop(QString(KORVEX_BIN_DIR) + "/korvex", KORVEX_DATA_DIR,
+    shell::DesktopIntegration desktop(QString(testBinDir()) + "/korvex", testDataDir(),
                                       {QString::fromStdString(f.window.home.file("share/applications")), mime,
                                        QString::fromStdString(f.window.home.file("share/icons/hicolor")),
                                        QString::fromStdString(f.window.home.file("Desktop"))},
@@ -144,7 +145,7 @@ class DesktopIntegrationTest : public QObject {
     // The bookmarklet page opens in the browser.
     dialog.findChild<QPushButton*>("Button4")->click();
     QCOMPARE(f.opened.size(), 1);
-    QCOMPARE(f.opened.at(0).toLocalFile(), QString(KORVEX_DATA_DIR) + "/menu.htm");
+    QCOMPARE(f.opened.at(0).toLocalFile(), QString(testDataDir()) + "/menu.htm");
   }
 };
 

@@ -15,6 +15,7 @@
 #include "shell/ui/instance_handover.h"
 #include "shell/ui/single_instance.h"
 #include "support/temp_folder.h"
+#include "support/test_paths.h"
 
 using namespace korvex;
 
@@ -58,7 +59,7 @@ class InstanceHandoverTest : public QObject {
     test::TempFolder home;
     settings::ProgramSettings settings(home.file("korvex.ini"));
     settings::ProgramPaths paths;
-    paths.executablePath = std::string(KORVEX_BIN_DIR) + "/korvex";
+    paths.executablePath = std::string(testBinDir()) + "/korvex";
     paths.downloadDir = home.file("Download");
     QVERIFY(settings.writeFirstStartValues(paths, false).ok());
     QVERIFY(settings.writeFlag(settings::kStartWindow, settings::kParam, false).ok());
@@ -78,7 +79,7 @@ class InstanceHandoverTest : public QObject {
     environment.insert("KORVEX_HOME", QString::fromStdString(home.path()));
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     environment.insert("XDG_CONFIG_HOME", QString::fromStdString(home.file("config")));
-    QString program = QString(KORVEX_BIN_DIR) + "/korvex";
+    QString program = QString(testBinDir()) + "/korvex";
 
     QProcess first;
     first.setProcessEnvironment(environment);

@@ -13,14 +13,15 @@
 #include "shell/ui/main_window.h"
 #include "shell/ui/program_context.h"
 #include "support/temp_folder.h"
+#include "support/test_paths.h"
 
 namespace korvex::test {
 
 inline settings::ProgramPaths programPathsIn(const std::string& folder) {
   settings::ProgramPaths paths;
-  paths.executableDir = KORVEX_BIN_DIR;
-  paths.executablePath = std::string(KORVEX_BIN_DIR) + "/korvex";
-  paths.dataDir = KORVEX_DATA_DIR;
+  paths.executableDir = testBinDir();
+  paths.executablePath = std::string(testBinDir()) + "/korvex";
+  paths.dataDir = testDataDir();
   paths.iniPath = folder + "/korvex.ini";
   paths.downloadDir = folder + "/Download";
   paths.exportDir = folder + "/Export";

@@ -24,6 +24,7 @@
 #include "project/project_writer.h"
 #include "settings/recent_projects.h"
 #include "shell/ui/program_start.h"
+#include "support/test_paths.h"
 
 using namespace korvex;
 using korvex::test::WindowFixture;
@@ -288,7 +289,7 @@ class MainWindowTest : public QObject {
       QVERIFY(context.settings.exists());  // first-start values come before the check
     }
     std::filesystem::create_directories(data.path() + "/Language");
-    std::filesystem::copy_file(std::string(KORVEX_DATA_DIR) + "/Language/eng.lng", language);
+    std::filesystem::copy_file(std::string(testDataDir()) + "/Language/eng.lng", language);
     {
       shell::ProgramContext context(paths, home.file("key"));
       std::unique_ptr<shell::SingleInstance> instance;
@@ -316,7 +317,7 @@ class MainWindowTest : public QObject {
     environment.insert("KORVEX_HOME", QString::fromStdString(home.path()));
     environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(home.file("run")));
     environment.insert("QT_QPA_PLATFORM", "offscreen");
-    const QString program = QString(KORVEX_BIN_DIR) + "/korvex";
+    const QString program = QString(testBinDir()) + "/korvex";
 
     QProcess first;
     first.setProcessEnvironment(environment);

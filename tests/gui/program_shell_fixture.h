@@ -13,6 +13,7 @@
 #include "settings/language_table.h"
 #include "shell/ui/display_text.h"
 #include "shell/ui/program_shell.h"
+#include "support/test_paths.h"
 
 namespace korvex::test {
 
@@ -46,7 +47,7 @@ struct ShellFixture {
 // Entry section:index of a shipped language file as a window shows it.
 inline QString languageEntry(const std::string& languageName, int section, int index) {
   settings::ProgramPaths paths;
-  paths.dataDir = KORVEX_DATA_DIR;
+  paths.dataDir = testDataDir();
   settings::LanguageTable table;
   (void)table.loadLanguageFile(settings::languageFilePath(paths, languageName));
   return shell::displayText(table.entry(section, index), languageName);

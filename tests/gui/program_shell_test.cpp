@@ -14,6 +14,7 @@
 #include "shell/ui/about_window.h"
 #include "shell/ui/start_window.h"
 #include "shell/ui/tray_icon.h"
+#include "support/test_paths.h"
 
 using namespace korvex;
 using korvex::test::languageEntry;
@@ -117,7 +118,7 @@ class ProgramShellTest : public QObject {
     QCOMPARE(f.opened.size(), 2);
     for (const QUrl& url : f.opened) {
       QVERIFY(url.isLocalFile());
-      QCOMPARE(url.toLocalFile(), QString(KORVEX_DATA_DIR) + "/help/" + guide);
+      QCOMPARE(url.toLocalFile(), QString(testDataDir()) + "/help/" + guide);
     }
   }
 

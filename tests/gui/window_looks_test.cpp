@@ -15,6 +15,7 @@
 #include "shell/ui/program_icons.h"
 #include "shell/ui/start_window.h"
 #include "shell/ui/tray_icon.h"
+#include "support/test_paths.h"
 
 using namespace korvex;
 using korvex::test::languageEntry;
@@ -38,7 +39,7 @@ class WindowLooksTest : public QObject {
   void initTestCase() {
     // No desktop theme: every picture must come from our own files.
     QIcon::setThemeName("korvex-test-no-theme");
-    shell::useProgramIcons(KORVEX_DATA_DIR);
+    shell::useProgramIcons(testDataDir());
   }
 
   void ourPicturesStandInWhereTheThemeHasNone_data() {
@@ -75,7 +76,7 @@ class WindowLooksTest : public QObject {
     if (where == "start") parent = &f.shell->startWindow();
     auto* button = parent->findChild<QToolButton*>(control);
     QVERIFY(button);
-    QIcon ours(QString(KORVEX_DATA_DIR "/icons/actions/") + picture + ".png");
+    QIcon ours(QString(testDataDir()) + "/icons/actions/" + picture + ".png");
     QVERIFY(!ours.isNull());
     QCOMPARE(rendered(button->icon()), rendered(ours));
   }
@@ -95,7 +96,7 @@ class WindowLooksTest : public QObject {
     f.window.context.languageName = language.toStdString();
     auto& start = f.shell->startWindow();
     start.findChild<QToolButton*>("Image5")->click();
-    QCOMPARE(f.opened, QList<QUrl>{QUrl::fromLocalFile(QString(KORVEX_DATA_DIR "/") + file)});
+    QCOMPARE(f.opened, QList<QUrl>{QUrl::fromLocalFile(QString(testDataDir()) + "/" + file)});
     QVERIFY(start.findChild<QLabel*>("Label9"));
   }
 

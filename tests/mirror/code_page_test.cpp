@@ -6,6 +6,7 @@
 #include "common/file_io.h"
 #include "mirror/code_page_converter.h"
 #include "mirror/code_page_table.h"
+#include "support/test_paths.h"
 
 namespace korvex::mirror {
 namespace {
@@ -34,7 +35,7 @@ TEST(CodePageTable, MissingFileNamesItsPath) {
 }
 
 TEST(CodePageTable, SuppliedFileNamesOnlyConvertibleCodePages) {
-  auto table = CodePageTable::load(std::string(KORVEX_DATA_DIR) + "/Data/code_pages.db");
+  auto table = CodePageTable::load(std::string(testDataDir()) + "/Data/code_pages.db");
   ASSERT_TRUE(table.ok()) << table.error().describe();
   ASSERT_GE(table->pairs().size(), 10u);
   for (const auto& pair : table->pairs()) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "support/temp_folder.h"
+#include "support/test_paths.h"
 
 namespace korvex::mirror {
 namespace {
@@ -85,7 +86,7 @@ TEST(MirrorCheck, ChecksEveryStoredPageAndWritesTheReport) {
             "h/a.htm\t../h/none.htm#x\tmissing file\n"
             "h/s.css\tmissing.png\tmissing file\n");
   settings::LanguageTable english;
-  ASSERT_TRUE(english.loadLanguageFile(std::string(KORVEX_DATA_DIR) + "/Language/eng.lng").ok());
+  ASSERT_TRUE(english.loadLanguageFile(std::string(testDataDir()) + "/Language/eng.lng").ok());
   EXPECT_EQ(CheckSummaryLine(check, report, english),
             "Mirror check: 2 pages, broken local links: 3 (listed in " + report + ")");
   EXPECT_EQ(CheckSummaryLine(MirrorCheck{1, 3, 0, {}}, report, english), "Mirror check: 1 pages, broken local links: 0");
@@ -102,7 +103,7 @@ TEST(MirrorCheck, TheSummaryLineIsInTheTablesLanguage) {
                         Case{"rus.lng", "\xE1\xE8\xF2\xFB\xF5"}}) {  // "битых" in the file's code page
     SCOPED_TRACE(c.file);
     settings::LanguageTable table;
-    ASSERT_TRUE(table.loadLanguageFile(std::string(KORVEX_DATA_DIR) + "/Language/" + c.file).ok());
+    ASSERT_TRUE(table.loadLanguageFile(std::string(testDataDir()) + "/Language/" + c.file).ok());
     const std::string line = CheckSummaryLine(check, "/p/site.check.txt", table);
     EXPECT_NE(line.find(c.words), std::string::npos) << line;
     EXPECT_NE(line.find('7'), std::string::npos) << line;

@@ -14,11 +14,12 @@
 #include "common/language_texts.h"
 #include "common/text.h"
 #include "settings/language_table.h"
+#include "support/test_paths.h"
 
 namespace korvex::settings {
 namespace {
 
-const std::string kLanguageDir = std::string(KORVEX_DATA_DIR) + "/Language/";
+const std::string kLanguageDir = std::string(testDataDir()) + "/Language/";
 
 struct LanguageFile {
   const char* name;
@@ -212,7 +213,7 @@ TEST(LanguageFiles, NamedTextsFindTheirEnglishTexts) {
 }
 
 TEST(PageTypes, OneLowerCaseExtensionPerLine) {
-  auto bytes = readWholeFile(std::string(KORVEX_DATA_DIR) + "/Data/parser.db");
+  auto bytes = readWholeFile(std::string(testDataDir()) + "/Data/parser.db");
   ASSERT_TRUE(bytes);
   EXPECT_EQ(bytes->find('\n'), bytes->find("\r\n") + 1);
   auto lines = splitLines(*bytes);

@@ -10,6 +10,8 @@
 #include <sstream>
 #include <thread>
 
+#include "support/test_paths.h"
+
 namespace korvex::test {
 namespace {
 
@@ -19,7 +21,7 @@ constexpr auto kBound = std::chrono::seconds(60);
 
 CliChild::CliChild(const TempFolder& folder, const std::vector<std::string>& args, const std::string& logName)
     : m_logPath(folder.file(logName)) {
-  const std::string program = std::string(KORVEX_BIN_DIR) + "/korvex-cli";
+  const std::string program = std::string(testBinDir()) + "/korvex-cli";
   const std::string home = "KORVEX_HOME=" + folder.path() + "/home";
   std::vector<std::string> argv{program};
   argv.insert(argv.end(), args.begin(), args.end());

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdio>
 
+#include "support/test_paths.h"
+
 namespace korvex::test {
 
 namespace {
@@ -15,7 +17,7 @@ CliRun runCommand(const TempFolder& folder, const std::string& args, const std::
   // Exported, so that the program gets it also behind the pipe that feeds its input.
   std::string command = "cd '" + folder.path() + "' && export KORVEX_HOME='" + folder.path() + "/home' && ";
   if (!input.empty()) command += "printf '%s\\n' '" + input + "' | ";
-  command += launcher + std::string(KORVEX_BIN_DIR) + "/korvex-cli " + args + " 2>&1";
+  command += launcher + std::string(testBinDir()) + "/korvex-cli " + args + " 2>&1";
   CliRun run;
   FILE* pipe = ::popen(command.c_str(), "r");
   if (!pipe) return run;
