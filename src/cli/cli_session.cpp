@@ -35,12 +35,23 @@ void ConsoleUserInterface::waitForTasks(std::chrono::steady_clock::time_point de
 }
 
 void ConsoleUserInterface::runPostedTasks() {
-  std::vector<std::function<void()>> tasks;
+  // One task at a time from the front. Only those already posted are run, so that
+  // workers posting without pause cannot keep the command's loop from its other work.
+  std::size_t due = 0;
   {
     std::lock_guard guard(m_mutex);
-    tasks.swap(m_posted);
+    due = m_posted.size();
   }
-  for (auto& task : tasks) task();
+  for (; due > 0; --due) {
+    std::function<void()> task;
+    {
+      std::lock_guard guard(m_mutex);
+      if (m_posted.empty()) return;  // a nested call ran them
+      task = std::move(m_posted.front());
+      m_posted.pop_front();
+    }
+    task();
+  }
 }
 
 CliSession::CliSession()

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -41,7 +42,10 @@ class ConsoleUserInterface : public UserInterface {
   void postToInterfaceThread(std::function<void()> task) override;
   void setDispatcherTimer(bool) override {}
 
-  // Runs the tasks posted from other threads; the command's loop calls it.
+  // Runs the tasks posted from other threads, in the order they were posted; the
+  // command's loop calls it. A task may call it again (a crawl that ends inside a
+  // collection saves and reports from there): that call runs the tasks posted next, so
+  // none runs after a task posted later, as in a window's event loop.
   void runPostedTasks();
   // Blocks until a task is posted or `deadline` has come, whichever is first.
   void waitForTasks(std::chrono::steady_clock::time_point deadline);
@@ -50,7 +54,7 @@ class ConsoleUserInterface : public UserInterface {
   bool m_printStateTexts;
   std::mutex m_mutex;
   std::condition_variable m_postedSignal;
-  std::vector<std::function<void()>> m_posted;
+  std::deque<std::function<void()>> m_posted;
 };
 
 // A project opened for a command that shows nothing while it works.
