@@ -20,6 +20,9 @@ launcher=()
 if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
   export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+  # Qt Test hands every window test the source folder's path for QFINDTESTDATA, which no
+  # test uses; left out of the hash, the tests of another clone are found in the cache.
+  export CCACHE_IGNOREOPTIONS='-DQT_TESTCASE_SOURCEDIR=*'
 fi
 
 # Each step prints its wall seconds and the processor seconds its commands used, so a
