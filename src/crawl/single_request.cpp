@@ -17,11 +17,6 @@
 namespace korvex::crawl {
 namespace {
 
-void showState(const SlotContext& context, int row, const std::string& text) {
-  UserInterface* ui = context.ui;
-  ui->postToInterfaceThread([ui, row, text] { ui->setStreamCell(row, StreamColumn::State, text); });
-}
-
 // The size test of the two-request road on an announced length (none counts as 0).
 bool outsideLimits(std::int64_t announced, std::int32_t minKB, std::int32_t maxKB) {
   announced = std::max<std::int64_t>(announced, 0);
@@ -118,7 +113,7 @@ bool DownloadSlot::runSingleRequest(SlotRecord& record, const SlotContext& conte
     return true;
   }
   if (get.bodyRefused) {
-    finish(record, [&] { showState(context, row, context.texts.refused); });
+    finish(record, [&] { showState(context, context.texts.refused); });
     return true;
   }
   if (record.stopRun.load(std::memory_order_acquire)) return true;  // the disk limit ended it
@@ -134,9 +129,9 @@ bool DownloadSlot::runSingleRequest(SlotRecord& record, const SlotContext& conte
     if (get.redirected && !get.location.empty()) queue.addNewRedirect(record.address, get.location);
     releaseByWorker(record, queue, timedOut ? model::kTimedOut : model::kFailed, [&] {
       ReportCertificateFailure(context, get.status);
-      showState(context, row, timedOut           ? context.texts.timedOut
-                              : get.bodyAccepted ? context.texts.getFailed
-                                                 : context.texts.failed);
+      showState(context, timedOut           ? context.texts.timedOut
+                         : get.bodyAccepted ? context.texts.getFailed
+                                            : context.texts.failed);
     });
     return true;
   }
