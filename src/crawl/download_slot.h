@@ -181,6 +181,16 @@ class DownloadSlot {
   // requested, when the file's folder cannot take it: the two-request road then reports
   // that failure where it always does.
   bool runSingleRequest(SlotRecord& record, const SlotContext& context, const std::string& filePath);
+  // The one request's decisions on the response headers, taken as the HEAD would take
+  // them; `noRoom` is set when the disk limit refused the body.
+  static net::BodyDecision singleRequestDecision(SlotRecord& record, const SlotContext& context, bool& noRoom);
+  // The GET into `filePath`, whose folders exist; made once more when another stream
+  // took an empty folder away meanwhile.
+  net::HttpReply getIntoFolders(SlotRecord& record, const SlotContext& context, const std::string& filePath,
+                                const net::BodyDecision& decision);
+  // What the ended request means for the record, as on the two-request road.
+  void settleSingleRequest(SlotRecord& record, const SlotContext& context, const std::string& filePath,
+                           const net::HttpReply& get, bool noRoom);
   // The worker's requests as a HEAD that decides and a GET that fetches. `filePath` is
   // the stored file's path, or why the address has none.
   void runHeadAndGet(SlotRecord& record, const SlotContext& context, const Result<std::string>& filePath);
