@@ -88,6 +88,8 @@ struct CrawlEngine::Impl {
   void analyseStoredDocument(const SlotRecord& record);
   void markCollectedEntry(const SlotRecord& record, bool stored);
   bool withinRunLimits();  // false when a limit stopped the run
+  // A stored document's bytes join the run's and the project's totals; panel 4 shows the run's.
+  void countStoredBytes(std::int32_t size);
   void collectAndDispatch();
   // Entries of `address` were marked or it joined the on-disk list: the candidate cursor
   // keeps the walk's choices.
