@@ -99,6 +99,16 @@ struct CrawlEngine::Impl {
 
   // The start page.
   void fetchStartPage();
+  // The start page's request with the page client; refused without one when its file
+  // would lie outside the project folder.
+  net::HttpReply requestStartPage(const std::string& path, bool contained);
+  // The start page could not be fetched: the run stops and the user is warned.
+  void reportStartPageFailure(const Status& status);
+  // The queue's first entry becomes the start address, done; the required addresses wait.
+  void makeStartEntry();
+  // The stored start page's links join the queue; a start document that is no page ends
+  // the crawl.
+  void analyseStartPage(const std::string& path, const std::string& relative);
   void followStartPageRedirect(const std::string& target);
   void writeStartPageIndex(const std::string& storedPage);
   // Runs the start page's request off the interface thread, letting the front end handle
