@@ -591,7 +591,10 @@ TEST_F(CrawlEngineTest, OneHandOutPerTickToTheLowestIdleStream) {
 }
 
 TEST_F(CrawlEngineTest, FastDispatchFillsEveryIdleStreamAndCollectsAtOnce) {
-  for (const char* p : {"/1.txt", "/2.txt", "/3.txt", "/4.txt"}) m_server.addRoute({.path = p, .body = p});
+  // The answers are held until the hand-outs are seen: a stream that finished at once
+  // would be collected by the same tick.
+  for (const char* p : {"/1.txt", "/2.txt", "/3.txt", "/4.txt"})
+    m_server.addRoute({.path = p, .body = p, .stall = Stall::BeforeFirstByte});
   newListProject({"/1.txt", "/2.txt", "/3.txt", "/4.txt"});
   open();
   m_project.threads = 3;
@@ -600,6 +603,8 @@ TEST_F(CrawlEngineTest, FastDispatchFillsEveryIdleStreamAndCollectsAtOnce) {
   m_engine->tick();
   for (const char* p : {"/1.txt", "/2.txt", "/3.txt"}) EXPECT_EQ(markOf(p), model::kFetching) << p;
   EXPECT_EQ(markOf("/4.txt"), model::kWaiting);
+  ASSERT_TRUE(m_server.waitForStalls(3));
+  m_server.releaseStalls();
   // Each finished stream asks for a collection and a hand-out of its own; no tick runs.
   for (int round = 0; round < 50 && markOf("/4.txt") != model::kDone; ++round) {
     m_engine->waitForWorkers();
