@@ -94,25 +94,12 @@ Status CrawlEngine::Impl::start(bool retryFailed) {
     cursor.invalidate();
   }
   if (!startAllowed) return Status::success();  // a run is active: it picks the entries up
+  showStreamRows();
 
-  // The workers' texts, in the language of this run, and one stream row per usable slot.
-  workerTexts = slotTexts(env.language);
-  const int streams = std::clamp(env.project.threads, 0, kSlotCount);
-  std::vector<std::string> captions;
-  for (int k = 1; k <= streams; ++k) captions.push_back(text(texts::kStream) + " " + std::to_string(k) + ":");
-  env.ui.setStreamRows(captions);
-
-  // A connection must be configured (the window's settings in memory, else those of the
-  // settings file); a settings file that cannot be read is said as such, not as a
-  // missing connection.
+  // A connection must be configured; a settings file that cannot be read is said as
+  // such, not as a missing connection.
   const RunSettings run = ReadRunSettings(env.programSettings);
-  if (env.connection) {
-    connection = env.connection;
-  } else {
-    ownConnection = settings::loadConnectionSettings(env.programSettings);
-    connection = &ownConnection;
-  }
-  const std::string entry = connection->activeEntry;
+  const std::string entry = useConnectionSettings().activeEntry;
   if (entry.empty()) {
     return refuseStart(run.settingsFile
                            ? text(texts::kNoInternetConnectionIsSetUp)
@@ -120,24 +107,57 @@ Status CrawlEngine::Impl::start(bool retryFailed) {
   }
   configureClients();
 
-  // Start is no longer allowed; the backup copies.
+  // Start is no longer allowed.
   startAllowed = false;
   if (run.makeBackup) {
-    env.ui.setStatusPanel(1, text(texts::kMakingABackupCopyOfThe));
-    if (auto s = project::WriteBackups(env.project.projectPath, env.project.crawlStatePath()); !s) {
-      env.ui.showMessage(MessageKind::Error, s.error().describe(), MessageButtons::Ok);
-      lastRunMessage = s.error().describe();
-      return s;
-    }
+    if (Status s = makeBackups(); !s) return s;
   }
+  const Result<std::int32_t> toFetch = prepareQueue();
+  if (!toFetch) return toFetch.error();
+  resetForRun(run, *toFetch);
 
+  // The connection: dialled, or taken as it stands.
+  if (entry != settings::kExistingConnection) return dialActiveEntry(entry);
+  stopAllowed = true;
+  running = true;
+  env.ui.setStatusPanel(1, text(texts::kConnectionAlreadyEstablished));
+  env.ui.processPendingMessages();
+  connectedSteps();  // the connection stands: "Connected"
+  return Status::success();
+}
+
+void CrawlEngine::Impl::showStreamRows() {
+  // The workers' texts, in the language of this run, and one stream row per usable slot.
+  workerTexts = slotTexts(env.language);
+  const int streams = std::clamp(env.project.threads, 0, kSlotCount);
+  std::vector<std::string> captions;
+  for (int k = 1; k <= streams; ++k) captions.push_back(text(texts::kStream) + " " + std::to_string(k) + ":");
+  env.ui.setStreamRows(captions);
+}
+
+const settings::ConnectionSettings& CrawlEngine::Impl::useConnectionSettings() {
+  // The window's settings in memory, else those of the settings file.
+  if (env.connection) {
+    connection = env.connection;
+  } else {
+    ownConnection = settings::loadConnectionSettings(env.programSettings);
+    connection = &ownConnection;
+  }
+  return *connection;
+}
+
+Status CrawlEngine::Impl::makeBackups() {
+  env.ui.setStatusPanel(1, text(texts::kMakingABackupCopyOfThe));
+  if (Status s = project::WriteBackups(env.project.projectPath, env.project.crawlStatePath()); !s) return failStart(s);
+  return Status::success();
+}
+
+Result<std::int32_t> CrawlEngine::Impl::prepareQueue() {
   // The file-type table, and the waiting entries counted again.
   env.ui.setStatusPanel(1, text(texts::kPreparingTheQueue));
   if (auto s = filters.LoadFileTypeTable(); !s) {
     env.ui.setProgress(-1);
-    env.ui.showMessage(MessageKind::Error, s.error().describe(), MessageButtons::Ok);
-    lastRunMessage = s.error().describe();
-    return s;
+    return failStart(s).error();
   }
   (void)filters.reloadOnlyFromSite();
   {
@@ -152,17 +172,13 @@ Status CrawlEngine::Impl::start(bool retryFailed) {
         if (percent % 20 == 0) env.ui.processPendingMessages();
       });
   env.ui.setProgress(-1);
+  return toFetch;
+}
 
-  resetForRun(run, toFetch);
-
-  // The connection: dialled, or taken as it stands.
-  if (entry != settings::kExistingConnection) return dialActiveEntry(entry);
-  stopAllowed = true;
-  running = true;
-  env.ui.setStatusPanel(1, text(texts::kConnectionAlreadyEstablished));
-  env.ui.processPendingMessages();
-  connectedSteps();  // the connection stands: "Connected"
-  return Status::success();
+Status CrawlEngine::Impl::failStart(const Status& failure) {
+  env.ui.showMessage(MessageKind::Error, failure.error().describe(), MessageButtons::Ok);
+  lastRunMessage = failure.error().describe();
+  return failure;
 }
 
 Status CrawlEngine::Impl::refuseStart(const std::string& message) {
@@ -217,9 +233,7 @@ void CrawlEngine::Impl::resetForRun(const RunSettings& run, std::int32_t toFetch
 Status CrawlEngine::Impl::dialActiveEntry(const std::string& entry) {
   auto refuse = [this](const std::string& message) {
     startAllowed = true;
-    env.ui.showMessage(MessageKind::Warning, message, MessageButtons::Ok);
-    lastRunMessage = message;
-    return Status(makeError(ErrorCode::Refused, message));
+    return refuseStart(message);
   };
   if (!env.dialler) return refuse(text(texts::kDiallingNeedsNetworkManagersCommandLineTool) + " (" + entry + ")");
   if (Status available = env.dialler->checkAvailable(); !available)

@@ -52,6 +52,13 @@ struct CrawlEngine::Impl {
   // run's settings and the readying of the queue (crawl/run_preparation.h).
   Status start(bool retryFailed);
   Status refuseStart(const std::string& message);  // said, kept as the run's message
+  Status failStart(const Status& failure);         // said as an error, kept as the run's message
+  void showStreamRows();
+  // The connection settings in force for this run.
+  const settings::ConnectionSettings& useConnectionSettings();
+  Status makeBackups();  // of the project and crawl state files
+  // The file-type table read and the queue readied for the run: the entries to fetch.
+  Result<std::int32_t> prepareQueue();
   void configureClients();
   void resetForRun(const RunSettings& run, std::int32_t toFetch);
   void beginCrawl();
