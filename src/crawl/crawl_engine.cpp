@@ -351,14 +351,39 @@ void CrawlEngine::Impl::stop() {
   if (!stopAllowed || inStop) return;
   inStop = true;
 
-  // No more ticks; every stream ends and its worker is waited for.
+  endStreams();
+  leaveRun();
+  requeueEntriesUnderWay();
+  showCounters();
+  if (Status written = writeCrawlState(false); !written) {
+    // The previous state file is kept; the run's end is not reported as a success.
+    reportStateSaveFailure(written);
+    inStop = false;
+    return;
+  }
+  // E-mail file, banners, localisation.
+  finishRunFiles();
+  // Ready; the scheduler learns the run stopped.
+  env.ui.setStatusPanel(1, text(texts::kReady));
+  if (env.schedulerStopHook) env.schedulerStopHook(restartFlag);
+  showStopStatistics(runTime);
+  inStop = false;
+
+  // The restart.
+  if (restartFlag) (void)start(false);
+}
+
+void CrawlEngine::Impl::endStreams() {
+  // No more ticks; every stream ends and its worker is waited for; the stream rows go.
   setDispatcher(false);
   slots.releaseAllAndWait();
-  // The stream rows go.
   if (running) {
     running = false;
     env.ui.setStreamRows({});
   }
+}
+
+void CrawlEngine::Impl::leaveRun() {
   // The typed dial-up password is dropped, the watch ends, the dial list moves on; the
   // project is open again and the counters of the run are kept.
   if (dialSession) dialSession->cancel();
@@ -375,44 +400,37 @@ void CrawlEngine::Impl::stop() {
   env.ui.processPendingMessages();
   if (dialSession) dialSession->hangUp();
   env.ui.processPendingMessages();
+}
 
-  // The state, with the entries under way waiting again; they count as to be fetched.
+void CrawlEngine::Impl::requeueEntriesUnderWay() {
+  // The entries under way wait again; they count as to be fetched.
   env.queue.resetInProgress();
   cursor.invalidate();
-  {
-    model::CrawlCounters counters = env.queue.counters();
-    counters.toFetchCount = 0;
-    const std::int32_t count = env.queue.count();
-    for (std::int32_t i = 0; i < count; ++i)
-      if (env.queue.mark(i) == model::kWaiting && filters.IsWantedType(env.queue.address(i))) ++counters.toFetchCount;
-    env.queue.setCounters(counters);
-  }
-  showCounters();
-  Status written = saver.writeExclusively(
-      [this] { return project::WriteCrawlState(env.project.crawlStatePath(), env.queue, false, &env.ui); });
-  if (!written) {
-    // The previous state file is kept; the run's end is not reported as a success.
-    stateSaveFailed = true;
-    lastRunMessage = text(texts::kTheProjectCouldNotBeSaved) + " " + written.error().describe();
-    env.ui.showMessage(MessageKind::Error, lastRunMessage, MessageButtons::Ok);
-    inStop = false;
-    return;
-  }
-  // E-mail file, banners, localisation.
-  finishRunFiles();
-  // Ready; the scheduler learns the run stopped.
-  env.ui.setStatusPanel(1, text(texts::kReady));
-  if (env.schedulerStopHook) env.schedulerStopHook(restartFlag);
+  model::CrawlCounters counters = env.queue.counters();
+  counters.toFetchCount = 0;
+  const std::int32_t count = env.queue.count();
+  for (std::int32_t i = 0; i < count; ++i)
+    if (env.queue.mark(i) == model::kWaiting && filters.IsWantedType(env.queue.address(i))) ++counters.toFetchCount;
+  env.queue.setCounters(counters);
+}
 
-  // The statistics.
+Status CrawlEngine::Impl::writeCrawlState(bool withoutDuplicates) {
+  return saver.writeExclusively([this, withoutDuplicates] {
+    return project::WriteCrawlState(env.project.crawlStatePath(), env.queue, withoutDuplicates, &env.ui);
+  });
+}
+
+void CrawlEngine::Impl::reportStateSaveFailure(const Status& written) {
+  stateSaveFailed = true;
+  lastRunMessage = text(texts::kTheProjectCouldNotBeSaved) + " " + written.error().describe();
+  env.ui.showMessage(MessageKind::Error, lastRunMessage, MessageButtons::Ok);
+}
+
+void CrawlEngine::Impl::showStopStatistics(const std::string& runTime) {
   const std::string statistics = statisticsText(runTime);
   if (!restartFlag && env.programSettings.readFlag(settings::kShowStat) && !startPageRedirect)
     env.ui.showMessage(MessageKind::Information, statistics, MessageButtons::Ok);
   if (lastRunMessage.empty()) lastRunMessage = statistics;
-  inStop = false;
-
-  // The restart.
-  if (restartFlag) (void)start(false);
 }
 
 void CrawlEngine::Impl::finishRunFiles() {
@@ -494,14 +512,9 @@ void CrawlEngine::Impl::completeCrawl() {
   env.ui.setStatusPanel(1, text(texts::kSavingTheProject));
   env.ui.processPendingMessages();
   // The state without duplicates.
-  Status written = saver.writeExclusively(
-      [this] { return project::WriteCrawlState(env.project.crawlStatePath(), env.queue, true, &env.ui); });
+  Status written = writeCrawlState(true);
   cursor.invalidate();
-  if (!written) {
-    stateSaveFailed = true;
-    lastRunMessage = text(texts::kTheProjectCouldNotBeSaved) + " " + written.error().describe();
-    env.ui.showMessage(MessageKind::Error, lastRunMessage, MessageButtons::Ok);
-  }
+  if (!written) reportStateSaveFailure(written);
   // Every slot released, every stream row says it finished.
   for (int k = 1; k <= kSlotCount; ++k) {
     slots.slot(k).release();

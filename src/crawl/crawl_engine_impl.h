@@ -70,6 +70,16 @@ struct CrawlEngine::Impl {
   void dialFailed();
   void markRunStarted();
   void stop();
+  // Stop's steps: the streams end, the project is open again and the connection hung up,
+  // the entries under way wait again, and the statistics are shown.
+  void endStreams();
+  void leaveRun();
+  void requeueEntriesUnderWay();
+  void showStopStatistics(const std::string& runTime);
+  // The crawl state file, written while no automatic save runs; `withoutDuplicates` at
+  // a completion. A failure is said and kept as the run's message.
+  Status writeCrawlState(bool withoutDuplicates);
+  void reportStateSaveFailure(const Status& written);
   void completeCrawl();
   void abortStream(int row);
   void finishRunFiles();  // e-mails, banners, localisation after a stop or completion
