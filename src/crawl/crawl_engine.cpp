@@ -176,6 +176,8 @@ Result<std::int32_t> CrawlEngine::Impl::prepareQueue() {
 }
 
 Status CrawlEngine::Impl::failStart(const Status& failure) {
+  // No run began: Start stays usable, for a second try once the cause is mended.
+  startAllowed = true;
   env.ui.showMessage(MessageKind::Error, failure.error().describe(), MessageButtons::Ok);
   lastRunMessage = failure.error().describe();
   return failure;

@@ -52,7 +52,9 @@ struct CrawlEngine::Impl {
   // run's settings and the readying of the queue (crawl/run_preparation.h).
   Status start(bool retryFailed);
   Status refuseStart(const std::string& message);  // said, kept as the run's message
-  Status failStart(const Status& failure);         // said as an error, kept as the run's message
+  // Start failed after taking the run: said as an error, kept as the run's message, and
+  // Start allowed again.
+  Status failStart(const Status& failure);
   void showStreamRows();
   // The connection settings in force for this run.
   const settings::ConnectionSettings& useConnectionSettings();
