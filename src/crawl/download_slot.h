@@ -56,12 +56,12 @@ struct SlotTexts {
 // The worker's texts of the current language.
 SlotTexts slotTexts(const settings::LanguageTable& table);
 
-// What every worker of a run shares. The queue and the interface outlive the workers:
-// their owner stops the run (which waits for the workers) before destroying them.
 // The line shown when an https document's certificate failed verification: what
 // happened, the reason and the address, and what accepts the certificate.
 std::string CertificateFailureText(const Error& error, const SlotTexts& texts);
 
+// What every worker of a run shares. The queue and the interface outlive the workers:
+// their owner stops the run (which waits for the workers) before destroying them.
 struct SlotContext {
   model::UrlQueue* queue = nullptr;
   UserInterface* ui = nullptr;
@@ -85,15 +85,15 @@ struct SlotContext {
 // Worker threads; the text is shown through the interface thread.
 void ReportCertificateFailure(const SlotContext& context, const Status& status);
 
-// The record of one hand-out, made afresh each time. The worker writes the outcome
-// fields before it publishes `finished` (release order); the dispatcher reads them only
-// after it has seen `finished` (acquire order).
 // Why a worker stops the run.
 enum class RunStopCause {
   DiskLimit,        // the free disk space would fall below the program settings' limit
   LocalWriteError,  // a file could not be written here (full or broken disk, read-only)
 };
 
+// The record of one hand-out, made afresh each time. The worker writes the outcome
+// fields before it publishes `finished` (release order); the dispatcher reads them only
+// after it has seen `finished` (acquire order).
 struct SlotRecord {
   std::string address;      // exactly as queued: requested, and the key of every mark
   std::string fileAddress;  // ToFileAddress(address)
