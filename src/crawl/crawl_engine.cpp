@@ -94,25 +94,12 @@ Status CrawlEngine::Impl::start(bool retryFailed) {
     cursor.invalidate();
   }
   if (!startAllowed) return Status::success();  // a run is active: it picks the entries up
+  showStreamRows();
 
-  // The workers' texts, in the language of this run, and one stream row per usable slot.
-  workerTexts = slotTexts(env.language);
-  const int streams = std::clamp(env.project.threads, 0, kSlotCount);
-  std::vector<std::string> captions;
-  for (int k = 1; k <= streams; ++k) captions.push_back(text(texts::kStream) + " " + std::to_string(k) + ":");
-  env.ui.setStreamRows(captions);
-
-  // A connection must be configured (the window's settings in memory, else those of the
-  // settings file); a settings file that cannot be read is said as such, not as a
-  // missing connection.
+  // A connection must be configured; a settings file that cannot be read is said as
+  // such, not as a missing connection.
   const RunSettings run = ReadRunSettings(env.programSettings);
-  if (env.connection) {
-    connection = env.connection;
-  } else {
-    ownConnection = settings::loadConnectionSettings(env.programSettings);
-    connection = &ownConnection;
-  }
-  const std::string entry = connection->activeEntry;
+  const std::string entry = useConnectionSettings().activeEntry;
   if (entry.empty()) {
     return refuseStart(run.settingsFile
                            ? text(texts::kNoInternetConnectionIsSetUp)
@@ -120,24 +107,57 @@ Status CrawlEngine::Impl::start(bool retryFailed) {
   }
   configureClients();
 
-  // Start is no longer allowed; the backup copies.
+  // Start is no longer allowed.
   startAllowed = false;
   if (run.makeBackup) {
-    env.ui.setStatusPanel(1, text(texts::kMakingABackupCopyOfThe));
-    if (auto s = project::WriteBackups(env.project.projectPath, env.project.crawlStatePath()); !s) {
-      env.ui.showMessage(MessageKind::Error, s.error().describe(), MessageButtons::Ok);
-      lastRunMessage = s.error().describe();
-      return s;
-    }
+    if (Status s = makeBackups(); !s) return s;
   }
+  const Result<std::int32_t> toFetch = prepareQueue();
+  if (!toFetch) return toFetch.error();
+  resetForRun(run, *toFetch);
 
+  // The connection: dialled, or taken as it stands.
+  if (entry != settings::kExistingConnection) return dialActiveEntry(entry);
+  stopAllowed = true;
+  running = true;
+  env.ui.setStatusPanel(1, text(texts::kConnectionAlreadyEstablished));
+  env.ui.processPendingMessages();
+  connectedSteps();  // the connection stands: "Connected"
+  return Status::success();
+}
+
+void CrawlEngine::Impl::showStreamRows() {
+  // The workers' texts, in the language of this run, and one stream row per usable slot.
+  workerTexts = slotTexts(env.language);
+  const int streams = std::clamp(env.project.threads, 0, kSlotCount);
+  std::vector<std::string> captions;
+  for (int k = 1; k <= streams; ++k) captions.push_back(text(texts::kStream) + " " + std::to_string(k) + ":");
+  env.ui.setStreamRows(captions);
+}
+
+const settings::ConnectionSettings& CrawlEngine::Impl::useConnectionSettings() {
+  // The window's settings in memory, else those of the settings file.
+  if (env.connection) {
+    connection = env.connection;
+  } else {
+    ownConnection = settings::loadConnectionSettings(env.programSettings);
+    connection = &ownConnection;
+  }
+  return *connection;
+}
+
+Status CrawlEngine::Impl::makeBackups() {
+  env.ui.setStatusPanel(1, text(texts::kMakingABackupCopyOfThe));
+  if (Status s = project::WriteBackups(env.project.projectPath, env.project.crawlStatePath()); !s) return failStart(s);
+  return Status::success();
+}
+
+Result<std::int32_t> CrawlEngine::Impl::prepareQueue() {
   // The file-type table, and the waiting entries counted again.
   env.ui.setStatusPanel(1, text(texts::kPreparingTheQueue));
   if (auto s = filters.LoadFileTypeTable(); !s) {
     env.ui.setProgress(-1);
-    env.ui.showMessage(MessageKind::Error, s.error().describe(), MessageButtons::Ok);
-    lastRunMessage = s.error().describe();
-    return s;
+    return failStart(s).error();
   }
   (void)filters.reloadOnlyFromSite();
   {
@@ -152,17 +172,15 @@ Status CrawlEngine::Impl::start(bool retryFailed) {
         if (percent % 20 == 0) env.ui.processPendingMessages();
       });
   env.ui.setProgress(-1);
+  return toFetch;
+}
 
-  resetForRun(run, toFetch);
-
-  // The connection: dialled, or taken as it stands.
-  if (entry != settings::kExistingConnection) return dialActiveEntry(entry);
-  stopAllowed = true;
-  running = true;
-  env.ui.setStatusPanel(1, text(texts::kConnectionAlreadyEstablished));
-  env.ui.processPendingMessages();
-  connectedSteps();  // the connection stands: "Connected"
-  return Status::success();
+Status CrawlEngine::Impl::failStart(const Status& failure) {
+  // No run began: Start stays usable, for a second try once the cause is mended.
+  startAllowed = true;
+  env.ui.showMessage(MessageKind::Error, failure.error().describe(), MessageButtons::Ok);
+  lastRunMessage = failure.error().describe();
+  return failure;
 }
 
 Status CrawlEngine::Impl::refuseStart(const std::string& message) {
@@ -217,9 +235,7 @@ void CrawlEngine::Impl::resetForRun(const RunSettings& run, std::int32_t toFetch
 Status CrawlEngine::Impl::dialActiveEntry(const std::string& entry) {
   auto refuse = [this](const std::string& message) {
     startAllowed = true;
-    env.ui.showMessage(MessageKind::Warning, message, MessageButtons::Ok);
-    lastRunMessage = message;
-    return Status(makeError(ErrorCode::Refused, message));
+    return refuseStart(message);
   };
   if (!env.dialler) return refuse(text(texts::kDiallingNeedsNetworkManagersCommandLineTool) + " (" + entry + ")");
   if (Status available = env.dialler->checkAvailable(); !available)
@@ -337,14 +353,39 @@ void CrawlEngine::Impl::stop() {
   if (!stopAllowed || inStop) return;
   inStop = true;
 
-  // No more ticks; every stream ends and its worker is waited for.
+  endStreams();
+  leaveRun();
+  requeueEntriesUnderWay();
+  showCounters();
+  if (Status written = writeCrawlState(false); !written) {
+    // The previous state file is kept; the run's end is not reported as a success.
+    reportStateSaveFailure(written);
+    inStop = false;
+    return;
+  }
+  // E-mail file, banners, localisation.
+  finishRunFiles();
+  // Ready; the scheduler learns the run stopped.
+  env.ui.setStatusPanel(1, text(texts::kReady));
+  if (env.schedulerStopHook) env.schedulerStopHook(restartFlag);
+  showStopStatistics(runTime);
+  inStop = false;
+
+  // The restart.
+  if (restartFlag) (void)start(false);
+}
+
+void CrawlEngine::Impl::endStreams() {
+  // No more ticks; every stream ends and its worker is waited for; the stream rows go.
   setDispatcher(false);
   slots.releaseAllAndWait();
-  // The stream rows go.
   if (running) {
     running = false;
     env.ui.setStreamRows({});
   }
+}
+
+void CrawlEngine::Impl::leaveRun() {
   // The typed dial-up password is dropped, the watch ends, the dial list moves on; the
   // project is open again and the counters of the run are kept.
   if (dialSession) dialSession->cancel();
@@ -361,44 +402,37 @@ void CrawlEngine::Impl::stop() {
   env.ui.processPendingMessages();
   if (dialSession) dialSession->hangUp();
   env.ui.processPendingMessages();
+}
 
-  // The state, with the entries under way waiting again; they count as to be fetched.
+void CrawlEngine::Impl::requeueEntriesUnderWay() {
+  // The entries under way wait again; they count as to be fetched.
   env.queue.resetInProgress();
   cursor.invalidate();
-  {
-    model::CrawlCounters counters = env.queue.counters();
-    counters.toFetchCount = 0;
-    const std::int32_t count = env.queue.count();
-    for (std::int32_t i = 0; i < count; ++i)
-      if (env.queue.mark(i) == model::kWaiting && filters.IsWantedType(env.queue.address(i))) ++counters.toFetchCount;
-    env.queue.setCounters(counters);
-  }
-  showCounters();
-  Status written = saver.writeExclusively(
-      [this] { return project::WriteCrawlState(env.project.crawlStatePath(), env.queue, false, &env.ui); });
-  if (!written) {
-    // The previous state file is kept; the run's end is not reported as a success.
-    stateSaveFailed = true;
-    lastRunMessage = text(texts::kTheProjectCouldNotBeSaved) + " " + written.error().describe();
-    env.ui.showMessage(MessageKind::Error, lastRunMessage, MessageButtons::Ok);
-    inStop = false;
-    return;
-  }
-  // E-mail file, banners, localisation.
-  finishRunFiles();
-  // Ready; the scheduler learns the run stopped.
-  env.ui.setStatusPanel(1, text(texts::kReady));
-  if (env.schedulerStopHook) env.schedulerStopHook(restartFlag);
+  model::CrawlCounters counters = env.queue.counters();
+  counters.toFetchCount = 0;
+  const std::int32_t count = env.queue.count();
+  for (std::int32_t i = 0; i < count; ++i)
+    if (env.queue.mark(i) == model::kWaiting && filters.IsWantedType(env.queue.address(i))) ++counters.toFetchCount;
+  env.queue.setCounters(counters);
+}
 
-  // The statistics.
+Status CrawlEngine::Impl::writeCrawlState(bool withoutDuplicates) {
+  return saver.writeExclusively([this, withoutDuplicates] {
+    return project::WriteCrawlState(env.project.crawlStatePath(), env.queue, withoutDuplicates, &env.ui);
+  });
+}
+
+void CrawlEngine::Impl::reportStateSaveFailure(const Status& written) {
+  stateSaveFailed = true;
+  lastRunMessage = text(texts::kTheProjectCouldNotBeSaved) + " " + written.error().describe();
+  env.ui.showMessage(MessageKind::Error, lastRunMessage, MessageButtons::Ok);
+}
+
+void CrawlEngine::Impl::showStopStatistics(const std::string& runTime) {
   const std::string statistics = statisticsText(runTime);
   if (!restartFlag && env.programSettings.readFlag(settings::kShowStat) && !startPageRedirect)
     env.ui.showMessage(MessageKind::Information, statistics, MessageButtons::Ok);
   if (lastRunMessage.empty()) lastRunMessage = statistics;
-  inStop = false;
-
-  // The restart.
-  if (restartFlag) (void)start(false);
 }
 
 void CrawlEngine::Impl::finishRunFiles() {
@@ -480,14 +514,9 @@ void CrawlEngine::Impl::completeCrawl() {
   env.ui.setStatusPanel(1, text(texts::kSavingTheProject));
   env.ui.processPendingMessages();
   // The state without duplicates.
-  Status written = saver.writeExclusively(
-      [this] { return project::WriteCrawlState(env.project.crawlStatePath(), env.queue, true, &env.ui); });
+  Status written = writeCrawlState(true);
   cursor.invalidate();
-  if (!written) {
-    stateSaveFailed = true;
-    lastRunMessage = text(texts::kTheProjectCouldNotBeSaved) + " " + written.error().describe();
-    env.ui.showMessage(MessageKind::Error, lastRunMessage, MessageButtons::Ok);
-  }
+  if (!written) reportStateSaveFailure(written);
   // Every slot released, every stream row says it finished.
   for (int k = 1; k <= kSlotCount; ++k) {
     slots.slot(k).release();

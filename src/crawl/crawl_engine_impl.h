@@ -52,6 +52,15 @@ struct CrawlEngine::Impl {
   // run's settings and the readying of the queue (crawl/run_preparation.h).
   Status start(bool retryFailed);
   Status refuseStart(const std::string& message);  // said, kept as the run's message
+  // Start failed after taking the run: said as an error, kept as the run's message, and
+  // Start allowed again.
+  Status failStart(const Status& failure);
+  void showStreamRows();
+  // The connection settings in force for this run.
+  const settings::ConnectionSettings& useConnectionSettings();
+  Status makeBackups();  // of the project and crawl state files
+  // The file-type table read and the queue readied for the run: the entries to fetch.
+  Result<std::int32_t> prepareQueue();
   void configureClients();
   void resetForRun(const RunSettings& run, std::int32_t toFetch);
   void beginCrawl();
@@ -63,6 +72,16 @@ struct CrawlEngine::Impl {
   void dialFailed();
   void markRunStarted();
   void stop();
+  // Stop's steps: the streams end, the project is open again and the connection hung up,
+  // the entries under way wait again, and the statistics are shown.
+  void endStreams();
+  void leaveRun();
+  void requeueEntriesUnderWay();
+  void showStopStatistics(const std::string& runTime);
+  // The crawl state file, written while no automatic save runs; `withoutDuplicates` at
+  // a completion. A failure is said and kept as the run's message.
+  Status writeCrawlState(bool withoutDuplicates);
+  void reportStateSaveFailure(const Status& written);
   void completeCrawl();
   void abortStream(int row);
   void finishRunFiles();  // e-mails, banners, localisation after a stop or completion
@@ -88,6 +107,8 @@ struct CrawlEngine::Impl {
   void analyseStoredDocument(const SlotRecord& record);
   void markCollectedEntry(const SlotRecord& record, bool stored);
   bool withinRunLimits();  // false when a limit stopped the run
+  // A stored document's bytes join the run's and the project's totals; panel 4 shows the run's.
+  void countStoredBytes(std::int32_t size);
   void collectAndDispatch();
   // Entries of `address` were marked or it joined the on-disk list: the candidate cursor
   // keeps the walk's choices.
@@ -97,6 +118,16 @@ struct CrawlEngine::Impl {
 
   // The start page.
   void fetchStartPage();
+  // The start page's request with the page client; refused without one when its file
+  // would lie outside the project folder.
+  net::HttpReply requestStartPage(const std::string& path, bool contained);
+  // The start page could not be fetched: the run stops and the user is warned.
+  void reportStartPageFailure(const Status& status);
+  // The queue's first entry becomes the start address, done; the required addresses wait.
+  void makeStartEntry();
+  // The stored start page's links join the queue; a start document that is no page ends
+  // the crawl.
+  void analyseStartPage(const std::string& path, const std::string& relative);
   void followStartPageRedirect(const std::string& target);
   void writeStartPageIndex(const std::string& storedPage);
   // Runs the start page's request off the interface thread, letting the front end handle

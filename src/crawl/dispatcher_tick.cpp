@@ -34,12 +34,11 @@ void CrawlEngine::Impl::tick() {
   TickGuard guard(inTick);
   model::UrlQueue& queue = env.queue;
 
-  // 1. Panel 2, whether or not a run is active.
+  // Panel 2, whether or not a run is active.
   showCounters();
 
-  // 2.
   if (running) {
-    // 3. The run time.
+    // The run time.
     std::int32_t elapsed = 0;
     queue.withLock([&] {
       model::CrawlCounters c = queue.counters();
@@ -48,13 +47,13 @@ void CrawlEngine::Impl::tick() {
     });
     env.ui.setStatusPanel(3, runTimeText());
 
-    // 4. The automatic save.
+    // The automatic save.
     if (fallsDue(elapsed, env.project.autosaveSec)) {
       project::SaveTexts texts{text(texts::kSavingTheProject), text(texts::kProjectSaved), text(texts::kDownloading), text(texts::kTheProjectCouldNotBeSaved)};
       saver.startAutomaticSave(env.project.crawlStatePath(), texts, [this] { return running.load(); });
     }
 
-    // 5. The restart rule: no byte received for the whole period.
+    // The restart rule: no byte received for the whole period.
     if (fallsDue(elapsed, 60 * static_cast<std::int64_t>(env.project.restartMin))) {
       const std::int64_t received = queue.counters().bytesReceived;
       if (received == restartReference) {
@@ -65,12 +64,10 @@ void CrawlEngine::Impl::tick() {
       restartReference = received;
     }
 
-    // 6, 7.
     dispatch();
-    // 8.
     timeOuts();
   }
-  // 9.
+  // Finished streams are taken in whether or not a run is active.
   collect();
 }
 
@@ -206,74 +203,80 @@ bool CrawlEngine::Impl::collectSlot(DownloadSlot& slot) {
   if (stopForStream(slot)) return false;
   auto record = slot.record();
   if (!record || !record->finished.load(std::memory_order_acquire)) return true;
-  model::UrlQueue& queue = env.queue;
-  const int row = slot.number() - 1;
 
-  // a.
   slot.collected();
-  bool newFile = false;
   bool stored = false;  // listed in the downloaded-files list
   if (!record->sizeRejected) {
-    // b.
-    switch (record->outcome) {
-      case SlotOutcome::OutcomePresent:
-        env.ui.setStreamCell(row, StreamColumn::State, text(texts::kAlreadyDownloaded));
-        queue.markFirst(record->address, model::kDone);
-        break;
-      case SlotOutcome::OutcomeUpdated:
-        env.ui.setStreamCell(row, StreamColumn::State, text(texts::kUpdated));
-        stored = true;
-        break;
-      case SlotOutcome::OutcomeNew: {
-        model::CrawlCounters counters;
-        queue.withLock([&] {
-          counters = queue.counters();
-          counters.bytesRun += record->storedSize;
-          counters.bytesTotal += record->storedSize;
-          queue.setCounters(counters);
-        });
-        if (counters.bytesRun != 0) env.ui.setStatusPanel(4, std::to_string(counters.bytesRun) + text(texts::kBytes));
-        env.ui.setStreamCell(row, StreamColumn::State, text(texts::kDownloadedInFormMain));
-        newFile = true;
-        stored = true;
-        break;
-      }
-      case SlotOutcome::None:
-        break;
-    }
-    if (stored && env.project.isSite()) {
-      // Pages are tokenized, style sheets and Flash movies scanned; their links join the
-      // queue. A document that cannot be read counts as one without links.
-      analysis::StoredDocument document;
-      document.relativeMirrorPath = model::ToLocalPath(record->fileAddress, false);
-      document.fullPath = record->filePath.empty() ? env.project.projectFolder + "/" + document.relativeMirrorPath
-                                                   : record->filePath;
-      document.address = record->address;
-      document.origin = analysis::PageOrigin::Stream;
-      (void)analysis::AnalyseStoredDocument(document, pageTypes.text(), env.project, streamParser,
-                                            streamHandler, offerer);
-    }
+    stored = showOutcome(*record, slot.number() - 1);
+    if (stored && env.project.isSite()) analyseStoredDocument(*record);
   }
-
-  // c. The queue entry.
-  if (record->outcome != SlotOutcome::OutcomePresent || record->sizeRejected) {
-    const std::optional<std::int32_t> entry = queue.find(record->address);
-    const bool found = entry.has_value();
-    if (record->sizeRejected) {
-      if (found) queue.setMark(*entry, model::kRefused);
-    } else if (stored) {
-      if (found) queue.setMark(*entry, model::kDone);
-      if (newFile) {
-        queue.addOnDisk(found ? std::string_view(record->address) : std::string_view());
-      }
-      if (found) env.ui.addDownloadedFile(record->address, record->filePath, record->storedSize);
-    }
-  }
-
+  markCollectedEntry(*record, stored);
   noteAddress(record->address);
+  return withinRunLimits();
+}
 
-  // e. The limits.
-  const model::CrawlCounters counters = queue.counters();
+bool CrawlEngine::Impl::showOutcome(const SlotRecord& record, int row) {
+  switch (record.outcome) {
+    case SlotOutcome::OutcomePresent:
+      env.ui.setStreamCell(row, StreamColumn::State, text(texts::kAlreadyDownloaded));
+      env.queue.markFirst(record.address, model::kDone);
+      return false;
+    case SlotOutcome::OutcomeUpdated:
+      env.ui.setStreamCell(row, StreamColumn::State, text(texts::kUpdated));
+      return true;
+    case SlotOutcome::OutcomeNew:
+      countStoredBytes(record.storedSize);
+      env.ui.setStreamCell(row, StreamColumn::State, text(texts::kDownloadedInFormMain));
+      return true;
+    case SlotOutcome::None: break;
+  }
+  return false;
+}
+
+void CrawlEngine::Impl::countStoredBytes(std::int32_t size) {
+  model::UrlQueue& queue = env.queue;
+  model::CrawlCounters counters;
+  queue.withLock([&] {
+    counters = queue.counters();
+    counters.bytesRun += size;
+    counters.bytesTotal += size;
+    queue.setCounters(counters);
+  });
+  if (counters.bytesRun != 0) env.ui.setStatusPanel(4, std::to_string(counters.bytesRun) + text(texts::kBytes));
+}
+
+void CrawlEngine::Impl::analyseStoredDocument(const SlotRecord& record) {
+  // Pages are tokenized, style sheets and Flash movies scanned; their links join the
+  // queue. A document that cannot be read counts as one without links.
+  analysis::StoredDocument document;
+  document.relativeMirrorPath = model::ToLocalPath(record.fileAddress, false);
+  document.fullPath =
+      record.filePath.empty() ? env.project.projectFolder + "/" + document.relativeMirrorPath : record.filePath;
+  document.address = record.address;
+  document.origin = analysis::PageOrigin::Stream;
+  (void)analysis::AnalyseStoredDocument(document, pageTypes.text(), env.project, streamParser, streamHandler, offerer);
+}
+
+void CrawlEngine::Impl::markCollectedEntry(const SlotRecord& record, bool stored) {
+  // A kept file was marked with its outcome; a document that was neither refused nor
+  // stored leaves its entry as it is.
+  if (record.outcome == SlotOutcome::OutcomePresent && !record.sizeRejected) return;
+  model::UrlQueue& queue = env.queue;
+  const std::optional<std::int32_t> entry = queue.find(record.address);
+  const bool found = entry.has_value();
+  if (record.sizeRejected) {
+    if (found) queue.setMark(*entry, model::kRefused);
+  } else if (stored) {
+    if (found) queue.setMark(*entry, model::kDone);
+    if (record.outcome == SlotOutcome::OutcomeNew) {
+      queue.addOnDisk(found ? std::string_view(record.address) : std::string_view());
+    }
+    if (found) env.ui.addDownloadedFile(record.address, record.filePath, record.storedSize);
+  }
+}
+
+bool CrawlEngine::Impl::withinRunLimits() {
+  const model::CrawlCounters counters = env.queue.counters();
   if (fileLimit != 0 && counters.filesDone > fileLimit) {
     limitReached = true;
     stopWithMessage(text(texts::kMoreDocumentsHaveBeenDownloadedThan));

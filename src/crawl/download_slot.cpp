@@ -11,25 +11,6 @@
 #include "settings/language_table.h"
 
 namespace korvex::crawl {
-namespace {
-
-void showState(const SlotContext& context, int row, const std::string& text) {
-  UserInterface* ui = context.ui;
-  ui->postToInterfaceThread([ui, row, text] { ui->setStreamCell(row, StreamColumn::State, text); });
-}
-
-void showAddress(const SlotContext& context, int row, const std::string& address) {
-  UserInterface* ui = context.ui;
-  ui->postToInterfaceThread([ui, row, address] { ui->setStreamCell(row, StreamColumn::Address, address); });
-}
-
-void showProgress(const SlotContext& context, int row, int percent) {
-  UserInterface* ui = context.ui;
-  ui->postToInterfaceThread([ui, row, percent] { ui->setStreamProgress(row, percent); });
-}
-
-}  // namespace
-
 std::string CertificateFailureText(const Error& error, const SlotTexts& texts) {
   return texts.certificateFailed + " " + error.describe() + " " + texts.certificateAdvice;
 }
@@ -145,110 +126,153 @@ void DownloadSlot::runWorker(std::shared_ptr<SlotRecord> recordPtr, SlotContext 
     }
   } endMark{record, context};
 
-  const int row = m_number - 1;
-  model::UrlQueue& queue = *context.queue;
-  const std::stop_token stop = record.detach.get_token();
-
   // A slot released before its worker ran has nothing to do.
   if (record.detached()) return;
 
   // The stored file's path. An address whose path would leave the project folder gets
-  // no path and fails where the file would be made (the fetch below). Its folders are made only
+  // no path and fails where the file would be made (the fetch). Its folders are made only
   // for a document that is fetched: a failed request leaves no empty folder behind.
   Result<std::string> filePath = model::StoredFilePath(context.projectFolder, record.address);
 
   // The stream shows its address; the entry leaves the to-fetch count.
-  showAddress(context, row, record.address);
-  showState(context, row, context.texts.requesting);
+  showAddress(context, record.address);
+  showState(context, context.texts.requesting);
 
   if (takesSingleRequest(record, context, filePath.ok() ? &*filePath : nullptr) &&
       runSingleRequest(record, context, *filePath))
     return;
+  runHeadAndGet(record, context, filePath);
+}
 
-  // The headers first.
-  net::HttpReply head = m_client.head(record.address, stop);
+void DownloadSlot::runHeadAndGet(SlotRecord& record, const SlotContext& context, const Result<std::string>& filePath) {
+  net::HttpReply head = m_client.head(record.address, record.detach.get_token());
   if (record.detached()) return;
 
-  // An error or a redirection: the address is not fetched. The target of a
-  // redirection is handed to the dispatcher, which offers it like a found link, so that
-  // "dir" answered by "dir/" is fetched and links to "dir" lead to its file. A server
-  // that went silent for the run's time-out is marked as timed out. Both happen before
-  // the slot turns idle, so that the crawl cannot end without them.
+  // An error or a redirection: the address is not fetched. Both are marked before the
+  // slot turns idle, so that the crawl cannot end without them.
   record.redirected = head.redirected;
   if (!head.ok() || head.redirected) {
-    const bool timedOut = head.timedOut && !head.redirected;
-    if (head.redirected && !head.location.empty() && !record.detached())
-      queue.addNewRedirect(record.address, head.location);
-    releaseByWorker(record, queue, timedOut ? model::kTimedOut : model::kFailed, [&] {
-      ReportCertificateFailure(context, head.status);
-      showState(context, row, timedOut ? context.texts.timedOut : context.texts.failed);
-    });
+    giveUpOnAnswer(record, context, head, context.texts.failed);
     return;
   }
 
   // The size test; a response without a length counts as 0 bytes.
   const std::int64_t announced = std::max<std::int64_t>(head.contentLength, 0);
-  const std::int64_t minBytes = static_cast<std::int64_t>(record.minKB) * 1024;
-  const std::int64_t maxBytes = static_cast<std::int64_t>(record.maxKB) * 1024;
-  if ((record.maxKB > 0 && announced > maxBytes) || announced < minBytes) {
+  if (outsideSizeLimits(announced, record)) {
     record.sizeRejected = true;
-    finish(record, [&] { showState(context, row, context.texts.refused); });
+    finishRefused(record, context);
     return;
   }
+  if (keepStoredFile(record, context, announced)) return;
 
-  // Compare with the stored file.
-  const std::int64_t stored = model::StoredFileSize(context.projectFolder, queue, record.address);
-  if (announced != stored && stored != 0 && context.updateFiles && announced != 0) {
-    record.outcome = SlotOutcome::OutcomeUpdated;
-  } else if (stored != 0) {
-    record.outcome = SlotOutcome::OutcomePresent;
-    finish(record);
-    return;
-  } else {
-    record.outcome = SlotOutcome::OutcomeNew;
-  }
-
-  // Fetch into the mirror file. The file is replaced only by a complete transfer.
   // A document whose announced length would take the disk below the run's limit is not
   // fetched at all: the run stops with the entry still waiting.
   if (!roomFor(context, announced)) {
     stopTheRun(record, RunStopCause::DiskLimit, context.texts.diskLimit);
     return;
   }
-  net::HttpReply get;
-  if (filePath.ok()) {
-    (void)model::EnsureLocalFolders(context.projectFolder, model::ToLocalPath(record.fileAddress, false));
-    record.filePath = *filePath;
-    record.getStartSec = static_cast<double>(queue.counters().elapsedSec);
-    get = m_client.getToFile(record.address, *filePath, stop);
-  } else {
-    get.status = filePath.error();
-  }
+  const net::HttpReply get = fetchIntoMirror(record, context, filePath);
 
   // A released slot's result is discarded.
   if (record.detached()) return;
-  showProgress(context, row, 0);  // the transfer has ended
-  if (record.stopRun.load(std::memory_order_acquire)) return;  // the disk limit ended it
+  showProgress(context, 0);  // the transfer has ended
+  if (transferStopsTheRun(record, context, get)) return;
+  if (!get.ok()) {
+    giveUp(record, context, get.status, get.timedOut, context.texts.getFailed);
+    return;
+  }
+  finishFetched(record, get);
+}
 
+bool DownloadSlot::keepStoredFile(SlotRecord& record, const SlotContext& context, std::int64_t announced) {
+  const std::int64_t stored = model::StoredFileSize(context.projectFolder, *context.queue, record.address);
+  if (announced != stored && stored != 0 && context.updateFiles && announced != 0) {
+    record.outcome = SlotOutcome::OutcomeUpdated;
+    return false;
+  }
+  if (stored != 0) {
+    record.outcome = SlotOutcome::OutcomePresent;
+    finish(record);
+    return true;
+  }
+  record.outcome = SlotOutcome::OutcomeNew;
+  return false;
+}
+
+net::HttpReply DownloadSlot::fetchIntoMirror(SlotRecord& record, const SlotContext& context,
+                                             const Result<std::string>& filePath) {
+  // The file is replaced only by a complete transfer.
+  net::HttpReply get;
+  if (!filePath.ok()) {
+    get.status = filePath.error();
+    return get;
+  }
+  makeFileFolders(record, context);
+  record.filePath = *filePath;
+  record.getStartSec = static_cast<double>(context.queue->counters().elapsedSec);
+  return m_client.getToFile(record.address, *filePath, record.detach.get_token());
+}
+
+bool DownloadSlot::transferStopsTheRun(SlotRecord& record, const SlotContext& context, const net::HttpReply& reply) {
+  if (record.stopRun.load(std::memory_order_acquire)) return true;  // the disk limit ended it
   // A local write error (full disk, broken disk, read-only file system) is not the
   // server's fault: the run stops, the entry waits for the next one.
-  if (get.localWriteError) {
-    stopTheRun(record, RunStopCause::LocalWriteError, context.texts.writeFailed + " " + get.status.error().describe());
-    return;
-  }
+  if (!reply.localWriteError) return false;
+  stopTheRun(record, RunStopCause::LocalWriteError, context.texts.writeFailed + " " + reply.status.error().describe());
+  return true;
+}
 
-  // A failed transfer marks the entry.
-  if (!get.ok()) {
-    releaseByWorker(record, queue, get.timedOut ? model::kTimedOut : model::kFailed, [&] {
-      ReportCertificateFailure(context, get.status);
-      showState(context, row, get.timedOut ? context.texts.timedOut : context.texts.getFailed);
-    });
-    return;
-  }
+void DownloadSlot::giveUpOnAnswer(const SlotRecord& record, const SlotContext& context, const net::HttpReply& reply,
+                                  const std::string& failedText) {
+  // The target of a redirection is handed to the dispatcher, which offers it like a
+  // found link, so that "dir" answered by "dir/" is fetched and links to "dir" lead to
+  // its file. A server that went silent for the run's time-out is marked as timed out.
+  if (reply.redirected && !reply.location.empty() && !record.detached())
+    context.queue->addNewRedirect(record.address, reply.location);
+  giveUp(record, context, reply.status, reply.timedOut && !reply.redirected, failedText);
+}
 
-  // Done: the stored size goes back to the interface thread.
-  record.storedSize = static_cast<std::int32_t>(static_cast<std::uint32_t>(get.bodyBytes));
+void DownloadSlot::giveUp(const SlotRecord& record, const SlotContext& context, const Status& status, bool timedOut,
+                          const std::string& failedText) {
+  releaseByWorker(record, *context.queue, timedOut ? model::kTimedOut : model::kFailed, [&] {
+    ReportCertificateFailure(context, status);
+    showState(context, timedOut ? context.texts.timedOut : failedText);
+  });
+}
+
+void DownloadSlot::finishRefused(SlotRecord& record, const SlotContext& context) {
+  finish(record, [&] { showState(context, context.texts.refused); });
+}
+
+void DownloadSlot::finishFetched(SlotRecord& record, const net::HttpReply& reply) {
+  record.storedSize = static_cast<std::int32_t>(static_cast<std::uint32_t>(reply.bodyBytes));
   finish(record);
+}
+
+bool DownloadSlot::outsideSizeLimits(std::int64_t announced, const SlotRecord& record) {
+  announced = std::max<std::int64_t>(announced, 0);
+  return (record.maxKB > 0 && announced > static_cast<std::int64_t>(record.maxKB) * 1024) ||
+         announced < static_cast<std::int64_t>(record.minKB) * 1024;
+}
+
+void DownloadSlot::makeFileFolders(const SlotRecord& record, const SlotContext& context) {
+  (void)model::EnsureLocalFolders(context.projectFolder, model::ToLocalPath(record.fileAddress, false));
+}
+
+void DownloadSlot::showAddress(const SlotContext& context, const std::string& address) const {
+  UserInterface* ui = context.ui;
+  ui->postToInterfaceThread(
+      [ui, row = m_number - 1, address] { ui->setStreamCell(row, StreamColumn::Address, address); });
+}
+
+void DownloadSlot::showState(const SlotContext& context, const std::string& text) const {
+  UserInterface* ui = context.ui;
+  ui->postToInterfaceThread([ui, row = m_number - 1, text] { ui->setStreamCell(row, StreamColumn::State, text); });
+}
+
+void DownloadSlot::showProgress(const SlotContext& context, int percent) const {
+  UserInterface* ui = context.ui;
+  ui->postToInterfaceThread([ui, row = m_number - 1, percent] { ui->setStreamProgress(row, percent); });
 }
 
 DownloadSlots::DownloadSlots() {
@@ -280,7 +304,6 @@ void DownloadSlots::releaseAllAndWait() {
 void DownloadSlot::onProgress(SlotRecord& record, const SlotContext& context, std::int64_t received,
                               std::int64_t total) {
   if (record.detached()) return;
-  const int row = m_number - 1;
   if (record.lastWorkCount == 0) record.tag = total > 0 ? total : 0;  // the transfer begins
 
   std::int64_t bytesReceived = 0;
@@ -320,7 +343,7 @@ void DownloadSlot::onProgress(SlotRecord& record, const SlotContext& context, st
     percent = std::clamp(percent, 0, 100);
     if (percent != record.lastPercent) {
       record.lastPercent = percent;
-      showProgress(context, row, percent);
+      showProgress(context, percent);
     }
   }
 }

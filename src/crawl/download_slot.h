@@ -56,12 +56,12 @@ struct SlotTexts {
 // The worker's texts of the current language.
 SlotTexts slotTexts(const settings::LanguageTable& table);
 
-// What every worker of a run shares. The queue and the interface outlive the workers:
-// their owner stops the run (which waits for the workers) before destroying them.
 // The line shown when an https document's certificate failed verification: what
 // happened, the reason and the address, and what accepts the certificate.
 std::string CertificateFailureText(const Error& error, const SlotTexts& texts);
 
+// What every worker of a run shares. The queue and the interface outlive the workers:
+// their owner stops the run (which waits for the workers) before destroying them.
 struct SlotContext {
   model::UrlQueue* queue = nullptr;
   UserInterface* ui = nullptr;
@@ -85,15 +85,15 @@ struct SlotContext {
 // Worker threads; the text is shown through the interface thread.
 void ReportCertificateFailure(const SlotContext& context, const Status& status);
 
-// The record of one hand-out, made afresh each time. The worker writes the outcome
-// fields before it publishes `finished` (release order); the dispatcher reads them only
-// after it has seen `finished` (acquire order).
 // Why a worker stops the run.
 enum class RunStopCause {
   DiskLimit,        // the free disk space would fall below the program settings' limit
   LocalWriteError,  // a file could not be written here (full or broken disk, read-only)
 };
 
+// The record of one hand-out, made afresh each time. The worker writes the outcome
+// fields before it publishes `finished` (release order); the dispatcher reads them only
+// after it has seen `finished` (acquire order).
 struct SlotRecord {
   std::string address;      // exactly as queued: requested, and the key of every mark
   std::string fileAddress;  // ToFileAddress(address)
@@ -177,13 +177,56 @@ class DownloadSlot {
   // Whether the fast road serves this record: fast mode, a file path (null: none) and no
   // stored file to compare.
   bool takesSingleRequest(const SlotRecord& record, const SlotContext& context, const std::string* filePath) const;
-  // Steps 5 to 14 of the worker with one GET instead of a HEAD and a GET. False, with
-  // nothing requested, when the file's folder cannot take it: the two-request road then
-  // reports that failure where it always does.
+  // The worker's requests with one GET instead of a HEAD and a GET. False, with nothing
+  // requested, when the file's folder cannot take it: the two-request road then reports
+  // that failure where it always does.
   bool runSingleRequest(SlotRecord& record, const SlotContext& context, const std::string& filePath);
+  // The one request's decisions on the response headers, taken as the HEAD would take
+  // them; `noRoom` is set when the disk limit refused the body.
+  static net::BodyDecision singleRequestDecision(SlotRecord& record, const SlotContext& context, bool& noRoom);
+  // The GET into `filePath`, whose folders exist; made once more when another stream
+  // took an empty folder away meanwhile.
+  net::HttpReply getIntoFolders(SlotRecord& record, const SlotContext& context, const std::string& filePath,
+                                const net::BodyDecision& decision);
+  // What the ended request means for the record, as on the two-request road.
+  void settleSingleRequest(SlotRecord& record, const SlotContext& context, const std::string& filePath,
+                           const net::HttpReply& get, bool noRoom);
+  // The worker's requests as a HEAD that decides and a GET that fetches. `filePath` is
+  // the stored file's path, or why the address has none.
+  void runHeadAndGet(SlotRecord& record, const SlotContext& context, const Result<std::string>& filePath);
+  // Compares the announced length with the stored file and sets the outcome; true when
+  // the stored file is kept (the record is then finished and nothing is fetched).
+  bool keepStoredFile(SlotRecord& record, const SlotContext& context, std::int64_t announced);
+  // The GET into the mirror file (its folders made first), or the reason there is none.
+  net::HttpReply fetchIntoMirror(SlotRecord& record, const SlotContext& context, const Result<std::string>& filePath);
+  // True when the run stops because of the ended transfer: the disk limit ended it, or
+  // the file could not be written here (then the run is told so).
+  bool transferStopsTheRun(SlotRecord& record, const SlotContext& context, const net::HttpReply& reply);
+  // An answer that refuses the address (an error or a redirection): the target of a
+  // redirection goes to the dispatcher, and the slot is given up with the entry marked.
+  // `failedText` is the row's state unless the server went silent.
+  void giveUpOnAnswer(const SlotRecord& record, const SlotContext& context, const net::HttpReply& reply,
+                      const std::string& failedText);
+  // The slot is given up after a failed request: the entry marked timed out or failed,
+  // a refused certificate reported, the row's state shown.
+  void giveUp(const SlotRecord& record, const SlotContext& context, const Status& status, bool timedOut,
+              const std::string& failedText);
+  // The size outside the file type's limits: the record is finished as refused.
+  void finishRefused(SlotRecord& record, const SlotContext& context);
+  // The fetched document is done: its size goes back to the interface thread.
+  void finishFetched(SlotRecord& record, const net::HttpReply& reply);
   // Publishes the outcome, after `beforeFinished` (as above); false when the record was
   // detached meanwhile.
   bool finish(SlotRecord& record, const std::function<void()>& beforeFinished = {});
+  // The size test of a file type's limits on an announced length (none counts as 0 bytes).
+  static bool outsideSizeLimits(std::int64_t announced, const SlotRecord& record);
+  // The stored file's folders, made for a document that is fetched.
+  static void makeFileFolders(const SlotRecord& record, const SlotContext& context);
+
+  // The slot's stream row, shown through the interface thread.
+  void showAddress(const SlotContext& context, const std::string& address) const;
+  void showState(const SlotContext& context, const std::string& text) const;
+  void showProgress(const SlotContext& context, int percent) const;
 
   const int m_number;
   net::HttpClient m_client;

@@ -17,18 +17,6 @@
 namespace korvex::crawl {
 namespace {
 
-void showState(const SlotContext& context, int row, const std::string& text) {
-  UserInterface* ui = context.ui;
-  ui->postToInterfaceThread([ui, row, text] { ui->setStreamCell(row, StreamColumn::State, text); });
-}
-
-// The size test of the two-request road on an announced length (none counts as 0).
-bool outsideLimits(std::int64_t announced, std::int32_t minKB, std::int32_t maxKB) {
-  announced = std::max<std::int64_t>(announced, 0);
-  return (maxKB > 0 && announced > static_cast<std::int64_t>(maxKB) * 1024) ||
-         announced < static_cast<std::int64_t>(minKB) * 1024;
-}
-
 std::string folderOf(const std::string& path) {
   const auto slash = path.rfind('/');
   return slash == std::string::npos ? "." : path.substr(0, std::max<std::size_t>(slash, 1));
@@ -44,6 +32,18 @@ std::vector<std::string> missingFolders(const std::string& filePath, const std::
   return missing;
 }
 
+void removeFolders(const std::vector<std::string>& folders) {
+  for (const auto& folder : folders) ::rmdir(folder.c_str());
+}
+
+// Whether the file's folder exists and a file may be made in it.
+bool folderTakesFile(const std::string& filePath) {
+  struct stat folder {};
+  const std::string fileFolder = folderOf(filePath);
+  return ::stat(fileFolder.c_str(), &folder) == 0 && S_ISDIR(folder.st_mode) &&
+         ::access(fileFolder.c_str(), W_OK | X_OK) == 0;
+}
+
 }  // namespace
 
 bool DownloadSlot::takesSingleRequest(const SlotRecord& record, const SlotContext& context,
@@ -53,25 +53,28 @@ bool DownloadSlot::takesSingleRequest(const SlotRecord& record, const SlotContex
 }
 
 bool DownloadSlot::runSingleRequest(SlotRecord& record, const SlotContext& context, const std::string& filePath) {
-  const int row = m_number - 1;
-  model::UrlQueue& queue = *context.queue;
-
   // The file's folders are made before the request, and those made for it are taken
   // away again when it stores nothing: a failed request leaves no empty folder behind
   // (a folder another stream has filled meanwhile stays, as rmdir refuses it).
   const std::vector<std::string> made = missingFolders(filePath, context.projectFolder);
-  (void)model::EnsureLocalFolders(context.projectFolder, model::ToLocalPath(record.fileAddress, false));
-  auto removeMadeFolders = [&made] {
-    for (const auto& folder : made) ::rmdir(folder.c_str());
-  };
-  struct stat folder {};
-  const std::string fileFolder = folderOf(filePath);
-  if (::stat(fileFolder.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode) ||
-      ::access(fileFolder.c_str(), W_OK | X_OK) != 0) {
-    removeMadeFolders();
+  makeFileFolders(record, context);
+  if (!folderTakesFile(filePath)) {
+    removeFolders(made);
     return false;
   }
 
+  bool noRoom = false;
+  const net::BodyDecision decision = singleRequestDecision(record, context, noRoom);
+  const net::HttpReply get = getIntoFolders(record, context, filePath, decision);
+  if (!get.ok()) removeFolders(made);
+  // A released slot's result is discarded.
+  if (record.detached()) return true;
+  record.getStartSec = -1.0;
+  settleSingleRequest(record, context, filePath, get, noRoom);
+  return true;
+}
+
+net::BodyDecision DownloadSlot::singleRequestDecision(SlotRecord& record, const SlotContext& context, bool& noRoom) {
   net::BodyDecision decision;
   // The HEAD of the other road follows a redirection only to mark the address failed;
   // here the redirection itself is the failing answer.
@@ -81,68 +84,55 @@ bool DownloadSlot::runSingleRequest(SlotRecord& record, const SlotContext& conte
   decision.acceptEncoding = record.minKB == 0 && record.maxKB == 0;
   // A document whose announced length would take the disk below the run's limit is not
   // fetched: the run stops with the entry still waiting.
-  bool noRoom = false;
   decision.acceptBody = [&record, &context, &noRoom](const net::ResponseHead& head) {
-    if (outsideLimits(head.encoded ? -1 : head.contentLength, record.minKB, record.maxKB)) {
+    if (outsideSizeLimits(head.encoded ? -1 : head.contentLength, record)) {
       record.sizeRejected = true;
       return false;
     }
     noRoom = !roomFor(context, std::max<std::int64_t>(head.contentLength, 0));
     return !noRoom;
   };
+  return decision;
+}
 
+net::HttpReply DownloadSlot::getIntoFolders(SlotRecord& record, const SlotContext& context, const std::string& filePath,
+                                            const net::BodyDecision& decision) {
   // The crawl's time-out covers the wait for the answer as it covers a GET's first data.
-  record.getStartSec = static_cast<double>(queue.counters().elapsedSec);
+  record.getStartSec = static_cast<double>(context.queue->counters().elapsedSec);
   net::HttpReply get = m_client.getToFile(record.address, filePath, decision, record.detach.get_token());
   if (!get.ok() && get.statusCode == 0 && get.status.error().code == ErrorCode::Io && !record.detached()) {
     // Another stream's failed request took an empty folder away between our making it
     // and our file: make it again, once.
-    (void)model::EnsureLocalFolders(context.projectFolder, model::ToLocalPath(record.fileAddress, false));
+    makeFileFolders(record, context);
     get = m_client.getToFile(record.address, filePath, decision, record.detach.get_token());
   }
+  return get;
+}
 
-  if (!get.ok()) removeMadeFolders();
-  // A released slot's result is discarded.
-  if (record.detached()) return true;
-  record.getStartSec = -1.0;
+void DownloadSlot::settleSingleRequest(SlotRecord& record, const SlotContext& context, const std::string& filePath,
+                                       const net::HttpReply& get, bool noRoom) {
   // As on the other road, the document counts as new once its size has passed, and the
   // transfer of its body has ended.
   if (get.bodyAccepted) {
     record.outcome = SlotOutcome::OutcomeNew;
     record.filePath = filePath;
-    UserInterface* ui = context.ui;
-    ui->postToInterfaceThread([ui, row] { ui->setStreamProgress(row, 0); });
+    showProgress(context, 0);
   }
   if (get.bodyRefused && noRoom) {
     stopTheRun(record, RunStopCause::DiskLimit, context.texts.diskLimit);
-    return true;
+    return;
   }
   if (get.bodyRefused) {
-    finish(record, [&] { showState(context, row, context.texts.refused); });
-    return true;
+    finishRefused(record, context);
+    return;
   }
-  if (record.stopRun.load(std::memory_order_acquire)) return true;  // the disk limit ended it
-  // A local write error is not the server's fault: the run stops, the entry waits.
-  if (get.localWriteError) {
-    stopTheRun(record, RunStopCause::LocalWriteError, context.texts.writeFailed + " " + get.status.error().describe());
-    return true;
-  }
+  if (transferStopsTheRun(record, context, get)) return;
   if (!get.ok()) {
-    // Before the body was let in, the failure is the HEAD's; after it, the GET's. The
-    // target of a redirection is offered as the HEAD road offers it.
-    const bool timedOut = get.timedOut && !get.redirected;
-    if (get.redirected && !get.location.empty()) queue.addNewRedirect(record.address, get.location);
-    releaseByWorker(record, queue, timedOut ? model::kTimedOut : model::kFailed, [&] {
-      ReportCertificateFailure(context, get.status);
-      showState(context, row, timedOut           ? context.texts.timedOut
-                              : get.bodyAccepted ? context.texts.getFailed
-                                                 : context.texts.failed);
-    });
-    return true;
+    // Before the body was let in, the failure is the HEAD's; after it, the GET's.
+    giveUpOnAnswer(record, context, get, get.bodyAccepted ? context.texts.getFailed : context.texts.failed);
+    return;
   }
-  record.storedSize = static_cast<std::int32_t>(static_cast<std::uint32_t>(get.bodyBytes));
-  finish(record);
-  return true;
+  finishFetched(record, get);
 }
 
 }  // namespace korvex::crawl

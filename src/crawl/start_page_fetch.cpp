@@ -17,22 +17,13 @@ namespace korvex::crawl {
 
 void CrawlEngine::Impl::fetchStartPage() {
   project::ProjectSettings& project = env.project;
-  net::HttpClient& client = slots.pageClient();
 
   // The start page's path and folders.
   const std::string relative = model::ToLocalPath(project.startUrl, project.autoSub);
   const bool contained = model::IsContainedPath(relative);
   const std::string path = project.projectFolder + "/" + relative;
   if (contained) (void)model::EnsureLocalFolders(project.projectFolder, relative);
-
-  // The download, with the next user agent when they rotate.
-  if (project.morphing) client.setUserAgent(std::string(rotation.next()));
-  net::HttpReply reply;
-  if (contained) {
-    reply = fetchStartDocument(path);
-  } else {
-    reply.status = makeError(ErrorCode::Refused, "The start page would lie outside the project folder", path);
-  }
+  const net::HttpReply reply = requestStartPage(path, contained);
   const auto size = static_cast<std::int32_t>(static_cast<std::uint32_t>(reply.bodyBytes));
 
   // Stopped by the user while the request ran: a plain Stop, without the failure warning.
@@ -49,30 +40,49 @@ void CrawlEngine::Impl::fetchStartPage() {
     followStartPageRedirect(reply.location);
     return;
   }
-
-  // Failure.
   if (!reply.ok()) {
-    startPageSuccess = false;
-    startPageFailed = true;
-    redirectsInARow = 0;
-    stop();
-    lastRunMessage = text(texts::kTheStartPageCouldNotBe);
-    // A refused certificate says so: the general text alone would send the user looking
-    // for a network fault.
-    if (reply.status.error().code == ErrorCode::Certificate)
-      lastRunMessage += "\r\n" + CertificateFailureText(reply.status.error(), workerTexts);
-    env.ui.showMessage(MessageKind::Warning, lastRunMessage, MessageButtons::Ok);
+    reportStartPageFailure(reply.status);
     return;
   }
 
-  // Success.
   redirectsInARow = 0;
   startPageSuccess = true;
   env.ui.setStatusPanel(1, text(texts::kDownloading));
+  makeStartEntry();
+  env.ui.addDownloadedFile(project.startUrl, path, size);
+  countStoredBytes(size);
+  env.queue.addOnDisk(project.startUrl);
+  // The index page that points at the stored start page.
+  writeStartPageIndex(path);
+  analyseStartPage(path, relative);
+}
 
+net::HttpReply CrawlEngine::Impl::requestStartPage(const std::string& path, bool contained) {
+  // The download, with the next user agent when they rotate.
+  if (env.project.morphing) slots.pageClient().setUserAgent(std::string(rotation.next()));
+  if (contained) return fetchStartDocument(path);
+  net::HttpReply refused;
+  refused.status = makeError(ErrorCode::Refused, "The start page would lie outside the project folder", path);
+  return refused;
+}
+
+void CrawlEngine::Impl::reportStartPageFailure(const Status& status) {
+  startPageSuccess = false;
+  startPageFailed = true;
+  redirectsInARow = 0;
+  stop();
+  lastRunMessage = text(texts::kTheStartPageCouldNotBe);
+  // A refused certificate says so: the general text alone would send the user looking
+  // for a network fault.
+  if (status.error().code == ErrorCode::Certificate)
+    lastRunMessage += "\r\n" + CertificateFailureText(status.error(), workerTexts);
+  env.ui.showMessage(MessageKind::Warning, lastRunMessage, MessageButtons::Ok);
+}
+
+void CrawlEngine::Impl::makeStartEntry() {
   // The queue becomes the start entry, done.
   model::UrlQueue& queue = env.queue;
-  const std::string entry = analysis::ResolveDotSegments(project.startUrl);
+  const std::string entry = analysis::ResolveDotSegments(env.project.startUrl);
   if (queue.count() == 0) {
     queue.appendRaw(entry, model::kDone);
   } else {
@@ -81,26 +91,14 @@ void CrawlEngine::Impl::fetchStartPage() {
   }
   // The required addresses of a project that never ran (they were set before there was
   // a queue to add them to) wait behind the start entry.
-  for (const std::string& address : project.requiredList)
+  for (const std::string& address : env.project.requiredList)
     if (!address.empty() && !queue.find(address)) queue.appendRaw(address, model::kWaiting);
   cursor.invalidate();
-  env.ui.addDownloadedFile(project.startUrl, path, size);
+}
 
-  // Counters and the on-disk list.
-  model::CrawlCounters counters;
-  queue.withLock([&] {
-    counters = queue.counters();
-    counters.bytesTotal += size;
-    counters.bytesRun = size;
-    queue.setCounters(counters);
-  });
-  if (counters.bytesRun != 0) env.ui.setStatusPanel(4, std::to_string(counters.bytesRun) + text(texts::kBytes));
-  queue.addOnDisk(project.startUrl);
-
-  // The index page that points at the stored start page.
-  writeStartPageIndex(path);
-
+void CrawlEngine::Impl::analyseStartPage(const std::string& path, const std::string& relative) {
   // A page is tokenized; its first tag switches the dispatcher on.
+  project::ProjectSettings& project = env.project;
   analysis::StoredDocument document{path, relative, project.startUrl, analysis::PageOrigin::StartPage};
   if (pageTypes.contains(analysis::AnalysisExtension(relative))) {
     auto outcome = analysis::AnalyseStoredDocument(document, pageTypes.text(), project, startParser,

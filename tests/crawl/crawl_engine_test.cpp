@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "common/file_io.h"
@@ -189,6 +190,48 @@ TEST_F(CrawlEngineTest, KnownLinksProjectDownloadsEveryAddressWithItsReferrer) {
   EXPECT_TRUE(messageShown(text(68) + m_project.projectFolder + text(69)));
   EXPECT_EQ(m_ui.panel(1), text(35));
   EXPECT_FALSE(m_ui.dispatcherTimer());
+}
+
+// A start that fails after it has taken the run (its backups or its file-type table)
+// leaves Start usable: once the cause is mended, the next Start runs.
+TEST_F(CrawlEngineTest, AStartThatFailsLeavesStartUsable) {
+  struct Case {
+    const char* name;
+    bool backups;
+    std::function<void(const std::string& projectPath)> breakIt;
+    std::function<void(const std::string& projectPath)> mendIt;
+  };
+  std::string projectFile;
+  const std::vector<Case> cases = {
+      {"the backup copy cannot be written", true,
+       [](const std::string& path) { std::filesystem::create_directory(path + ".bak"); },
+       [](const std::string& path) { std::filesystem::remove(path + ".bak"); }},
+      {"the project file cannot be read for its file types", false,
+       [&projectFile](const std::string& path) {
+         projectFile = fileText(path);
+         std::filesystem::remove(path);
+       },
+       [&projectFile](const std::string& path) { ASSERT_TRUE(writeFileAtomically(path, projectFile)); }},
+  };
+  m_server.addRoute({.path = "/a.txt", .body = "alpha"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(parentFolder(projectPath()));
+    newListProject({"/a.txt"});
+    open();
+    ASSERT_TRUE(m_ini.writeFlag(settings::kMakeProjectBackup, settings::kParam, c.backups));
+    c.breakIt(projectPath());
+    EXPECT_FALSE(m_engine->start());
+    EXPECT_FALSE(m_engine->state().running);
+    EXPECT_TRUE(m_engine->state().startAllowed);
+    EXPECT_FALSE(m_engine->lastRunMessage().empty());
+    c.mendIt(projectPath());
+    ASSERT_TRUE(m_engine->start());
+    EXPECT_TRUE(m_engine->state().running);
+    runToEnd();
+    EXPECT_EQ(markOf("/a.txt"), model::kDone);
+    EXPECT_EQ(fileText(mirrorFile("/a.txt")), "alpha");
+  }
 }
 
 TEST_F(CrawlEngineTest, SiteProjectCrawlsFromItsStartPage) {
@@ -591,7 +634,10 @@ TEST_F(CrawlEngineTest, OneHandOutPerTickToTheLowestIdleStream) {
 }
 
 TEST_F(CrawlEngineTest, FastDispatchFillsEveryIdleStreamAndCollectsAtOnce) {
-  for (const char* p : {"/1.txt", "/2.txt", "/3.txt", "/4.txt"}) m_server.addRoute({.path = p, .body = p});
+  // The answers are held until the hand-outs are seen: a stream that finished at once
+  // would be collected by the same tick.
+  for (const char* p : {"/1.txt", "/2.txt", "/3.txt", "/4.txt"})
+    m_server.addRoute({.path = p, .body = p, .stall = Stall::BeforeFirstByte});
   newListProject({"/1.txt", "/2.txt", "/3.txt", "/4.txt"});
   open();
   m_project.threads = 3;
@@ -600,6 +646,8 @@ TEST_F(CrawlEngineTest, FastDispatchFillsEveryIdleStreamAndCollectsAtOnce) {
   m_engine->tick();
   for (const char* p : {"/1.txt", "/2.txt", "/3.txt"}) EXPECT_EQ(markOf(p), model::kFetching) << p;
   EXPECT_EQ(markOf("/4.txt"), model::kWaiting);
+  ASSERT_TRUE(m_server.waitForStalls(3));
+  m_server.releaseStalls();
   // Each finished stream asks for a collection and a hand-out of its own; no tick runs.
   for (int round = 0; round < 50 && markOf("/4.txt") != model::kDone; ++round) {
     m_engine->waitForWorkers();
