@@ -456,8 +456,11 @@ class PieceCutter {
     bool quoted = false;
     bool hasQuote = false;  // the current parameter holds a quote character to remove
     std::size_t paramStart = 0;
+    const std::size_t selfClosingSlash = selfClosingSlashAfterQuote(buffer);
     for (std::size_t block = 0; block < buffer.size(); block += 16) {
       std::uint32_t mask = parameterMask(bytes + block, buffer.size() - block);
+      // The self-closing mark is visited with the separators: it is neither quote.
+      if (selfClosingSlash - block < 16) mask |= 1u << (selfClosingSlash - block);
       while (mask != 0) {
         const std::size_t i = block + static_cast<std::size_t>(lowestBit(mask));
         mask &= mask - 1;
@@ -520,6 +523,14 @@ class PieceCutter {
 [[gnu::flatten]] void runScan(PieceCutter& cutter) { cutter.run(); }
 
 }  // namespace
+
+std::size_t selfClosingSlashAfterQuote(std::string_view tagText) {
+  const std::size_t size = tagText.size();
+  if (size >= 3 && tagText[size - 1] == '>' && tagText[size - 2] == '/' &&
+      (tagText[size - 3] == '"' || tagText[size - 3] == '\''))
+    return size - 2;
+  return std::string_view::npos;
+}
 
 void TCDSParser::Parse(std::string_view page) {
   if (page.empty()) return;

@@ -448,11 +448,23 @@ std::size_t buildParameterTexts(std::string_view tagText, std::string& text, std
   return out;
 }
 
+// The "/" of a self-closing tag after a quoted last value (<link href="a.css"/>) is no
+// part of the value, though the parameter text, without the quotes, would glue it on: the
+// tag's text with it read as the blank it stands for, copied to `storage` when there is
+// one. The text keeps its length, so the places of its words hold.
+std::string_view withSelfClosingSlashBlank(std::string_view tagText, std::string& storage) {
+  const std::size_t slash = selfClosingSlashAfterQuote(tagText);
+  if (slash == npos) return tagText;
+  storage.assign(tagText);
+  storage[slash] = ' ';
+  return storage;
+}
+
 }  // namespace
 
 void BuildParameterTextOfTag(std::string_view tagText, std::string& out) {
-  std::string lowered;
-  out.resize(buildParameterTexts(tagText, out, lowered));
+  std::string lowered, selfClosed;
+  out.resize(buildParameterTexts(withSelfClosingSlashBlank(tagText, selfClosed), out, lowered));
 }
 
 namespace {
@@ -696,17 +708,7 @@ void PageLinkHandler::onTagText(std::string_view tagText, const TriggerBits& tri
     if (m_origin == PageOrigin::StartPage && m_startPageTagHook) m_startPageTagHook();
     return;
   }
-  // The "/" of a self-closing tag after a quoted last value (<link href="a.css"/>) is no
-  // part of the value, though the parameter text, without the quotes, glues it on: it is
-  // read as the blank it stands for. The tag keeps its length, so the words' places hold.
-  std::string_view text = tagText;
-  const std::size_t size = tagText.size();
-  if (size >= 3 && tagText[size - 1] == '>' && tagText[size - 2] == '/' &&
-      (tagText[size - 3] == '"' || tagText[size - 3] == '\'')) {
-    m_selfClosed.assign(tagText);
-    m_selfClosed[size - 2] = ' ';
-    text = m_selfClosed;
-  }
+  const std::string_view text = withSelfClosingSlashBlank(tagText, m_selfClosed);
   if (takePlainLink(text, words)) return;
   takeLink(words.found, buildParameterTexts(text, m_text, m_lowered));
 }
