@@ -1,8 +1,7 @@
 // Any bytes through the tokenizer into the tag and text handlers, and through the style
 // sheet scanner; the first byte chooses the settings and the page's origin. The handler
 // reads the page once through parameter lists and once through whole tag texts (as the
-// page analysis wires it); both must offer the same links, except where a self-closing
-// tag's "/" follows a quoted value (see below).
+// page analysis wires it); both must offer the same links.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -59,11 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   analysis::TCDSParser textParser;
   textHandler.attachTo(textParser);
   textParser.Parse(page);
-  // The parameter lists lose the quotes, so they cannot tell the "/" of a self-closing tag
-  // after a quoted value (<img src="a.gif"/>) from the value: there only the whole tag
-  // text reads the value right, and the two roads may differ.
-  const bool slashAfterQuote = page.find("\"/>") != std::string_view::npos || page.find("'/>") != std::string_view::npos;
-  if (!slashAfterQuote && (textOfferer.offers != offerer.offers || textOfferer.emails != offerer.emails)) std::abort();
+  if (textOfferer.offers != offerer.offers || textOfferer.emails != offerer.emails) std::abort();
 
   analysis::ScanStyleSheetText(page, base, offerer);
   return 0;

@@ -190,161 +190,15 @@ class PieceCutter {
   PieceCutter(TCDSParser& parser, std::string_view page, std::vector<std::uint64_t>& triggerWords)
       : m_parser(parser), m_page(page), m_triggerWords(triggerWords) {}
 
-  void run() {
-    // A tag's text ends with its ">", so a ">" among the trigger bytes lets every tag through.
-    const char* triggers = m_parser.tagTextTriggers();
-    const bool skipsUntriggered =
-        m_parser.wantsTagTexts() && m_parser.hasTagTextTriggers() && triggers[0] != '>' && triggers[1] != '>';
-    if (skipsUntriggered)
-      m_parser.quotedTextsOnly() ? scan<true, true>() : scan<true, false>();
-    else
-      m_parser.quotedTextsOnly() ? scan<false, true>() : scan<false, false>();
-  }
+  void run();
 
  private:
-  // The page is read in 64-byte blocks, one bit mask per byte class, and only "<" and
-  // ">" are visited one by one. Everything else about the current buffer (its double
-  // quotes, line breaks, trigger bytes) is read off the masks when a cut needs it, and
-  // whether a "<" stands inside double quotes comes from the running parity of the quote
-  // mask. The buffer is [start, the event) of the page less its CR and LF bytes. Only the
-  // first cut of a block needs what the buffer held before the block; the later ones
-  // find their whole buffer in the block's masks.
+  // The reading of the page's blocks; raises the pieces it cuts through the cutter.
   template <bool kSkipsUntriggered, bool kQuotedTextsOnly>
-  void scan() {
-    const auto* const page = reinterpret_cast<const unsigned char*>(m_page.data());
-    const unsigned char* const pageEnd = page + m_page.size();
-    const BlockReader reader(kSkipsUntriggered ? m_parser.tagTextTriggers() : nullptr,
-                             kSkipsUntriggered ? std::string_view(m_parser.triggerPrecedingBytes()) : "");
-    // Where every tag is raised, collecting the pieces first gains nothing: the scan
-    // raises them itself.
-    constexpr bool kCollects = kSkipsUntriggered;
-    Cut cuts[kCollects ? kCutCapacity : 1];
-    Cut* next = cuts;
-    const auto add = [&](const Cut& cut) {
-      if constexpr (kCollects)
-        *next++ = cut;
-      else
-        raise(cut);
-    };
-    // The tag closed by the ">" at `at` whose buffer starts at `from`: raised when it holds
-    // a counted trigger byte (when only those are raised), else only as a comment or
-    // declaration, which on one line is told right here.
-    const auto addClosedTag = [&](const unsigned char* from, const unsigned char* at, bool hasLineBreak,
-                                  bool hasTrigger, bool quoteSeen) {
-      CutKind kind = CutKind::Tag;
-      if (kSkipsUntriggered && !hasTrigger) {
-        if (hasLineBreak)
-          kind = CutKind::TagIfDeclaration;  // rare: decided when raised
-        else if (!isCommentOrDeclaration(
-                     std::string_view(reinterpret_cast<const char*>(from), static_cast<std::size_t>(at + 1 - from))))
-          return;
-      }
-      add({from, at + 1, kind, hasLineBreak, quoteSeen});
-    };
-    const unsigned char* start = page;
-    std::uint64_t quotedAtBlockStart = 0;  // all ones when the block starts inside double quotes
-    // Not zero when the buffer held such bytes before the current block.
-    std::uint64_t heldQuote = 0, heldLineBreak = 0, heldOther = 0, heldTrigger = 0;
-    const auto scanBlock = [&](const unsigned char* block, const BlockMasks& m) {
-      // Bit i: byte i stands inside double quotes. A ">" ends the quotes, so from there
-      // on the parity is counted afresh.
-      const std::uint64_t parity = prefixParity(m.quotes);
-      std::uint64_t inQuotes = parity ^ quotedAtBlockStart;
-      std::uint64_t from = ~std::uint64_t{0};  // the bits of the block inside the buffer
-      std::uint64_t events = m.events;
-      // Visits the lowest event left; true when it cut the buffer.
-      const auto visit = [&](auto firstCut) -> bool {
-        constexpr bool kFirst = decltype(firstCut)::value;
-        const int b = __builtin_ctzll(events);
-        const std::uint64_t bit = events & (0 - events);
-        const std::uint64_t range = (bit - 1) & from;  // the buffer's bytes in this block
-        const unsigned char* const at = block + b;
-        const auto held = [](std::uint64_t carried) { return kFirst ? carried : 0; };
-        if (*at == '>') {  // always closes, also inside quotes
-          addClosedTag(start, at, ((m.lineBreaks & range) | held(heldLineBreak)) != 0,
-                       ((m.triggers & range) | held(heldTrigger)) != 0, ((m.quotes & range) | held(heldQuote)) != 0);
-          inQuotes = (parity & bit) != 0 ? ~parity : parity;
-          from = ~(bit | (bit - 1));
-          start = at + 1;
-        } else {
-          if ((inQuotes & bit) != 0) return false;  // a "<" inside quotes
-          const bool quoted = ((m.quotes & range) | held(heldQuote)) != 0;
-          // A text with a double quote holds a byte other than CR and LF.
-          const bool hasOther = kQuotedTextsOnly || ((~m.lineBreaks & range) | held(heldOther)) != 0;
-          if ((quoted || !kQuotedTextsOnly) && hasOther)
-            add({start, at, CutKind::Text, ((m.lineBreaks & range) | held(heldLineBreak)) != 0, false});
-          from = 0 - bit;
-          start = at;
-        }
-        if constexpr (kFirst) heldQuote = heldLineBreak = heldOther = heldTrigger = 0;
-        return true;
-      };
-      for (; events != 0; events &= events - 1) {
-        if (visit(std::true_type{})) {
-          events &= events - 1;
-          break;
-        }
-      }
-      for (; events != 0; events &= events - 1) visit(std::false_type{});
-      heldQuote |= m.quotes & from;
-      heldLineBreak |= m.lineBreaks & from;
-      // Bits past the page's end count as other bytes, but only in the last block.
-      if constexpr (!kQuotedTextsOnly) heldOther |= ~m.lineBreaks & from;
-      if constexpr (kSkipsUntriggered) heldTrigger |= m.triggers & from;
-      quotedAtBlockStart = 0 - (inQuotes >> 63);
-    };
-    const auto scanBlockAny = [&](const unsigned char* block, const BlockMasks& m) {
-      if (m.events == 0) {
-        // Nothing is cut (in a quarter of the blocks, mostly text between tags): the
-        // buffer takes in the whole block.
-        heldQuote |= m.quotes;
-        heldLineBreak |= m.lineBreaks;
-        if constexpr (!kQuotedTextsOnly) heldOther |= ~m.lineBreaks;
-        heldTrigger |= m.triggers;
-        quotedAtBlockStart ^= 0 - static_cast<std::uint64_t>(__builtin_parityll(m.quotes));
-        return;
-      }
-      scanBlock(block, m);
-      if constexpr (kCollects) {
-        if (next > cuts + (kCutCapacity - kBlock)) {
-          raise(cuts, next);
-          next = cuts;
-        }
-      }
-    };
-    // A trigger byte counts where a byte it must follow stands before it, if such bytes
-    // are set.
-    const bool refines = reader.refines();
-    // The trigger masks, one word for each block and one more that TriggerBits may read
-    // (bits past a tag's end do not count: the word need not be cleared).
-    std::uint64_t* triggerWord = nullptr;
-    if constexpr (kSkipsUntriggered) {
-      if (m_triggerWords.size() < m_page.size() / kBlock + 2) m_triggerWords.resize(m_page.size() / kBlock + 2);
-      triggerWord = m_triggerWords.data();
-    }
-    const auto scanTriggered = [&](const unsigned char* block, BlockMasks m) {
-      if constexpr (kSkipsUntriggered) {
-        // The byte before each trigger byte is looked up: there are few trigger bytes.
-        if (refines) {
-          for (std::uint64_t left = m.triggers; left != 0; left &= left - 1) {
-            const int i = __builtin_ctzll(left);
-            if (block + i == page || !reader.isPreceding(block[i - 1])) m.triggers &= ~(std::uint64_t{1} << i);
-          }
-        }
-        *triggerWord++ = m.triggers;
-      }
-      scanBlockAny(block, m);
-    };
-    // The whole blocks, then the page's last bytes.
-    const unsigned char* block = page;
-    for (; pageEnd - block >= static_cast<std::ptrdiff_t>(kBlock); block += kBlock)
-      scanTriggered(block, reader.readWhole(block));
-    if (block != pageEnd) scanTriggered(block, reader.readPart(block, static_cast<std::size_t>(pageEnd - block)));
-    // Text after the last ">" is never reported.
-    if constexpr (kCollects) {
-      if (next != cuts) raise(cuts, next);
-    }
-  }
+  class BlockScan;
+
+  template <bool kSkipsUntriggered, bool kQuotedTextsOnly>
+  void scan();
 
   [[gnu::noinline]] void raise(const Cut* cuts, const Cut* end) {
     TagTextReceiver* const receiver = m_parser.tagTextReceiver();
@@ -456,8 +310,11 @@ class PieceCutter {
     bool quoted = false;
     bool hasQuote = false;  // the current parameter holds a quote character to remove
     std::size_t paramStart = 0;
+    const std::size_t selfClosingSlash = selfClosingSlashAfterQuote(buffer);
     for (std::size_t block = 0; block < buffer.size(); block += 16) {
       std::uint32_t mask = parameterMask(bytes + block, buffer.size() - block);
+      // The self-closing mark is visited with the separators: it is neither quote.
+      if (selfClosingSlash - block < 16) mask |= 1u << (selfClosingSlash - block);
       while (mask != 0) {
         const std::size_t i = block + static_cast<std::size_t>(lowestBit(mask));
         mask &= mask - 1;
@@ -515,11 +372,217 @@ class PieceCutter {
   std::vector<std::string_view> m_params;
 };
 
+// The page is read in 64-byte blocks, one bit mask per byte class, and only "<" and ">"
+// are visited one by one. Everything else about the current buffer (its double quotes,
+// line breaks, trigger bytes) is read off the masks when a cut needs it, and whether a
+// "<" stands inside double quotes comes from the running parity of the quote mask. The
+// buffer is [start, the event) of the page less its CR and LF bytes. Only the first cut
+// of a block needs what the buffer held before the block; the later ones find their whole
+// buffer in the block's masks. The whole scan is inlined into one loop (runScan), so that
+// its masks and positions stay in registers: its steps are named, not called.
+template <bool kSkipsUntriggered, bool kQuotedTextsOnly>
+class PieceCutter::BlockScan {
+ public:
+  BlockScan(PieceCutter& cutter, const unsigned char* page, std::size_t size)
+      : m_cutter(cutter),
+        m_reader(kSkipsUntriggered ? cutter.m_parser.tagTextTriggers() : nullptr,
+                 kSkipsUntriggered ? std::string_view(cutter.m_parser.triggerPrecedingBytes()) : ""),
+        m_refines(m_reader.refines()),
+        m_page(page),
+        m_start(page) {
+    if constexpr (kSkipsUntriggered) {
+      // The trigger masks, one word for each block and one more that TriggerBits may read
+      // (bits past a tag's end do not count: the word need not be cleared).
+      std::vector<std::uint64_t>& words = cutter.m_triggerWords;
+      if (words.size() < size / kBlock + 2) words.resize(size / kBlock + 2);
+      m_triggerWord = words.data();
+    }
+  }
+
+  const BlockReader& reader() const { return m_reader; }
+
+  // One block of the page with its masks.
+  void take(const unsigned char* block, BlockMasks m) {
+    if constexpr (kSkipsUntriggered) {
+      if (m_refines) keepPrecededTriggers(block, m);
+      *m_triggerWord++ = m.triggers;
+    }
+    if (m.events == 0) {
+      holdWholeBlock(m);
+      return;
+    }
+    cutBlock(block, m);
+    if constexpr (kCollects) {
+      if (m_next > m_cuts + (kCutCapacity - kBlock)) raiseCollected();
+    }
+  }
+
+  // Raises the pieces still collected. Text after the last ">" is never reported.
+  void finish() {
+    if constexpr (kCollects) {
+      if (m_next != m_cuts) raiseCollected();
+    }
+  }
+
+ private:
+  // Where every tag is raised, collecting the pieces first gains nothing: the scan raises
+  // them itself.
+  static constexpr bool kCollects = kSkipsUntriggered;
+
+  // A block being cut at its events: bit i of `inQuotes` set when its byte i stands inside
+  // double quotes, of `from` when it belongs to the current buffer; `events` are those
+  // not visited yet.
+  struct Cutting {
+    const unsigned char* block;
+    const BlockMasks& m;
+    std::uint64_t parity;
+    std::uint64_t inQuotes;
+    std::uint64_t from;
+    std::uint64_t events;
+  };
+
+  // A trigger byte counts only where a byte it must follow stands before it; there are few
+  // trigger bytes, so the byte before each is looked up.
+  void keepPrecededTriggers(const unsigned char* block, BlockMasks& m) const {
+    for (std::uint64_t left = m.triggers; left != 0; left &= left - 1) {
+      const int i = __builtin_ctzll(left);
+      if (block + i == m_page || !m_reader.isPreceding(block[i - 1])) m.triggers &= ~(std::uint64_t{1} << i);
+    }
+  }
+
+  // A block without "<" or ">" (a quarter of them, mostly text between tags): the buffer
+  // takes it in whole.
+  void holdWholeBlock(const BlockMasks& m) {
+    m_heldQuote |= m.quotes;
+    m_heldLineBreak |= m.lineBreaks;
+    if constexpr (!kQuotedTextsOnly) m_heldOther |= ~m.lineBreaks;
+    m_heldTrigger |= m.triggers;
+    m_quotedAtBlockStart ^= 0 - static_cast<std::uint64_t>(__builtin_parityll(m.quotes));
+  }
+
+  // Cuts a block at its events; what follows the last cut goes on in the buffer.
+  void cutBlock(const unsigned char* block, const BlockMasks& m) {
+    // A ">" ends the quotes, so from there on the parity is counted afresh.
+    const std::uint64_t parity = prefixParity(m.quotes);
+    Cutting c{block, m, parity, parity ^ m_quotedAtBlockStart, ~std::uint64_t{0}, m.events};
+    for (; c.events != 0; c.events &= c.events - 1) {
+      if (visit<true>(c)) {
+        c.events &= c.events - 1;
+        break;
+      }
+    }
+    for (; c.events != 0; c.events &= c.events - 1) visit<false>(c);
+    m_heldQuote |= m.quotes & c.from;
+    m_heldLineBreak |= m.lineBreaks & c.from;
+    // Bits past the page's end count as other bytes, but only in the last block.
+    if constexpr (!kQuotedTextsOnly) m_heldOther |= ~m.lineBreaks & c.from;
+    if constexpr (kSkipsUntriggered) m_heldTrigger |= m.triggers & c.from;
+    m_quotedAtBlockStart = 0 - (c.inQuotes >> 63);
+  }
+
+  // Visits the lowest event left; true when it cut the buffer. Only the first cut of a
+  // block (kFirst) takes in what the buffer held before the block.
+  template <bool kFirst>
+  bool visit(Cutting& c) {
+    const std::uint64_t bit = c.events & (0 - c.events);
+    const std::uint64_t range = (bit - 1) & c.from;  // the buffer's bytes in this block
+    const unsigned char* const at = c.block + __builtin_ctzll(c.events);
+    const auto has = [&](std::uint64_t mask, std::uint64_t held) { return ((mask & range) | (kFirst ? held : 0)) != 0; };
+    const bool lineBreak = has(c.m.lineBreaks, m_heldLineBreak);
+    if (*at == '>') {  // always closes, also inside quotes
+      addClosedTag(at, lineBreak, has(c.m.triggers, m_heldTrigger), has(c.m.quotes, m_heldQuote));
+      c.inQuotes = (c.parity & bit) != 0 ? ~c.parity : c.parity;
+      c.from = ~(bit | (bit - 1));
+      m_start = at + 1;
+    } else {
+      if ((c.inQuotes & bit) != 0) return false;  // a "<" inside quotes
+      // A text with a double quote holds a byte other than CR and LF.
+      const bool hasOther = kQuotedTextsOnly || has(~c.m.lineBreaks, m_heldOther);
+      if ((!kQuotedTextsOnly || has(c.m.quotes, m_heldQuote)) && hasOther)
+        add({m_start, at, CutKind::Text, lineBreak, false});
+      c.from = 0 - bit;
+      m_start = at;
+    }
+    if constexpr (kFirst) m_heldQuote = m_heldLineBreak = m_heldOther = m_heldTrigger = 0;
+    return true;
+  }
+
+  // The tag closed by the ">" at `at`: raised when it holds a counted trigger byte (when
+  // only those are raised), else only as a comment or declaration, which on one line is
+  // told right here.
+  void addClosedTag(const unsigned char* at, bool hasLineBreak, bool hasTrigger, bool quoteSeen) {
+    CutKind kind = CutKind::Tag;
+    if (kSkipsUntriggered && !hasTrigger) {
+      if (hasLineBreak)
+        kind = CutKind::TagIfDeclaration;  // rare: decided when raised
+      else if (!isCommentOrDeclaration(std::string_view(reinterpret_cast<const char*>(m_start),
+                                                         static_cast<std::size_t>(at + 1 - m_start))))
+        return;
+    }
+    add({m_start, at + 1, kind, hasLineBreak, quoteSeen});
+  }
+
+  void add(const Cut& cut) {
+    if constexpr (kCollects)
+      *m_next++ = cut;
+    else
+      m_cutter.raise(cut);
+  }
+
+  void raiseCollected() {
+    m_cutter.raise(m_cuts, m_next);
+    m_next = m_cuts;
+  }
+
+  PieceCutter& m_cutter;
+  const BlockReader m_reader;
+  const bool m_refines;  // a trigger byte counts only after one of some bytes
+  const unsigned char* const m_page;
+  const unsigned char* m_start;              // where the current buffer starts
+  std::uint64_t m_quotedAtBlockStart = 0;    // all ones when the block starts inside double quotes
+  // Not zero when the buffer held such bytes before the current block.
+  std::uint64_t m_heldQuote = 0, m_heldLineBreak = 0, m_heldOther = 0, m_heldTrigger = 0;
+  std::uint64_t* m_triggerWord = nullptr;    // the next block's trigger mask
+  Cut m_cuts[kCollects ? kCutCapacity : 1];
+  Cut* m_next = m_cuts;
+};
+
+void PieceCutter::run() {
+  // A tag's text ends with its ">", so a ">" among the trigger bytes lets every tag through.
+  const char* triggers = m_parser.tagTextTriggers();
+  const bool skipsUntriggered =
+      m_parser.wantsTagTexts() && m_parser.hasTagTextTriggers() && triggers[0] != '>' && triggers[1] != '>';
+  if (skipsUntriggered)
+    m_parser.quotedTextsOnly() ? scan<true, true>() : scan<true, false>();
+  else
+    m_parser.quotedTextsOnly() ? scan<false, true>() : scan<false, false>();
+}
+
+// The whole blocks, then the page's last bytes.
+template <bool kSkipsUntriggered, bool kQuotedTextsOnly>
+void PieceCutter::scan() {
+  const auto* const page = reinterpret_cast<const unsigned char*>(m_page.data());
+  const unsigned char* const pageEnd = page + m_page.size();
+  BlockScan<kSkipsUntriggered, kQuotedTextsOnly> blocks(*this, page, m_page.size());
+  const unsigned char* block = page;
+  for (; pageEnd - block >= static_cast<std::ptrdiff_t>(kBlock); block += kBlock)
+    blocks.take(block, blocks.reader().readWhole(block));
+  if (block != pageEnd) blocks.take(block, blocks.reader().readPart(block, static_cast<std::size_t>(pageEnd - block)));
+  blocks.finish();
+}
 // The scanning loop with everything but the events inlined, so that its constants and
 // masks stay in registers.
 [[gnu::flatten]] void runScan(PieceCutter& cutter) { cutter.run(); }
 
 }  // namespace
+
+std::size_t selfClosingSlashAfterQuote(std::string_view tagText) {
+  const std::size_t size = tagText.size();
+  if (size >= 3 && tagText[size - 1] == '>' && tagText[size - 2] == '/' &&
+      (tagText[size - 3] == '"' || tagText[size - 3] == '\''))
+    return size - 2;
+  return std::string_view::npos;
+}
 
 void TCDSParser::Parse(std::string_view page) {
   if (page.empty()) return;

@@ -16,9 +16,16 @@ namespace korvex::analysis {
 
 class TCDSParser;
 
+// Where the "/" of a self-closing tag stands when it follows a quoted last value: the
+// tag's text ends with a double quote or apostrophe, "/" and ">" (<img src="a.gif"/>).
+// That "/" is no part of the value and cuts parameters as a blank does. npos otherwise:
+// after an unquoted value the "/" belongs to the value (<a href=b/>), as browsers read it.
+std::size_t selfClosingSlashAfterQuote(std::string_view tagText);
+
 // Tag: the tag name as written (case kept, "/TD" for a closing tag). Params: the element
 // name in lower case, then each attribute as name=value with the name lower-cased and
-// every double quote and apostrophe removed. The views live only during the call.
+// every double quote and apostrophe removed; the "/" of selfClosingSlashAfterQuote
+// separates. The views live only during the call.
 using TOnTagEvent =
     std::function<void(TCDSParser& sender, std::string_view tag, std::span<const std::string_view> params)>;
 // Text between tags, and whole comments and declarations ("<!" ... ">").

@@ -361,98 +361,139 @@ void writeRun(const PlainRun& run, bool inName, char* text, char* lowered, std::
 #endif
 }
 
+// Writes a parameter text and its lower-cased copy side by side, item by item, from a
+// tag's bytes: a run of bytes that need no look of their own at once, the others one by
+// one. The strings are left longer than the text, so that they need not be cleared again
+// for the next tag.
+class ParameterTextWriter {
+ public:
+  ParameterTextWriter(std::string& text, std::string& lowered, std::size_t tagSize) {
+    // An item is at most its parameter plus two quotes and a comma, and a run may write 16
+    // bytes past its end (which also leaves the rules their kPadding bytes).
+    const std::size_t bound = 3 * tagSize + 3 + 16;
+    if (text.size() < bound) text.resize(bound);
+    if (lowered.size() < bound) lowered.resize(bound);
+    m_text = text.data();
+    m_lowered = lowered.data();
+  }
+
+  // Takes the tag's bytes from `at` up to the next one that needs a look of its own, 16 at
+  // most; returns how many it took.
+  std::size_t takeRun(std::string_view tagText, std::size_t at) {
+    const PlainRun run = plainRunAt(tagText, at, m_inName);
+    const std::size_t count = run.stops ? static_cast<std::size_t>(__builtin_ctz(run.stops)) : 16;
+    if (count > 0) {
+      if (!m_inItem) startItem();
+      writeRun(run, m_inName, m_text + m_out, m_lowered + m_out, count);
+      m_out += count;
+    }
+    return count;
+  }
+
+  // Takes a byte that stopped a run: a separator outside double quotes ends the item, the
+  // quote characters are removed (only double quotes quote), a tab or a byte the comma
+  // text must quote makes the item quoted, the first "=" ends the name.
+  void takeByte(char c) {
+    if ((c == ' ' || c == '<' || c == '>') && !m_quoted) {
+      if (m_inItem) finishItem();
+      return;
+    }
+    if (!m_inItem) startItem();
+    if (c == '"') {
+      m_quoted = !m_quoted;
+    } else if (c == '\'') {
+      // removed, but neither quotes nor separates
+    } else if (c == '\t') {
+      m_needsQuotes = true;
+    } else if (c == '=') {
+      m_inName = false;
+      put(c);
+    } else {
+      m_needsQuotes = m_needsQuotes || static_cast<unsigned char>(c) <= 0x20 || c == ',';
+      put(c);
+    }
+  }
+
+  // The text's length: an item that no separator ended is lost, with its comma.
+  std::size_t finish() const { return m_inItem ? m_itemComma : m_out; }
+
+ private:
+  void startItem() {
+    m_itemComma = m_out;
+    if (!m_firstItem) put(',');
+    m_firstItem = false;
+    m_itemStart = m_out;
+    m_inItem = true;
+    m_inName = true;
+    m_needsQuotes = false;
+  }
+
+  // Encloses the item in double quotes when it needs them (no inner quotes are left:
+  // they were removed).
+  void finishItem() {
+    if (m_needsQuotes) {
+      const std::size_t size = m_out - m_itemStart;
+      std::memmove(m_text + m_itemStart + 1, m_text + m_itemStart, size);
+      std::memmove(m_lowered + m_itemStart + 1, m_lowered + m_itemStart, size);
+      m_text[m_itemStart] = m_lowered[m_itemStart] = '"';
+      ++m_out;  // the item moved on by its opening quote
+      put('"');
+    }
+    m_inItem = false;
+    m_inName = true;
+  }
+
+  void put(char c) {
+    m_text[m_out] = c;
+    m_lowered[m_out] = c;
+    ++m_out;
+  }
+
+  char* m_text;
+  char* m_lowered;
+  std::size_t m_out = 0;
+  std::size_t m_itemStart = 0;  // where the current item's text begins
+  std::size_t m_itemComma = 0;  // where it began with its comma: a lost item is cut there
+  // True between items too: the next item starts with its name.
+  bool m_inName = true;
+  bool m_inItem = false, m_needsQuotes = false, m_quoted = false, m_firstItem = true;
+};
+
 // The parameter text of a tag's whole text and its lower-cased copy, in one pass: the
 // tokenizer's cut into parameters (at separators outside double quotes; a parameter that
 // no separator follows is lost), each finished (name lower-cased, quote characters
 // removed) and written as a comma text item, tabs removed. Returns its length: the
-// strings are left longer, so that they need not be cleared again for the next tag.
+// strings are left longer.
 std::size_t buildParameterTexts(std::string_view tagText, std::string& text, std::string& lowered) {
-  // An item is at most its parameter plus two quotes and a comma, and a run may write 16
-  // bytes past its end (which also leaves the rules their kPadding bytes).
-  const std::size_t bound = 3 * tagText.size() + 3 + 16;
-  if (text.size() < bound) text.resize(bound);
-  if (lowered.size() < bound) lowered.resize(bound);
-  char* const t = text.data();
-  char* const l = lowered.data();
-  std::size_t out = 0;
-  std::size_t itemStart = 0;  // where the current item's text begins
-  std::size_t itemComma = 0;  // where it began with its comma: a lost item is cut there
-  // inName is true between items too: the next item starts with its name.
-  bool inItem = false, inName = true, needsQuotes = false, quoted = false, firstItem = true;
-  auto startItem = [&] {
-    itemComma = out;
-    if (!firstItem) {
-      t[out] = ',';
-      l[out] = ',';
-      ++out;
-    }
-    firstItem = false;
-    itemStart = out;
-    inItem = true;
-    inName = true;
-    needsQuotes = false;
-  };
-  auto finishItem = [&] {
-    if (needsQuotes) {
-      const std::size_t size = out - itemStart;
-      std::memmove(t + itemStart + 1, t + itemStart, size);
-      std::memmove(l + itemStart + 1, l + itemStart, size);
-      t[itemStart] = l[itemStart] = '"';
-      out += 1;
-      t[out] = l[out] = '"';
-      out += 1;
-    }
-    inItem = false;
-    inName = true;
-  };
-  auto put = [&](char c) {
-    t[out] = c;
-    l[out] = c;
-    ++out;
-  };
-
+  ParameterTextWriter writer(text, lowered, tagText.size());
   std::size_t i = 0;
-  const std::size_t size = tagText.size();
-  while (i < size) {
-    const PlainRun run = plainRunAt(tagText, i, inName);
-    const std::size_t count = run.stops ? static_cast<std::size_t>(__builtin_ctz(run.stops)) : 16;
-    if (count > 0) {
-      if (!inItem) startItem();
-      writeRun(run, inName, t + out, l + out, count);
-      out += count;
-      i += count;
-      if (count == 16) continue;
-    }
-    if (i >= size) break;
-    const char c = tagText[i++];
-    if ((c == ' ' || c == '<' || c == '>') && !quoted) {
-      if (inItem) finishItem();
-      continue;
-    }
-    if (!inItem) startItem();
-    if (c == '"') {
-      quoted = !quoted;
-    } else if (c == '\'') {
-      // removed, but neither quotes nor separates
-    } else if (c == '\t') {
-      needsQuotes = true;
-    } else if (c == '=') {  // the first "=" of the parameter
-      inName = false;
-      put(c);
-    } else {
-      needsQuotes = needsQuotes || static_cast<unsigned char>(c) <= 0x20 || c == ',';
-      put(c);
-    }
+  while (i < tagText.size()) {
+    const std::size_t count = writer.takeRun(tagText, i);
+    i += count;
+    if (count == 16) continue;
+    if (i >= tagText.size()) break;
+    writer.takeByte(tagText[i++]);
   }
-  if (inItem) out = itemComma;
-  return out;
+  return writer.finish();
+}
+
+// The "/" of a self-closing tag after a quoted last value (<link href="a.css"/>) is no
+// part of the value, though the parameter text, without the quotes, would glue it on: the
+// tag's text with it read as the blank it stands for, copied to `storage` when there is
+// one. The text keeps its length, so the places of its words hold.
+std::string_view withSelfClosingSlashBlank(std::string_view tagText, std::string& storage) {
+  const std::size_t slash = selfClosingSlashAfterQuote(tagText);
+  if (slash == npos) return tagText;
+  storage.assign(tagText);
+  storage[slash] = ' ';
+  return storage;
 }
 
 }  // namespace
 
 void BuildParameterTextOfTag(std::string_view tagText, std::string& out) {
-  std::string lowered;
-  out.resize(buildParameterTexts(tagText, out, lowered));
+  std::string lowered, selfClosed;
+  out.resize(buildParameterTexts(withSelfClosingSlashBlank(tagText, selfClosed), out, lowered));
 }
 
 namespace {
@@ -696,17 +737,7 @@ void PageLinkHandler::onTagText(std::string_view tagText, const TriggerBits& tri
     if (m_origin == PageOrigin::StartPage && m_startPageTagHook) m_startPageTagHook();
     return;
   }
-  // The "/" of a self-closing tag after a quoted last value (<link href="a.css"/>) is no
-  // part of the value, though the parameter text, without the quotes, glues it on: it is
-  // read as the blank it stands for. The tag keeps its length, so the words' places hold.
-  std::string_view text = tagText;
-  const std::size_t size = tagText.size();
-  if (size >= 3 && tagText[size - 1] == '>' && tagText[size - 2] == '/' &&
-      (tagText[size - 3] == '"' || tagText[size - 3] == '\'')) {
-    m_selfClosed.assign(tagText);
-    m_selfClosed[size - 2] = ' ';
-    text = m_selfClosed;
-  }
+  const std::string_view text = withSelfClosingSlashBlank(tagText, m_selfClosed);
   if (takePlainLink(text, words)) return;
   takeLink(words.found, buildParameterTexts(text, m_text, m_lowered));
 }

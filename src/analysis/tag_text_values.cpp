@@ -145,87 +145,117 @@ std::optional<std::string_view> plainAttributeValue(std::string_view tagText, st
   return tagText.substr(from, end - from);
 }
 
-// The script call rule for the "javascript:" whose ":" stands at `colon`, read from the
-// tag's text when the call lies inside that word's parameter: the word stands in the
-// value part (so its case was kept), no "=" follows it anywhere in the tag (so no
-// "onclick=" can), the call's ")" stands in the parameter and a separator outside double
-// quotes ends it (so it is kept). The call argument is that of the parameter's text
-// after the word as the parameter text holds it (quote characters and tabs taken out,
-// back-slashes turned into "/"); it is written to `storage`, which the argument views.
-PlainScriptCall plainScriptCall(std::string_view tagText, std::size_t colon, std::string& storage) {
+namespace {
+
+PlainScriptCall unknownScriptCall() {
   PlainScriptCall unknown;
   unknown.unknown = true;
-  if (colon < 10 || colon >= tagText.size()) return unknown;
+  return unknown;
+}
+
 #if defined(KORVEX_SCAN_SSE2)
-  if (tagText.size() <= kMarkedSize) {
-    // The rules of the byte by byte road below, worked out on marks from one pass over the
-    // tag. A byte that is no quote stands inside quotes when an odd number of quotes comes
-    // before it.
-    std::uint64_t quotes = 0, separators = 0, equals = 0, opens = 0, closes = 0, dots = 0, callSeparators = 0,
-                  dropped = 0, backSlashes = 0;
-    markBlocks(tagText, [&](__m128i block, unsigned drop, std::size_t at) {
-      quotes |= blockBits<'"'>(block, drop, at);
-      separators |= blockBits<' ', '<', '>'>(block, drop, at);
-      equals |= blockBits<'='>(block, drop, at);
-      opens |= blockBits<'('>(block, drop, at);
-      closes |= blockBits<')'>(block, drop, at);
-      dots |= blockBits<'.'>(block, drop, at);
-      callSeparators |= blockBits<',', static_cast<char>(222)>(block, drop, at);
-      dropped |= blockBits<'\'', '\t'>(block, drop, at);
-      backSlashes |= blockBits<'\\'>(block, drop, at);
-    });
-    const std::size_t wordStart = colon - 10;
-    if (!tenLettersBefore(tagText, colon) || (equals & bitsFrom(colon)) != 0) return unknown;
-    const std::uint64_t openSeparators = separators & ~oddPrefix(quotes);
-    // In a value part: the last "=" or open separator before the word is an "=".
-    const std::uint64_t events = (openSeparators | equals) & bitsBelow(wordStart);
-    if (events == 0 || ((equals >> (63 - __builtin_clzll(events))) & 1) == 0) return unknown;
-    // Kept: an open separator ends the parameter, and a ")" stands before it.
-    const std::uint64_t ends = openSeparators & bitsFrom(colon + 1);
-    if (ends == 0) return unknown;
-    const std::uint64_t parameter = bitsFrom(colon + 1) & bitsBelow(static_cast<std::size_t>(__builtin_ctzll(ends)));
-    if ((closes & parameter) == 0) return unknown;
+// The bytes of a short tag's text that the script call rule looks at, one bit a byte.
+struct ScriptCallMarks {
+  std::uint64_t quotes = 0, separators = 0, equals = 0, opens = 0, closes = 0, dots = 0, callSeparators = 0,
+                dropped = 0, backSlashes = 0;
+};
 
-    // callArgument of the parameter's text, worked out on the tag's bytes that text holds.
-    const std::uint64_t copied = parameter & ~(quotes | dropped);
-    const auto range = markedCallArgument(opens & copied, closes & copied, dots & copied, callSeparators & copied);
-    if (!range) return PlainScriptCall{};
-    std::uint64_t argument = copied & bitsFrom(range->begin) & bitsBelow(range->end);
+ScriptCallMarks scriptCallMarksOf(std::string_view tagText) {
+  ScriptCallMarks marks;
+  markBlocks(tagText, [&marks](__m128i block, unsigned drop, std::size_t at) {
+    marks.quotes |= blockBits<'"'>(block, drop, at);
+    marks.separators |= blockBits<' ', '<', '>'>(block, drop, at);
+    marks.equals |= blockBits<'='>(block, drop, at);
+    marks.opens |= blockBits<'('>(block, drop, at);
+    marks.closes |= blockBits<')'>(block, drop, at);
+    marks.dots |= blockBits<'.'>(block, drop, at);
+    marks.callSeparators |= blockBits<',', static_cast<char>(222)>(block, drop, at);
+    marks.dropped |= blockBits<'\'', '\t'>(block, drop, at);
+    marks.backSlashes |= blockBits<'\\'>(block, drop, at);
+  });
+  return marks;
+}
 
-    if (storage.size() < tagText.size()) storage.resize(tagText.size());
-    char* const out = storage.data();
-    std::size_t length = 0;
-    if ((backSlashes & argument) != 0) {
-      for (; argument != 0; argument &= argument - 1) {
-        const char c = tagText[static_cast<std::size_t>(__builtin_ctzll(argument))];
-        out[length++] = c == '\\' ? '/' : c;
-      }
+// The tag's bytes marked in `bytes` copied to `storage` side by side, back-slashes turned
+// into "/"; the copy is returned. The text's first byte is never marked (the bytes follow
+// a colon), so each run of marks ends inside the 64 bits.
+std::string_view copyMarkedBytes(std::string_view tagText, std::uint64_t bytes, bool hasBackSlash,
+                                 std::string& storage) {
+  if (storage.size() < tagText.size()) storage.resize(tagText.size());
+  char* const out = storage.data();
+  std::size_t length = 0;
+  if (hasBackSlash) {
+    for (; bytes != 0; bytes &= bytes - 1) {
+      const char c = tagText[static_cast<std::size_t>(__builtin_ctzll(bytes))];
+      out[length++] = c == '\\' ? '/' : c;
     }
-    // Runs of argument bytes (all after the colon: the shifted marks end with 0 bits).
-    while (argument != 0) {
-      const auto first = static_cast<std::size_t>(__builtin_ctzll(argument));
-      const auto run = static_cast<std::size_t>(__builtin_ctzll(~(argument >> first)));
-      copyShortText(out + length, tagText.substr(first, run));
-      length += run;
-      argument &= bitsFrom(first + run);
-    }
-    return PlainScriptCall{false, std::string_view(out, length)};
   }
+  // Runs of marked bytes.
+  while (bytes != 0) {
+    const auto first = static_cast<std::size_t>(__builtin_ctzll(bytes));
+    const auto run = static_cast<std::size_t>(__builtin_ctzll(~(bytes >> first)));
+    copyShortText(out + length, tagText.substr(first, run));
+    length += run;
+    bytes &= bitsFrom(first + run);
+  }
+  return std::string_view(out, length);
+}
+
+// The rules of the byte by byte road (byteScriptCall), worked out on marks from one pass
+// over a tag of at most kMarkedSize bytes. A byte that is no quote stands inside quotes
+// when an odd number of quotes comes before it.
+PlainScriptCall markedScriptCall(std::string_view tagText, std::size_t colon, std::string& storage) {
+  const ScriptCallMarks marks = scriptCallMarksOf(tagText);
+  const std::size_t wordStart = colon - 10;
+  if (!tenLettersBefore(tagText, colon) || (marks.equals & bitsFrom(colon)) != 0) return unknownScriptCall();
+  const std::uint64_t openSeparators = marks.separators & ~oddPrefix(marks.quotes);
+  // In a value part: the last "=" or open separator before the word is an "=".
+  const std::uint64_t events = (openSeparators | marks.equals) & bitsBelow(wordStart);
+  if (events == 0 || ((marks.equals >> (63 - __builtin_clzll(events))) & 1) == 0) return unknownScriptCall();
+  // Kept: an open separator ends the parameter, and a ")" stands before it.
+  const std::uint64_t ends = openSeparators & bitsFrom(colon + 1);
+  if (ends == 0) return unknownScriptCall();
+  const std::uint64_t parameter = bitsFrom(colon + 1) & bitsBelow(static_cast<std::size_t>(__builtin_ctzll(ends)));
+  if ((marks.closes & parameter) == 0) return unknownScriptCall();
+
+  // callArgument of the parameter's text, worked out on the tag's bytes that text holds.
+  const std::uint64_t copied = parameter & ~(marks.quotes | marks.dropped);
+  const auto range = markedCallArgument(marks.opens & copied, marks.closes & copied, marks.dots & copied,
+                                        marks.callSeparators & copied);
+  if (!range) return PlainScriptCall{};
+  const std::uint64_t argument = copied & bitsFrom(range->begin) & bitsBelow(range->end);
+  return PlainScriptCall{false, copyMarkedBytes(tagText, argument, (marks.backSlashes & argument) != 0, storage)};
+}
 #endif
-  if (!tenLettersBefore(tagText, colon)) return unknown;
-  if (findByte(tagText, '=', colon) != npos) return unknown;
-  // The parameters are cut as the tokenizer cuts them: at separators outside quotes.
-  bool quoted = false, inValue = false;
-  for (std::size_t i = 0; i < colon - 10; ++i) {
+
+// Whether the byte at `end` of a tag's text stands in a value part (after a parameter's
+// "=", cut as the tokenizer cuts parameters: at separators outside double quotes), and
+// whether inside double quotes.
+struct ValuePlace {
+  bool inValue = false;
+  bool quoted = false;
+};
+ValuePlace valuePlaceAt(std::string_view tagText, std::size_t end) {
+  ValuePlace place;
+  for (std::size_t i = 0; i < end; ++i) {
     const char c = tagText[i];
     if (c == '"')
-      quoted = !quoted;
-    else if (!quoted && (c == ' ' || c == '<' || c == '>'))
-      inValue = false;
+      place.quoted = !place.quoted;
+    else if (!place.quoted && (c == ' ' || c == '<' || c == '>'))
+      place.inValue = false;
     else if (c == '=')
-      inValue = true;
+      place.inValue = true;
   }
-  if (!inValue) return unknown;
+  return place;
+}
+
+PlainScriptCall byteScriptCall(std::string_view tagText, std::size_t colon, std::string& storage) {
+  if (!tenLettersBefore(tagText, colon)) return unknownScriptCall();
+  if (findByte(tagText, '=', colon) != npos) return unknownScriptCall();
+  // The ten letters of the word change no quotes.
+  const ValuePlace place = valuePlaceAt(tagText, colon - 10);
+  if (!place.inValue) return unknownScriptCall();
+  bool quoted = place.quoted;
   if (storage.size() < tagText.size()) storage.resize(tagText.size());
   char* const out = storage.data();
   std::size_t length = 0;
@@ -245,8 +275,25 @@ PlainScriptCall plainScriptCall(std::string_view tagText, std::size_t colon, std
   // The parameter text goes on after this parameter, so the first "(" and ")" of what
   // follows the word are known only when a ")" stands here: with no "(" before it the
   // call is none, else it lies here.
-  if (!kept || !closed) return unknown;
+  if (!kept || !closed) return unknownScriptCall();
   return PlainScriptCall{false, callArgument(std::string_view(out, length))};
+}
+
+}  // namespace
+
+// The script call rule for the "javascript:" whose ":" stands at `colon`, read from the
+// tag's text when the call lies inside that word's parameter: the word stands in the
+// value part (so its case was kept), no "=" follows it anywhere in the tag (so no
+// "onclick=" can), the call's ")" stands in the parameter and a separator outside double
+// quotes ends it (so it is kept). The call argument is that of the parameter's text
+// after the word as the parameter text holds it (quote characters and tabs taken out,
+// back-slashes turned into "/"); it is written to `storage`, which the argument views.
+PlainScriptCall plainScriptCall(std::string_view tagText, std::size_t colon, std::string& storage) {
+  if (colon < 10 || colon >= tagText.size()) return unknownScriptCall();
+#if defined(KORVEX_SCAN_SSE2)
+  if (tagText.size() <= kMarkedSize) return markedScriptCall(tagText, colon, storage);
+#endif
+  return byteScriptCall(tagText, colon, storage);
 }
 
 }  // namespace korvex::analysis

@@ -145,9 +145,12 @@ void collapseDoubleSlashesFrom(std::string& text, std::size_t from) {
   text.resize(write);
 }
 
-}  // namespace
-
-void resolveDotSegmentsInto(std::string_view address, std::string& out, std::string& text) {
+// `address` into `text` without spaces, back-slashes turned into "/" and its "." pieces
+// taken out; returns where the host starts in it. A "." piece names the folder it stands
+// in: "a/./b" is "a/b" on every server and on disk. Left in, it would count as a folder
+// when later "../" steps are resolved against the address, and links of a page reached as
+// "dir/./page.htm" would climb one level too few.
+std::size_t cleanedInto(std::string_view address, std::string& text) {
   text.resize(address.size());
   std::size_t kept = 0;
   for (char c : address) {
@@ -156,57 +159,60 @@ void resolveDotSegmentsInto(std::string_view address, std::string& out, std::str
   }
   text.resize(kept);
   const std::size_t hostStart = HostStart(text);
-  // A "." piece names the folder it stands in: "a/./b" is "a/b" on every server and on
-  // disk. Left in, it would count as a folder when later "../" steps are resolved against
-  // the address, and links of a page reached as "dir/./page.htm" would climb one level
-  // too few.
   for (std::size_t at = findWord(text, "/./", hostStart); at != std::string::npos; at = findWord(text, "/./", at))
     text.erase(at, 2);
   if (text.size() > hostStart + 2 && text.compare(text.size() - 2, 2, "/.") == 0) text.pop_back();
+  return hostStart;
+}
 
-  out.assign(SchemeFor(text));
-  std::size_t dots = findPair(text, '.', '.');
+// The run of "../" steps that decides the resolution: the longest run (up to 4 steps) that
+// occurs anywhere decides the count, and its first occurrence where the kept tail starts.
+struct StepRun {
+  std::size_t at = std::string::npos;
   std::size_t steps = 0;
-  std::size_t runAt = std::string::npos;
-  if (dots != std::string::npos && dots != 0 && text[dots - 1] == '/') {
-    // The run of steps: the longest pattern that occurs anywhere decides the count, and
-    // its first occurrence decides where the kept tail starts.
-    // Runs are counted from every "../": the first place with the most steps (up to 4).
-    for (std::size_t at = findWord(text, "../"); at != std::string::npos && steps < 4;
-         at = findWord(text, "../", at + 1)) {
-      std::size_t run = 1;
-      while (run < 4 && text.compare(at + 3 * run, 3, "../") == 0) ++run;
-      if (run > steps) {
-        steps = run;
-        runAt = at;
-      }
-    }
+};
+StepRun longestStepRun(std::string_view text) {
+  StepRun longest;
+  for (std::size_t at = findWord(text, "../"); at != std::string::npos && longest.steps < 4;
+       at = findWord(text, "../", at + 1)) {
+    std::size_t run = 1;
+    while (run < 4 && text.compare(at + 3 * run, 3, "../") == 0) ++run;
+    if (run > longest.steps) longest = StepRun{at, run};
   }
-  if (steps == 0) {
+  return longest;
+}
+
+// The pieces of `before` (host, then the path's folders, "/" between them) that `steps`
+// up steps leave: the host always stays.
+std::string_view piecesLeftBy(std::string_view before, std::size_t steps) {
+  const std::size_t pieces = 1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '/'));
+  const std::size_t keep = pieces - 1 > steps ? pieces - steps : 1;
+  if (keep == pieces) return before;
+  std::size_t slashes = 0;
+  for (std::size_t i = 0; i < before.size(); ++i)
+    if (before[i] == '/' && ++slashes == keep) return before.substr(0, i);
+  return before;
+}
+
+}  // namespace
+
+void resolveDotSegmentsInto(std::string_view address, std::string& out, std::string& text) {
+  const std::size_t hostStart = cleanedInto(address, text);
+  out.assign(SchemeFor(text));
+  const std::size_t dots = findPair(text, '.', '.');
+  StepRun run;
+  if (dots != std::string::npos && dots != 0 && text[dots - 1] == '/') run = longestStepRun(text);
+  if (run.steps == 0) {
     if (text.size() > hostStart) appendCollapsingDoubleSlashes(out, std::string_view(text).substr(hostStart));
     return;
   }
-  const std::string_view tail = std::string_view(text).substr(runAt + 3 * steps);
-
   // Pieces between the host start and the "/" before the first "..": host, then the path.
-  // The first `keep` of them stay (the host always).
   const std::size_t piecesEnd = dots - 1;
   const std::string_view before =
       piecesEnd > hostStart ? std::string_view(text).substr(hostStart, piecesEnd - hostStart) : std::string_view{};
-  const std::size_t pieces = 1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '/'));
-  const std::size_t keep = pieces - 1 > steps ? pieces - steps : 1;
-  std::size_t keptEnd = before.size();
-  if (keep < pieces) {
-    std::size_t slashes = 0;
-    for (std::size_t i = 0; i < before.size(); ++i)
-      if (before[i] == '/' && ++slashes == keep) {
-        keptEnd = i;
-        break;
-      }
-  }
-  out.append(before.substr(0, keptEnd));
+  out.append(piecesLeftBy(before, run.steps));
   out.push_back('/');
-  out.append(tail);
+  out.append(std::string_view(text).substr(run.at + 3 * run.steps));
   collapseDoubleSlashesFrom(out, HostStart(out));
 }
 
@@ -356,6 +362,8 @@ inline bool sameText(std::string_view a, std::string_view b) {
   return a == b;
 }
 
+}  // namespace
+
 // Where the bytes that steer the resolution of a short link stand: bit i is link[i].
 struct LinkMarks {
   static constexpr std::size_t kMaxSize = 64;
@@ -363,7 +371,14 @@ struct LinkMarks {
   std::uint64_t dot = 0;
   std::uint64_t colon = 0;
   std::uint64_t blank = 0;  // a space or a back-slash
+
+  // The first byte of each "//", "/." and "..".
+  std::uint64_t doubleSlashes() const { return slash & (slash >> 1); }
+  std::uint64_t slashDots() const { return slash & (dot >> 1); }
+  std::uint64_t dotDots() const { return dot & (dot >> 1); }
 };
+
+namespace {
 
 // Bits `from` to 63.
 constexpr std::uint64_t bitsFrom(std::size_t from) { return from >= 64 ? 0 : ~std::uint64_t{0} << from; }
@@ -452,71 +467,73 @@ bool FoundLinkResolver::resolve(std::string_view link, std::string_view base, bo
   // The roads of the links most pages hold (clean http addresses, rooted links and links
   // joined with a clean folder), decided from one marking pass over the link.
   const LinkMarks marks = marksOf(link);
-  const std::uint64_t doubleSlashes = marks.slash & (marks.slash >> 1);
-  const std::uint64_t slashDots = marks.slash & (marks.dot >> 1);
-
-  if (isAbsoluteLink(link, marks)) {
-    // Written with a lower-case "http://" or "https://" and nothing ResolveDotSegments
-    // would rewrite (a "//" counts only after the scheme): the link is both forms, less a
-    // repeated piece.
-    const std::size_t scheme = lowerSchemeLength(link);
-    if (scheme == 0 || (marks.blank | slashDots | (doubleSlashes & bitsFrom(scheme))) != 0)
-      return resolveAnyLink(link, base, baseIsFolder, resolveRootedStored);
-    m_testedView = link;
-    m_storedView = collapsedAfter(RepeatedPieceScan{}, link, marks.slash & bitsFrom(1), 0, m_stored);
-    return true;
-  }
+  if (isAbsoluteLink(link, marks))
+    return takeCleanAbsolute(link, marks) || resolveAnyLink(link, base, baseIsFolder, resolveRootedStored);
   // A scheme ends with ":".
   if (marks.colon != 0 && HasOtherScheme(link)) return false;
 
   ensureBase(base, baseIsFolder);
   // No space, back-slash, "/." or "//": the link adds no dot segment to a join.
-  const bool plainLink = (marks.blank | slashDots | doubleSlashes) == 0;
-
+  const bool plainLink = (marks.blank | marks.slashDots() | marks.doubleSlashes()) == 0;
   if (link[0] == '/') {
     copyShortText(m_hostJoin.data() + m_hostPrefix.size(), link);
     setRootedForms(std::string_view(m_hostJoin.data(), m_hostPrefix.size() + link.size()), resolveRootedStored,
                    plainLink);
     return true;
   }
-
   if (m_folderPrefixPlain && plainLink && link[0] != '.') {
-    const std::size_t prefix = m_folderPrefix.size();
-    copyShortText(m_folderJoin.data() + prefix, link);
-    // Both views from the same register copy: reading m_testedView back right after
-    // writing it would wait for the write.
-    const std::string_view joined = collapsedAfter(
-        m_prefixPieces[0], std::string_view(m_folderJoin.data(), prefix + link.size()), marks.slash, prefix, m_tested);
-    m_testedView = joined;
-    m_storedView = joined;
+    joinWithFolder(link, marks);
     return true;
   }
-
-  if (m_folderPrefixUndotted && link.substr(0, 3) == "../") {
-    // As in resolveAnyLink: up steps at the start, then a rest with nothing to rewrite.
-    std::size_t steps = 1;
-    while (steps < 5 && link.compare(3 * steps, 3, "../") == 0) ++steps;
-    const std::size_t skipped = 3 * steps;
-    const std::string_view rest = link.substr(skipped);
-    const std::uint64_t dotDots = marks.dot & (marks.dot >> 1);
-    if (steps <= 4 && (rest.empty() || (rest[0] != '.' && rest[0] != '/')) &&
-        ((marks.blank | slashDots | doubleSlashes | dotDots) & bitsFrom(skipped)) == 0) {
-      // The kept prefix and its "/" are the start of the folder prefix.
-      const std::size_t kept = m_keptByUpSteps[steps] + 1;
-      if (m_upJoinSteps != steps) {
-        std::memcpy(m_upJoin.data(), m_folderPrefix.data(), kept);
-        m_upJoinSteps = steps;
-      }
-      copyShortText(m_upJoin.data() + kept, rest);
-      const std::string_view joined =
-          collapsedAfter(m_prefixPieces[steps], std::string_view(m_upJoin.data(), kept + rest.size()),
-                         marks.slash >> skipped, kept, m_tested);
-      m_testedView = joined;
-      m_storedView = joined;
-      return true;
-    }
-  }
+  if (m_folderPrefixUndotted && link.substr(0, 3) == "../" && joinAfterUpSteps(link, marks)) return true;
   return resolveAnyLink(link, base, baseIsFolder, resolveRootedStored);
+}
+
+inline bool FoundLinkResolver::takeCleanAbsolute(std::string_view link, const LinkMarks& marks) {
+  // Written with a lower-case "http://" or "https://" and nothing ResolveDotSegments would
+  // rewrite (a "//" counts only after the scheme): the link is both forms, less a
+  // repeated piece.
+  const std::size_t scheme = lowerSchemeLength(link);
+  if (scheme == 0 || (marks.blank | marks.slashDots() | (marks.doubleSlashes() & bitsFrom(scheme))) != 0)
+    return false;
+  m_testedView = link;
+  m_storedView = collapsedAfter(RepeatedPieceScan{}, link, marks.slash & bitsFrom(1), 0, m_stored);
+  return true;
+}
+
+inline void FoundLinkResolver::joinWithFolder(std::string_view link, const LinkMarks& marks) {
+  const std::size_t prefix = m_folderPrefix.size();
+  copyShortText(m_folderJoin.data() + prefix, link);
+  // Both views from the same register copy: reading m_testedView back right after
+  // writing it would wait for the write.
+  const std::string_view joined = collapsedAfter(
+      m_prefixPieces[0], std::string_view(m_folderJoin.data(), prefix + link.size()), marks.slash, prefix, m_tested);
+  m_testedView = joined;
+  m_storedView = joined;
+}
+
+inline bool FoundLinkResolver::joinAfterUpSteps(std::string_view link, const LinkMarks& marks) {
+  // As in resolveAnyLink: up steps at the start, then a rest with nothing to rewrite.
+  std::size_t steps = 1;
+  while (steps < 5 && link.compare(3 * steps, 3, "../") == 0) ++steps;
+  const std::size_t skipped = 3 * steps;
+  const std::string_view rest = link.substr(skipped);
+  const std::uint64_t rewritten = marks.blank | marks.slashDots() | marks.doubleSlashes() | marks.dotDots();
+  if (steps > 4 || (!rest.empty() && (rest[0] == '.' || rest[0] == '/')) || (rewritten & bitsFrom(skipped)) != 0)
+    return false;
+  // The kept prefix and its "/" are the start of the folder prefix.
+  const std::size_t kept = m_keptByUpSteps[steps] + 1;
+  if (m_upJoinSteps != steps) {
+    std::memcpy(m_upJoin.data(), m_folderPrefix.data(), kept);
+    m_upJoinSteps = steps;
+  }
+  copyShortText(m_upJoin.data() + kept, rest);
+  const std::string_view joined = collapsedAfter(
+      m_prefixPieces[steps], std::string_view(m_upJoin.data(), kept + rest.size()), marks.slash >> skipped, kept,
+      m_tested);
+  m_testedView = joined;
+  m_storedView = joined;
+  return true;
 }
 
 bool FoundLinkResolver::resolveAnyLink(std::string_view link, std::string_view base, bool baseIsFolder,

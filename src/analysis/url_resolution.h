@@ -89,6 +89,9 @@ struct RepeatedPieceScan {
   std::size_t pieceStart = 0;  // where the piece being read starts
 };
 
+// The marking pass over a short link that steers FoundLinkResolver (url_resolution.cpp).
+struct LinkMarks;
+
 // FormsOfFoundLink for the page handlers, which resolve links by the hundred per page:
 // the same forms, built in storage the resolver keeps from link to link, and handed out
 // as views. Most links need no rewriting beyond the join with the page's folder, so a
@@ -102,6 +105,14 @@ class FoundLinkResolver {
   std::string_view stored() const { return m_storedView; }
 
  private:
+  // The roads of `resolve` for the links most pages hold. A clean absolute link with a
+  // lower-case scheme: false when something in it needs the general road.
+  bool takeCleanAbsolute(std::string_view link, const LinkMarks& marks);
+  // A plain link (no dot segment, no "//") joined with a plain folder prefix.
+  void joinWithFolder(std::string_view link, const LinkMarks& marks);
+  // A link of one to four "../" and a plain rest, joined with what they leave of an
+  // undotted folder prefix; false when the link is not of that kind.
+  bool joinAfterUpSteps(std::string_view link, const LinkMarks& marks);
   // The general road: links too long for the marking pass and links with something to
   // rewrite; only rooted links keep a join of their own here.
   bool resolveAnyLink(std::string_view link, std::string_view base, bool baseIsFolder, bool resolveRootedStored);

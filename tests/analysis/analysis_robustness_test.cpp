@@ -79,7 +79,8 @@ std::string randomTagPage(std::mt19937& random, std::size_t tags) {
       out += "=" + quote + pick(kValues);
       if (random() % 16 != 0) out += quote;  // now and then left open
     }
-    out += random() % 4 ? ">" : " >";
+    static const char* const kTagEnds[] = {">", ">", ">", " >", "/>", " />"};
+    out += pick(kTagEnds);
     if (random() % 3 == 0) out += "text \"/q.htm\" more";
   }
   return out;
@@ -107,9 +108,29 @@ TEST(AnalysisRobustness, RandomPagesThroughEveryHandler) {
   EXPECT_GT(offerer.count, 0);
 }
 
+// Pages where the two roads once parted: the "/" of a self-closing tag after a quoted
+// value, in every place a link rule reads it, and the slashes that are values' own.
+const char* const kPagesWhereTheRoadsParted[] = {
+    "<img src=\"a.gif\"/>",
+    "<img src='a.gif'/>",
+    "<link rel=\"alternate\" href=\"feed.xml\"/>",
+    "<a href=x/>",
+    "<a href=\"x/\">",
+    "<br/><img src=\"a.gif\" />",
+    "<a href=\"javascript:go('p.htm')\"/>",
+    "<a onclick=\"go('p.htm')\" href=\"javascript:void(0)\"/>",
+    "<body background=\"bg.gif\"/>",
+    "<a href=\"mailto:me@example.org\"/>",
+    "<img src=\"a.gif\"\r\n/>",
+    "<a title=\"x\" href=y\"/>",
+    "<a b=\"/>",
+    "<img src=\"a b.gif\"/>",
+};
+
 // The page analysis hands the handler each tag's whole text (attachTo), and on most
 // pages only the tags that hold "=" or ":". That road must give the parameter texts of
-// the parameter lists, and the same offers, e-mail texts and hook calls.
+// the parameter lists, and the same offers, e-mail texts and hook calls: on the pages
+// above, then on random pages.
 void expectTagTextRoadMatchesTheParameterListRoad(std::string (*randomPage)(std::mt19937&, std::size_t)) {
   std::mt19937 random(31337);
   project::ProjectSettings settings;
@@ -135,14 +156,17 @@ void expectTagTextRoadMatchesTheParameterListRoad(std::string (*randomPage)(std:
     BuildParameterTextOfTag(tagText, scratch);
     textTexts.push_back(scratch);
   };
-  for (int round = 0; round < 3000; ++round) {
-    settings.findEmails = round % 2;
-    settings.backgroundImages = round % 3 == 0;
+  const int fixedRounds = 4 * static_cast<int>(std::size(kPagesWhereTheRoadsParted));
+  for (int round = 0; round < fixedRounds + 3000; ++round) {
+    // Each fixed page with e-mail texts and background images on and off.
+    settings.findEmails = round < fixedRounds ? round % 4 < 2 : round % 2;
+    settings.backgroundImages = round < fixedRounds ? round % 2 : round % 3 == 0;
     const char* base = round % 2 ? "http://h/dir/page.htm" : "http://h/";
     const PageOrigin origin = round % 7 ? PageOrigin::Stream : PageOrigin::StartPage;
     listHandler.beginPage(base, origin);
     textHandler.beginPage(base, origin);
-    const std::string page = randomPage(random, random() % 120);
+    const std::string page =
+        round < fixedRounds ? kPagesWhereTheRoadsParted[round / 4] : randomPage(random, random() % 120);
     listParser.Parse(page);
     textParser.Parse(page);
     tagTextParser.Parse(page);

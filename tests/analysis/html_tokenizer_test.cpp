@@ -56,6 +56,14 @@ TEST(TCDSParser, EventsFollowTheByteRules) {
       {"< inside a tag separates parameters", "<a<b>", {"X[<a]", "T[b|b]"}},
       {"lone CR LF between tags is no text", "<p>\r\n<p>", {"T[p|p]", "T[p|p]"}},
       {"bytes above 127 pass unchanged", "<P T\xC0=\xC0>", {"T[P|p;t\xC0=\xC0]"}},
+      {"a self-closing mark after a quoted value separates", "<img src=\"a.gif\"/>", {"T[img|img;src=a.gif]"}},
+      {"so it does after apostrophes", "<img src='a.gif'/>", {"T[img|img;src=a.gif]"}},
+      {"and after a quote that a line break parts from it", "<img src=\"a.gif\"\r\n/>", {"T[img|img;src=a.gif]"}},
+      {"an unquoted value keeps its slash", "<a href=x/>", {"T[a|a;href=x/]"}},
+      {"a slash inside the quotes is the value's", "<a href=\"x/\">", {"T[a|a;href=x/]"}},
+      {"a slash after a blank is a parameter", "<br />", {"T[br|br;/]"}},
+      {"a slash without a value before it stays", "<br/>", {"T[br/|br/]"}},
+      {"a mark inside open quotes is lost with them", "<a b=\"/>", {"T[a|a]"}},
       {"NUL byte is ordinary", std::string("<a\0b>", 5), {"T[a" + std::string(1, '\0') + "b|a" + std::string(1, '\0') + "b]"}},
   };
   for (const auto& c : cases) {

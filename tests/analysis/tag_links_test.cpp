@@ -144,19 +144,31 @@ TEST_F(PageLinks, OffersOneLinkPerTagResolvedAgainstThePage) {
   for (const auto& c : cases) EXPECT_EQ(run(c.page), c.expected) << c.page;
 }
 
+// Both roads: the tag-text road the crawl takes and the parameter lists.
 TEST_F(PageLinks, ASelfClosingTagsSlashIsNoPartOfAQuotedValue) {
-  test::RecordingOfferer offerer;
-  PageLinkHandler handler(settings, offerer);
-  handler.beginPage("http://www.example.org/dir/page.htm", PageOrigin::Stream);
-  TCDSParser parser;
-  handler.attachTo(parser);  // the tag-text road the crawl takes
-  parser.Parse("<link rel=\"alternate\" href=\"feed.xml\"/><img src='a.gif'/><a href=b/><img alt=x src=\"c.gif\" />");
-  const Offers expected = {"http://www.example.org/dir/feed.xml | http://www.example.org/dir/feed.xml",
-                           "http://www.example.org/dir/a.gif | http://www.example.org/dir/a.gif",
-                           // Unquoted, the slash belongs to the value, as browsers read it.
-                           "http://www.example.org/dir/b/ | http://www.example.org/dir/b/",
-                           "http://www.example.org/dir/c.gif | http://www.example.org/dir/c.gif"};
-  EXPECT_EQ(offerer.offers, expected);
+  struct Case { const char* page; const char* expected; };
+  const Case cases[] = {
+      {"<link rel=\"alternate\" href=\"feed.xml\"/>", "feed.xml"},
+      {"<img src='a.gif'/>", "a.gif"},
+      {"<a href=b/>", "b/"},  // unquoted, the slash belongs to the value, as browsers read it
+      {"<img alt=x src=\"c.gif\" />", "c.gif"},
+      {"<img src=\"d.gif\"\r\n/>", "d.gif"},
+      {"<a href=\"javascript:go('e.htm')\"/>", "e.htm"},
+      {"<a href=\"f/\"/>", "f/"},
+  };
+  for (const auto& c : cases) {
+    const std::string link = std::string("http://www.example.org/dir/") + c.expected;
+    const Offers expected = {link + " | " + link};
+    EXPECT_EQ(run(c.page), expected) << c.page;
+
+    test::RecordingOfferer offerer;
+    PageLinkHandler handler(settings, offerer);
+    handler.beginPage("http://www.example.org/dir/page.htm", PageOrigin::Stream);
+    TCDSParser parser;
+    handler.attachTo(parser);
+    parser.Parse(c.page);
+    EXPECT_EQ(offerer.offers, expected) << "tag-text road: " << c.page;
+  }
 }
 
 TEST_F(PageLinks, SrcsetCandidatesAndObjectDataAreFollowed) {

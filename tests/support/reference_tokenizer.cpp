@@ -35,13 +35,21 @@ std::string finish(const std::string& param) {
   return clean;
 }
 
+// A tag's text ending in a quote character, "/" and ">" closes itself: that "/" cuts as a
+// blank does.
+bool isSelfClosingSlash(const std::string& text, std::size_t i) {
+  const std::size_t n = text.size();
+  return i + 2 == n && n >= 3 && text[n - 1] == '>' && text[n - 2] == '/' && (text[n - 3] == '"' || text[n - 3] == '\'');
+}
+
 std::vector<std::string> split(const std::string& text) {
   std::vector<std::string> list;
   std::string current;
   bool quoted = false;
-  for (char c : text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
     if (c == '"') quoted = !quoted;
-    if ((c == ' ' || c == '<' || c == '>') && !quoted) {
+    if ((c == ' ' || c == '<' || c == '>' || isSelfClosingSlash(text, i)) && !quoted) {
       if (!current.empty()) list.push_back(finish(current));
       current.clear();
     } else {
