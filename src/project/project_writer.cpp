@@ -80,13 +80,12 @@ std::string initialKnownLinksCrawlState(const std::vector<std::string>& addresse
   return w.text();
 }
 
-Status createSiteProject(const SiteProjectRequest& request, const settings::PasswordProtector& protector,
-                         ProjectSettings& settings) {
-  auto start = normalizeStartAddress(request.typedAddress);
-  const std::int64_t level = request.depthLimit ? *request.depthLimit : depthLimitFor(start.url);
-  auto password = protector.protect(request.password);
-  if (!password) return password.error();
+namespace {
 
+// The file a new site project starts with: the request's address, flags and log-in, every
+// other setting at its default.
+std::string siteProjectText(const SiteProjectRequest& request, const NormalizedStartAddress& start,
+                            std::int64_t level, const std::string& protectedPassword) {
   LineWriter w;
   writeSection(w, "Path to project", "path", request.path);
   w.line("[Start URL]");
@@ -116,32 +115,52 @@ Status createSiteProject(const SiteProjectRequest& request, const settings::Pass
   writeSection(w, "Cut banner", "parametr", "1");
   writeSection(w, "Restart", "parametr", "2");
   writeSection(w, "Find Email`s", "parametr", flag(request.findEmails));
-  writeAuthAndInfo(w, request.login, *password, request.info);
+  writeAuthAndInfo(w, request.login, protectedPassword, request.info);
   writeSection(w, "Project autostart", "parametr", "1");
   writeSection(w, kAcceptBadCertificatesSection, "parametr", flag(request.acceptBadCertificates));
+  return w.text();
+}
 
-  if (auto s = writeProjectAndState(request.path, w.text(), initialSiteCrawlState()); !s) return s;
-
-  settings.projectPath = request.path;
-  settings.projectFolder = parentFolder(request.path);
+// The settings both creators write alike: where the project lies, the defaults of both
+// kinds, the log-in, and the state of a project just made.
+void setNewProjectSettings(ProjectSettings& settings, const std::string& path, ProjectKind kind,
+                           const std::string& login, const std::string& password, bool acceptBadCertificates) {
+  settings.projectPath = path;
+  settings.projectFolder = parentFolder(path);
   settings.lastFolder = settings.projectFolder;
-  settings.kind = kKindSite;
+  settings.kind = kind;
+  settings.autosaveSec = 600;
+  settings.userAgent = kDefaultUserAgent;
+  settings.updateLinks = settings.updateFiles = settings.morphing = false;
+  settings.cutBanners = true;
+  settings.restartMin = 2;
+  settings.login = login;
+  settings.password = password;
+  settings.acceptBadCertificates = acceptBadCertificates;
+  settings.projectState = kStateNew;
+}
+
+}  // namespace
+
+Status createSiteProject(const SiteProjectRequest& request, const settings::PasswordProtector& protector,
+                         ProjectSettings& settings) {
+  auto start = normalizeStartAddress(request.typedAddress);
+  const std::int64_t level = request.depthLimit ? *request.depthLimit : depthLimitFor(start.url);
+  auto password = protector.protect(request.password);
+  if (!password) return password.error();
+  const std::string text = siteProjectText(request, start, level, *password);
+  if (auto s = writeProjectAndState(request.path, text, initialSiteCrawlState()); !s) return s;
+
+  setNewProjectSettings(settings, request.path, kKindSite, request.login, request.password,
+                        request.acceptBadCertificates);
   settings.startUrl = start.url;
   settings.autoSub = start.autoSub;
   settings.scanLevel = static_cast<std::uint16_t>(static_cast<std::uint64_t>(level) & 0xFFFF);
   settings.timeoutSec = static_cast<std::int32_t>(request.timeoutSec);
   settings.threads = static_cast<std::int32_t>(request.threads);
-  settings.autosaveSec = 600;
-  settings.userAgent = kDefaultUserAgent;
-  settings.updateLinks = settings.updateFiles = settings.morphing = false;
   settings.scanOnDeep = settings.downloadAllFiles = false;
-  settings.backgroundImages = settings.localizeLinks = settings.parseSwf = settings.cutBanners = true;
-  settings.restartMin = 2;
+  settings.backgroundImages = settings.localizeLinks = settings.parseSwf = true;
   settings.findEmails = request.findEmails;
-  settings.login = request.login;
-  settings.password = request.password;
-  settings.acceptBadCertificates = request.acceptBadCertificates;
-  settings.projectState = kStateNew;
   return Status::success();
 }
 
@@ -175,26 +194,15 @@ Status createKnownLinksProject(const KnownLinksProjectRequest& request,
   if (auto s = writeProjectAndState(request.path, w.text(), initialKnownLinksCrawlState(request.addresses)); !s)
     return s;
 
-  settings.projectPath = request.path;
-  settings.projectFolder = parentFolder(request.path);
-  settings.lastFolder = settings.projectFolder;
-  settings.kind = kKindKnownLinks;
+  setNewProjectSettings(settings, request.path, kKindKnownLinks, request.login, request.password,
+                        request.acceptBadCertificates);
   settings.startList = request.addresses;
   settings.scanLevel = 999;
   settings.timeoutSec = 60;
   settings.threads = 4;
-  settings.autosaveSec = 600;
-  settings.userAgent = kDefaultUserAgent;
-  settings.updateLinks = settings.updateFiles = settings.morphing = false;
-  settings.cutBanners = true;
   settings.maxFileSize = settings.minFileSize = 0;
-  settings.restartMin = 2;
   settings.downloadAllFiles = true;
   settings.referer = request.referer;
-  settings.login = request.login;
-  settings.password = request.password;
-  settings.acceptBadCertificates = request.acceptBadCertificates;
-  settings.projectState = kStateNew;
   return Status::success();
 }
 
