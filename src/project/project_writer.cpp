@@ -206,6 +206,92 @@ Status createKnownLinksProject(const KnownLinksProjectRequest& request,
   return Status::success();
 }
 
+namespace {
+
+// The known-links part of a rewritten file, after its first three lines.
+void writeKnownLinksOptions(LineWriter& w, const ProjectOptions& options, const std::string& protectedPassword) {
+  w.join("Razm=", options.startList.size());
+  for (std::size_t i = 1; i <= options.startList.size(); ++i) w.join("url", i, "=", options.startList[i - 1]);
+  writeSection(w, "Referer", "Url", options.referer);
+  writeSection(w, "Time out", "Time", std::to_string(options.timeoutSec));
+  writeSection(w, "Retri files", "Retri All", "1");
+  writeSection(w, "Level scan", "Level", "$");
+  writeSection(w, "Threads", "Kol", std::to_string(options.threads));
+  writeSection(w, "Autosave", "Time", std::to_string(options.autosaveSec));
+  writeSection(w, "Program identify", "Program", options.userAgent);
+  writeSection(w, "Use morphing", "Parametr", flag(options.morphing));
+  writeSection(w, "Update Links", "parametr", flag(options.updateLinks));
+  writeSection(w, "Update Files", "Parametr", flag(options.updateFiles));
+  writeSection(w, "Cut banner", "parametr", flag(options.cutBanners));
+  writeSection(w, "Max filesize", "parametr", std::to_string(options.maxFileSize));
+  writeSection(w, "Min filesize", "parametr", std::to_string(options.minFileSize));
+  writeSection(w, "Restart", "parametr", std::to_string(options.restartMin));
+  writeAuthAndInfo(w, options.login, protectedPassword, options.info);
+  writeSection(w, kAcceptBadCertificatesSection, "parametr", flag(options.acceptBadCertificates));
+}
+
+// "Retri All" and the 18 file-type lines: when every file is downloaded the old file's
+// lists stay as they were, so they come back when the choice is undone.
+void writeFileTypes(LineWriter& w, const std::vector<std::string>& oldLines, const ProjectOptions& options) {
+  w.join("Retri All=", flag(options.downloadAllFiles));
+  if (options.downloadAllFiles) {
+    for (std::size_t i = 13; i < 31; ++i) w.line(oldLines[i]);
+    return;
+  }
+  for (int c = 0; c < 6; ++c) {
+    w.join(kFileTypeLines[c].key, "=", options.typeLists[c]);
+    w.join(kFileTypeLines[c].minKey, "=", options.minSizes[c]);
+    w.join(kFileTypeLines[c].maxKey, "=", options.maxSizes[c]);
+  }
+}
+
+// The site part of a rewritten file, after its first three lines; the section headers of
+// lines 6, 8, 10 and 12 come from the old file.
+void writeSiteOptions(LineWriter& w, const std::vector<std::string>& oldLines, const ProjectOptions& options,
+                      const std::string& protectedPassword) {
+  auto start = normalizeStartAddress(options.typedStartAddress);
+  w.join("url=", start.url);
+  w.join("Auto sub=", flag(start.autoSub));
+  w.line(oldLines[5]);
+  w.join("parametr=", flag(options.onlyFromSite));
+  w.line(oldLines[7]);
+  w.join("urls=", joinList(options.ignoreList));
+  w.line(oldLines[9]);
+  w.join("urls=", joinList(options.requiredList));
+  w.line(oldLines[11]);
+  writeFileTypes(w, oldLines, options);
+  writeSection(w, "Level scan", "Level", options.scanLevel);
+  writeSection(w, "Time out", "Time", std::to_string(options.timeoutSec));
+  writeSection(w, "Threads", "Kol", std::to_string(options.threads));
+  writeSection(w, "Autosave", "Time", std::to_string(options.autosaveSec));
+  writeSection(w, "Program identify", "Program", options.userAgent);
+  writeSection(w, "Use morphing", "Parametr", flag(options.morphing));
+  writeSection(w, "Background graphics", "Parametr", flag(options.backgroundImages));
+  writeSection(w, "Scan on deep", "Parametr", flag(options.scanOnDeep));
+  writeSection(w, "Find Email`s", "parametr", flag(options.findEmails));
+  writeSection(w, "Localize links", "parametr", flag(options.localizeLinks));
+  writeSection(w, "Parse SWF", "parametr", flag(options.parseSwf));
+  writeSection(w, "Update Links", "parametr", flag(options.updateLinks));
+  writeSection(w, "Cut banner", "parametr", flag(options.cutBanners));
+  writeSection(w, "Max filesize", "parametr", std::to_string(options.maxFileSize));
+  writeSection(w, "Min filesize", "parametr", std::to_string(options.minFileSize));
+  writeSection(w, "Restart", "parametr", std::to_string(options.restartMin));
+  writeAuthAndInfo(w, options.login, protectedPassword, options.info);
+  writeSection(w, "Project autostart", "parametr", flag(options.openStartPage));
+  writeSection(w, kAcceptBadCertificatesSection, "parametr", flag(options.acceptBadCertificates));
+}
+
+// The new text goes to "<path>$" first; the rename replaces the old file in one step.
+Status replaceProjectFile(const std::string& path, const std::string& text) {
+  const std::string dollar = path + "$";
+  if (auto s = writeFileAtomically(dollar, text); !s) return s;
+  if (std::rename(dollar.c_str(), path.c_str()) != 0)
+    return makeError(ErrorCode::Io, "Cannot replace the project file", path);
+  return Status::success();
+}
+
+}  // namespace
+
 Status rewriteProjectOptions(const std::string& path, ProjectKind kind, const ProjectOptions& options,
                              const settings::PasswordProtector& protector) {
   auto old = readWholeFile(path);
@@ -221,73 +307,11 @@ Status rewriteProjectOptions(const std::string& path, ProjectKind kind, const Pr
 
   LineWriter w;
   for (std::size_t i = 0; i < 3; ++i) w.line(lines[i]);
-  if (!site) {
-    w.join("Razm=", options.startList.size());
-    for (std::size_t i = 1; i <= options.startList.size(); ++i) w.join("url", i, "=", options.startList[i - 1]);
-    writeSection(w, "Referer", "Url", options.referer);
-    writeSection(w, "Time out", "Time", std::to_string(options.timeoutSec));
-    writeSection(w, "Retri files", "Retri All", "1");
-    writeSection(w, "Level scan", "Level", "$");
-    writeSection(w, "Threads", "Kol", std::to_string(options.threads));
-    writeSection(w, "Autosave", "Time", std::to_string(options.autosaveSec));
-    writeSection(w, "Program identify", "Program", options.userAgent);
-    writeSection(w, "Use morphing", "Parametr", flag(options.morphing));
-    writeSection(w, "Update Links", "parametr", flag(options.updateLinks));
-    writeSection(w, "Update Files", "Parametr", flag(options.updateFiles));
-    writeSection(w, "Cut banner", "parametr", flag(options.cutBanners));
-    writeSection(w, "Max filesize", "parametr", std::to_string(options.maxFileSize));
-    writeSection(w, "Min filesize", "parametr", std::to_string(options.minFileSize));
-    writeSection(w, "Restart", "parametr", std::to_string(options.restartMin));
-    writeAuthAndInfo(w, options.login, *password, options.info);
-    writeSection(w, kAcceptBadCertificatesSection, "parametr", flag(options.acceptBadCertificates));
-  } else {
-    auto start = normalizeStartAddress(options.typedStartAddress);
-    w.join("url=", start.url);
-    w.join("Auto sub=", flag(start.autoSub));
-    w.line(lines[5]);
-    w.join("parametr=", flag(options.onlyFromSite));
-    w.line(lines[7]);
-    w.join("urls=", joinList(options.ignoreList));
-    w.line(lines[9]);
-    w.join("urls=", joinList(options.requiredList));
-    w.line(lines[11]);
-    w.join("Retri All=", flag(options.downloadAllFiles));
-    if (options.downloadAllFiles) {
-      for (std::size_t i = 13; i < 31; ++i) w.line(lines[i]);
-    } else {
-      for (int c = 0; c < 6; ++c) {
-        w.join(kFileTypeLines[c].key, "=", options.typeLists[c]);
-        w.join(kFileTypeLines[c].minKey, "=", options.minSizes[c]);
-        w.join(kFileTypeLines[c].maxKey, "=", options.maxSizes[c]);
-      }
-    }
-    writeSection(w, "Level scan", "Level", options.scanLevel);
-    writeSection(w, "Time out", "Time", std::to_string(options.timeoutSec));
-    writeSection(w, "Threads", "Kol", std::to_string(options.threads));
-    writeSection(w, "Autosave", "Time", std::to_string(options.autosaveSec));
-    writeSection(w, "Program identify", "Program", options.userAgent);
-    writeSection(w, "Use morphing", "Parametr", flag(options.morphing));
-    writeSection(w, "Background graphics", "Parametr", flag(options.backgroundImages));
-    writeSection(w, "Scan on deep", "Parametr", flag(options.scanOnDeep));
-    writeSection(w, "Find Email`s", "parametr", flag(options.findEmails));
-    writeSection(w, "Localize links", "parametr", flag(options.localizeLinks));
-    writeSection(w, "Parse SWF", "parametr", flag(options.parseSwf));
-    writeSection(w, "Update Links", "parametr", flag(options.updateLinks));
-    writeSection(w, "Cut banner", "parametr", flag(options.cutBanners));
-    writeSection(w, "Max filesize", "parametr", std::to_string(options.maxFileSize));
-    writeSection(w, "Min filesize", "parametr", std::to_string(options.minFileSize));
-    writeSection(w, "Restart", "parametr", std::to_string(options.restartMin));
-    writeAuthAndInfo(w, options.login, *password, options.info);
-    writeSection(w, "Project autostart", "parametr", flag(options.openStartPage));
-    writeSection(w, kAcceptBadCertificatesSection, "parametr", flag(options.acceptBadCertificates));
-  }
-
-  // The new text goes to "<path>$" first; the rename replaces the old file in one step.
-  const std::string dollar = path + "$";
-  if (auto s = writeFileAtomically(dollar, w.text()); !s) return s;
-  if (std::rename(dollar.c_str(), path.c_str()) != 0)
-    return makeError(ErrorCode::Io, "Cannot replace the project file", path);
-  return Status::success();
+  if (site)
+    writeSiteOptions(w, lines, options, *password);
+  else
+    writeKnownLinksOptions(w, options, *password);
+  return replaceProjectFile(path, w.text());
 }
 
 }  // namespace korvex::project
