@@ -5,6 +5,7 @@
 #include "common/text.h"
 #include "model/local_paths.h"
 #include "project/crawl_state.h"
+#include "project/project_fields.h"
 #include "project/project_file.h"
 #include "project/project_options.h"
 #include "project/run_marker.h"
@@ -12,108 +13,86 @@
 namespace korvex::project {
 namespace {
 
-// Reads fields by their rules: "is 1", "not 0", numbers that must convert, plain text.
-class FieldReader {
- public:
-  FieldReader(const ProjectFileReader& file, const std::string& path) : m_file(file), m_path(path) {}
-
-  std::string text(std::string_view section, std::string_view key) const { return m_file.lookup(section, key).value; }
-  bool isOne(std::string_view section, std::string_view key) const { return text(section, key) == "1"; }
-  bool notZero(std::string_view section, std::string_view key) const { return text(section, key) != "0"; }
-  Result<std::int64_t> number(std::string_view section, std::string_view key) const {
-    std::string value = text(section, key);
-    auto n = parseDecimal(value);
-    if (!n)
-      return makeError(ErrorCode::Conversion,
-                       "'" + value + "' is not a valid number in [" + std::string(section) + "] " + std::string(key),
-                       m_path);
-    return *n;
-  }
-
- private:
-  const ProjectFileReader& m_file;
-  const std::string& m_path;
-};
-
-#define KORVEX_READ_NUMBER(target, reader, section, key, type) \
-  do {                                                          \
-    auto value_ = (reader).number(section, key);                \
-    if (!value_) return value_.error();                         \
-    (target) = static_cast<type>(*value_);                      \
+// Reads a number into `target`, or returns the conversion error from the reader.
+#define KORVEX_READ_NUMBER(target, fields, place, type) \
+  do {                                                  \
+    auto value_ = (fields).number(place);               \
+    if (!value_) return value_.error();                 \
+    (target) = static_cast<type>(*value_);              \
   } while (false)
 
 // The stored password, unprotected; a password protected for another user cannot be
 // used, and the project opens without it (the reason goes to `problem`).
-std::string readPassword(const FieldReader& fields, const settings::PasswordProtector& protector,
+std::string readPassword(const ProjectFields& fields, const settings::PasswordProtector& protector,
                          std::string& problem) {
-  auto password = protector.unprotect(fields.text("Authentication", "Password"));
+  auto password = protector.unprotect(fields.text(field::kPassword));
   if (password) return *password;
   problem = password.error().message;
   return {};
 }
 
-Status readKnownLinksSettings(const FieldReader& fields, const settings::PasswordProtector& protector,
+Status readKnownLinksSettings(const ProjectFields& fields, const settings::PasswordProtector& protector,
                               ProjectSettings& settings, ProjectFileNotes& notes) {
   settings.kind = kKindKnownLinks;
   std::int64_t razm = 0;
-  KORVEX_READ_NUMBER(razm, fields, "Start URLs", "Razm", std::int64_t);
+  KORVEX_READ_NUMBER(razm, fields, field::kStartListCount, std::int64_t);
   settings.startList.clear();
   for (std::int64_t i = 1; i <= razm && settings.startList.size() < kStartListCapacity; ++i)
-    settings.startList.push_back(fields.text("Start URLs", "url" + std::to_string(i)));
-  settings.referer = fields.text("Referer", "Url");
-  KORVEX_READ_NUMBER(settings.timeoutSec, fields, "Time out", "Time", std::int32_t);
-  KORVEX_READ_NUMBER(settings.threads, fields, "Threads", "Kol", std::int32_t);
-  KORVEX_READ_NUMBER(settings.autosaveSec, fields, "Autosave", "Time", std::int32_t);
-  settings.userAgent = fields.text("Program identify", "Program");
-  settings.updateLinks = fields.notZero("Update Links", "parametr");
-  settings.updateFiles = fields.notZero("Update Files", "Parametr");
-  settings.cutBanners = fields.isOne("Cut banner", "parametr");
-  KORVEX_READ_NUMBER(settings.restartMin, fields, "Restart", "parametr", std::int32_t);
-  settings.morphing = fields.isOne("Use morphing", "Parametr");
-  settings.login = fields.text("Authentication", "Login");
+    settings.startList.push_back(fields.startListEntry(i));
+  settings.referer = fields.text(field::kReferer);
+  KORVEX_READ_NUMBER(settings.timeoutSec, fields, field::kTimeout, std::int32_t);
+  KORVEX_READ_NUMBER(settings.threads, fields, field::kThreads, std::int32_t);
+  KORVEX_READ_NUMBER(settings.autosaveSec, fields, field::kAutosave, std::int32_t);
+  settings.userAgent = fields.text(field::kUserAgent);
+  settings.updateLinks = fields.flag(field::kListUpdateLinks);
+  settings.updateFiles = fields.flag(field::kListUpdateFiles);
+  settings.cutBanners = fields.flag(field::kCutBanners);
+  KORVEX_READ_NUMBER(settings.restartMin, fields, field::kRestart, std::int32_t);
+  settings.morphing = fields.flag(field::kMorphing);
+  settings.login = fields.text(field::kLogin);
   settings.password = readPassword(fields, protector, notes.passwordProblem);
   settings.downloadAllFiles = true;
   settings.openStartPage = false;
-  settings.acceptBadCertificates = fields.isOne(kAcceptBadCertificatesSection, "parametr");
+  settings.acceptBadCertificates = fields.flag(field::kAcceptBadCertificates);
   return Status::success();
 }
 
-Status readSiteSettings(const ProjectFileReader& file, const FieldReader& fields,
-                        const settings::PasswordProtector& protector, ProjectSettings& settings,
-                        ProjectFileNotes& notes) {
+Status readSiteSettings(const ProjectFields& fields, const settings::PasswordProtector& protector,
+                        ProjectSettings& settings, ProjectFileNotes& notes) {
   settings.kind = kKindSite;
-  auto ignore = file.lookup("Ignore URLs", "urls");
-  if (!ignore.found())
-    return makeError(ErrorCode::Format, "The project file has no [Ignore URLs] section", settings.projectPath);
-  settings.autoSub = fields.notZero("Start URL", "Auto sub");
+  auto ignore = fields.ignoreList();
+  if (!ignore) return ignore.error();
+  settings.autoSub = fields.flag(field::kAutoSub);
   std::int64_t level = 0;
-  KORVEX_READ_NUMBER(level, fields, "Level scan", "Level", std::int64_t);
+  KORVEX_READ_NUMBER(level, fields, field::kScanLevel, std::int64_t);
   settings.scanLevel = static_cast<std::uint16_t>(static_cast<std::uint64_t>(level) & 0xFFFF);
-  KORVEX_READ_NUMBER(settings.timeoutSec, fields, "Time out", "Time", std::int32_t);
-  KORVEX_READ_NUMBER(settings.threads, fields, "Threads", "Kol", std::int32_t);
-  settings.openStartPage = fields.isOne("Project autostart", "parametr");
-  settings.ignoreList = ReadListValue(ignore.value);
+  KORVEX_READ_NUMBER(settings.timeoutSec, fields, field::kTimeout, std::int32_t);
+  KORVEX_READ_NUMBER(settings.threads, fields, field::kThreads, std::int32_t);
+  settings.openStartPage = fields.flag(field::kOpenStartPage);
+  settings.ignoreList = std::move(*ignore);
   if (settings.ignoreList.size() > kIgnoreListCapacity) settings.ignoreList.resize(kIgnoreListCapacity);
-  settings.requiredList = ReadListValue(file.lookup("Required URLs", "urls").value);
+  settings.requiredList = fields.requiredList();
   if (settings.requiredList.size() > kRequiredListCapacity) settings.requiredList.resize(kRequiredListCapacity);
-  KORVEX_READ_NUMBER(settings.restartMin, fields, "Restart", "parametr", std::int32_t);
-  KORVEX_READ_NUMBER(settings.autosaveSec, fields, "Autosave", "Time", std::int32_t);
-  settings.userAgent = fields.text("Program identify", "Program");
-  settings.morphing = fields.isOne("Use morphing", "Parametr");
-  settings.backgroundImages = fields.isOne("Background graphics", "Parametr");
-  settings.updateLinks = fields.isOne("Update Links", "parametr");
+  KORVEX_READ_NUMBER(settings.restartMin, fields, field::kRestart, std::int32_t);
+  KORVEX_READ_NUMBER(settings.autosaveSec, fields, field::kAutosave, std::int32_t);
+  settings.userAgent = fields.text(field::kUserAgent);
+  settings.morphing = fields.flag(field::kMorphing);
+  settings.backgroundImages = fields.flag(field::kBackgroundImages);
+  settings.updateLinks = fields.flag(field::kSiteUpdateLinks);
   settings.updateFiles = false;
-  settings.cutBanners = fields.isOne("Cut banner", "parametr");
-  settings.scanOnDeep = fields.isOne("Scan on deep", "Parametr");
-  settings.localizeLinks = fields.isOne("Localize links", "parametr");
-  settings.parseSwf = fields.isOne("Parse SWF", "parametr");
-  settings.downloadAllFiles = fields.notZero("Retri files", "Retri All");
-  settings.findEmails = fields.isOne("Find Email`s", "parametr");
-  settings.acceptBadCertificates = fields.isOne(kAcceptBadCertificatesSection, "parametr");
-  settings.login = fields.text("Authentication", "Login");
+  settings.cutBanners = fields.flag(field::kCutBanners);
+  settings.scanOnDeep = fields.flag(field::kScanOnDeep);
+  settings.localizeLinks = fields.flag(field::kLocalizeLinks);
+  settings.parseSwf = fields.flag(field::kParseSwf);
+  settings.downloadAllFiles = fields.flag(field::kDownloadAllFiles);
+  settings.findEmails = fields.flag(field::kFindEmails);
+  settings.acceptBadCertificates = fields.flag(field::kAcceptBadCertificates);
+  settings.login = fields.text(field::kLogin);
   settings.password = readPassword(fields, protector, notes.passwordProblem);
   return Status::success();
 }
+
+#undef KORVEX_READ_NUMBER
 
 // Where the stored start page lies, from its local path: a folder's "autoname.htm", or
 // the last segment when it names a file.
@@ -148,12 +127,11 @@ OpenProjectHooks mirrorOpenHooks(const std::string& projectPath) {
 
 Result<ProjectFileNotes> ReadProjectSettings(const ProjectFileReader& file,
                                              const settings::PasswordProtector& protector, ProjectSettings& settings) {
-  FieldReader fields(file, settings.projectPath);
+  const ProjectFields fields(file, settings.projectPath);
   ProjectFileNotes notes;
-  auto start = file.lookup("Start URL", "url");
-  settings.startUrl = start.value;
-  Status read = start.found() ? readSiteSettings(file, fields, protector, settings, notes)
-                              : readKnownLinksSettings(fields, protector, settings, notes);
+  settings.startUrl = fields.text(field::kStartUrl);
+  Status read = fields.kind() == kKindSite ? readSiteSettings(fields, protector, settings, notes)
+                                           : readKnownLinksSettings(fields, protector, settings, notes);
   if (!read) return read.error();
   return notes;
 }
@@ -226,7 +204,5 @@ Result<OpenedProject> OpenProject(ProjectSettings& settings, model::UrlQueue& qu
   settings.projectState = kStateOpen;
   return opened;
 }
-
-#undef KORVEX_READ_NUMBER
 
 }  // namespace korvex::project
