@@ -32,6 +32,7 @@ struct FlagField {
 namespace field {
 
 // Both kinds.
+inline constexpr FieldPlace kPathToProject{"Path to project", "path"};  // as the creator wrote it
 inline constexpr FieldPlace kTimeout{"Time out", "Time"};
 inline constexpr FieldPlace kThreads{"Threads", "Kol"};
 inline constexpr FieldPlace kAutosave{"Autosave", "Time"};

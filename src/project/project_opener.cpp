@@ -136,6 +136,71 @@ Result<ProjectFileNotes> ReadProjectSettings(const ProjectFileReader& file,
   return notes;
 }
 
+namespace {
+
+// What the project opened before left in the queue, the panels and the engine.
+void forgetPreviousProject(model::UrlQueue& queue, UserInterface& ui, const OpenProjectHooks& hooks) {
+  if (hooks.resetRunState) hooks.resetRunState();
+  for (int panel = 2; panel <= 5; ++panel) ui.setStatusPanel(panel, "");
+  queue.reset();
+  queue.clearParsedPages();
+  queue.setEmails({});
+  ui.clearDownloadedFiles();
+}
+
+// The settings, with what the user is to hear of them: a site project file without
+// [Ignore URLs] is refused with a warning and the help; a password that cannot be used
+// is warned of and the opening goes on.
+Status readSettingsTellingTheUser(const ProjectFileReader& file, const settings::PasswordProtector& protector,
+                                  ProjectSettings& settings, UserInterface& ui, const TextLookup& text,
+                                  const OpenProjectHooks& hooks) {
+  auto notes = ReadProjectSettings(file, protector, settings);
+  if (!notes) {
+    if (settings.isSite() && notes.error().code == ErrorCode::Format) {
+      ui.showMessage(MessageKind::Warning, text(texts::kTheProjectFileIsDamagedIts), MessageButtons::Ok);
+      if (hooks.openHelp) hooks.openHelp();
+    }
+    return notes.error();
+  }
+  if (!notes->passwordProblem.empty()) ui.showMessage(MessageKind::Warning, notes->passwordProblem, MessageButtons::Ok);
+  if (settings.isSite() && hooks.reloadFileTypeTable) return hooks.reloadFileTypeTable();
+  return Status::success();
+}
+
+// The crawl state into the queue, every stored file listed as downloaded; a site
+// project's state is written back without duplicates.
+Status loadCrawlState(const ProjectSettings& settings, model::UrlQueue& queue, UserInterface& ui,
+                      const OpenProjectHooks& hooks) {
+  CrawlStateReadOptions stateOptions;
+  stateOptions.storedFileExists = hooks.storedFileExists;
+  stateOptions.ui = &ui;
+  stateOptions.listDownloadedFile = [&](const std::string& address) {
+    std::string stored = hooks.storedFilePath ? hooks.storedFilePath(address) : std::string();
+    // The size as the file system gives it: a project of many stored files opens without
+    // reading its mirror.
+    ui.addDownloadedFile(address, stored, stored.empty() ? -1 : model::LocalFileSize(stored));
+  };
+  stateOptions.updateLinks = settings.updateLinks;
+  stateOptions.updateFiles = settings.updateFiles;
+  if (auto s = ReadCrawlState(settings.crawlStatePath(), queue, stateOptions); !s) return s;
+  if (settings.isSite()) return RewriteCrawlState(settings.crawlStatePath(), queue, &ui);
+  return Status::success();
+}
+
+// The start page to show, when the project wants it and anything has been stored.
+OpenedProject startPageToShow(const ProjectSettings& settings, const model::UrlQueue& queue,
+                              const OpenProjectHooks& hooks) {
+  OpenedProject opened;
+  bool anyStoredFile = false;
+  for (const auto& address : queue.onDiskList())
+    if (!address.empty()) anyStoredFile = true;
+  if (settings.openStartPage && anyStoredFile && hooks.localPathOf)
+    locateStartPage(hooks.localPathOf(settings.startUrl, settings.autoSub), opened);
+  return opened;
+}
+
+}  // namespace
+
 Result<OpenedProject> OpenProject(ProjectSettings& settings, model::UrlQueue& queue, UserInterface& ui,
                                   const settings::PasswordProtector& protector, const TextLookup& text,
                                   const std::string& programTitle, const OpenProjectHooks& hooks) {
@@ -148,56 +213,15 @@ Result<OpenedProject> OpenProject(ProjectSettings& settings, model::UrlQueue& qu
 
   settings.projectFolder = parentFolder(path);
   settings.lastFolder = settings.projectFolder;
-
-  // The run state of the project before.
-  if (hooks.resetRunState) hooks.resetRunState();
-  for (int panel = 2; panel <= 5; ++panel) ui.setStatusPanel(panel, "");
-  queue.reset();
-  queue.clearParsedPages();
-  queue.setEmails({});
-  ui.clearDownloadedFiles();
-
+  forgetPreviousProject(queue, ui, hooks);
   if (hooks.loadSchedule) hooks.loadSchedule(settings.schedulePath());
+  ui.setCaption(programTitle + " - " + ProjectFields(file, path).text(field::kPathToProject));
 
-  ui.setCaption(programTitle + " - " + file.lookup("Path to project", "path").value);
-
-  // The settings; a site project file without [Ignore URLs] is refused with a warning and
-  // the help.
-  auto notes = ReadProjectSettings(file, protector, settings);
-  if (!notes) {
-    if (settings.isSite() && notes.error().code == ErrorCode::Format) {
-      ui.showMessage(MessageKind::Warning, text(texts::kTheProjectFileIsDamagedIts), MessageButtons::Ok);
-      if (hooks.openHelp) hooks.openHelp();
-    }
-    return notes.error();
-  }
-  if (!notes->passwordProblem.empty()) ui.showMessage(MessageKind::Warning, notes->passwordProblem, MessageButtons::Ok);
-  if (settings.isSite() && hooks.reloadFileTypeTable)
-    if (auto loaded = hooks.reloadFileTypeTable(); !loaded) return loaded.error();
-
-  // The crawl state; a site project's is written back without duplicates.
-  CrawlStateReadOptions stateOptions;
-  stateOptions.storedFileExists = hooks.storedFileExists;
-  stateOptions.ui = &ui;
-  stateOptions.listDownloadedFile = [&](const std::string& address) {
-    std::string stored = hooks.storedFilePath ? hooks.storedFilePath(address) : std::string();
-    // The size as the file system gives it: a project of many stored files opens without
-    // reading its mirror.
-    ui.addDownloadedFile(address, stored, stored.empty() ? -1 : model::LocalFileSize(stored));
-  };
-  stateOptions.updateLinks = settings.updateLinks;
-  stateOptions.updateFiles = settings.updateFiles;
-  if (auto s = ReadCrawlState(settings.crawlStatePath(), queue, stateOptions); !s) return s.error();
-  if (settings.isSite())
-    if (auto s = RewriteCrawlState(settings.crawlStatePath(), queue, &ui); !s) return s.error();
+  if (auto s = readSettingsTellingTheUser(file, protector, settings, ui, text, hooks); !s) return s.error();
+  if (auto s = loadCrawlState(settings, queue, ui, hooks); !s) return s.error();
   ui.setStatusPanel(1, text(texts::kProjectOpened));
 
-  OpenedProject opened;
-  bool anyStoredFile = false;
-  for (const auto& address : queue.onDiskList())
-    if (!address.empty()) anyStoredFile = true;
-  if (settings.openStartPage && anyStoredFile && hooks.localPathOf)
-    locateStartPage(hooks.localPathOf(settings.startUrl, settings.autoSub), opened);
+  OpenedProject opened = startPageToShow(settings, queue, hooks);
   // Temporary files a killed process left behind: beside the project at every opening,
   // in the mirror too after a run that did not end cleanly.
   (void)RemoveStaleTemporaryFiles(path, settings.projectFolder, fileExists(RunMarkerPath(path)));
