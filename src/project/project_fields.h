@@ -105,4 +105,34 @@ class ProjectFields {
   const std::string& m_path;
 };
 
+// The flags each kind reads, into the opening's ProjectSettings or the rewrite's
+// ProjectOptions alike (both name them the same): the two readers take the same flags by
+// the same rules.
+template <typename Settings>
+void readFlagsOfBothKinds(const ProjectFields& fields, Settings& s) {
+  s.morphing = fields.flag(field::kMorphing);
+  s.cutBanners = fields.flag(field::kCutBanners);
+  s.acceptBadCertificates = fields.flag(field::kAcceptBadCertificates);
+}
+
+template <typename Settings>
+void readSiteFlags(const ProjectFields& fields, Settings& s) {
+  s.downloadAllFiles = fields.flag(field::kDownloadAllFiles);
+  s.backgroundImages = fields.flag(field::kBackgroundImages);
+  s.scanOnDeep = fields.flag(field::kScanOnDeep);
+  s.findEmails = fields.flag(field::kFindEmails);
+  s.localizeLinks = fields.flag(field::kLocalizeLinks);
+  s.parseSwf = fields.flag(field::kParseSwf);
+  s.openStartPage = fields.flag(field::kOpenStartPage);
+  s.updateLinks = fields.flag(field::kSiteUpdateLinks);
+  readFlagsOfBothKinds(fields, s);
+}
+
+template <typename Settings>
+void readKnownLinksFlags(const ProjectFields& fields, Settings& s) {
+  s.updateLinks = fields.flag(field::kListUpdateLinks);
+  s.updateFiles = fields.flag(field::kListUpdateFiles);
+  readFlagsOfBothKinds(fields, s);
+}
+
 }  // namespace korvex::project

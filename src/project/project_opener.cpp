@@ -31,6 +31,19 @@ std::string readPassword(const ProjectFields& fields, const settings::PasswordPr
   return {};
 }
 
+// The numbers, browser name and log-in both kinds read.
+Status readSettingsOfBothKinds(const ProjectFields& fields, const settings::PasswordProtector& protector,
+                               ProjectSettings& settings, ProjectFileNotes& notes) {
+  KORVEX_READ_NUMBER(settings.timeoutSec, fields, field::kTimeout, std::int32_t);
+  KORVEX_READ_NUMBER(settings.threads, fields, field::kThreads, std::int32_t);
+  KORVEX_READ_NUMBER(settings.autosaveSec, fields, field::kAutosave, std::int32_t);
+  KORVEX_READ_NUMBER(settings.restartMin, fields, field::kRestart, std::int32_t);
+  settings.userAgent = fields.text(field::kUserAgent);
+  settings.login = fields.text(field::kLogin);
+  settings.password = readPassword(fields, protector, notes.passwordProblem);
+  return Status::success();
+}
+
 Status readKnownLinksSettings(const ProjectFields& fields, const settings::PasswordProtector& protector,
                               ProjectSettings& settings, ProjectFileNotes& notes) {
   settings.kind = kKindKnownLinks;
@@ -40,21 +53,11 @@ Status readKnownLinksSettings(const ProjectFields& fields, const settings::Passw
   for (std::int64_t i = 1; i <= razm && settings.startList.size() < kStartListCapacity; ++i)
     settings.startList.push_back(fields.startListEntry(i));
   settings.referer = fields.text(field::kReferer);
-  KORVEX_READ_NUMBER(settings.timeoutSec, fields, field::kTimeout, std::int32_t);
-  KORVEX_READ_NUMBER(settings.threads, fields, field::kThreads, std::int32_t);
-  KORVEX_READ_NUMBER(settings.autosaveSec, fields, field::kAutosave, std::int32_t);
-  settings.userAgent = fields.text(field::kUserAgent);
-  settings.updateLinks = fields.flag(field::kListUpdateLinks);
-  settings.updateFiles = fields.flag(field::kListUpdateFiles);
-  settings.cutBanners = fields.flag(field::kCutBanners);
-  KORVEX_READ_NUMBER(settings.restartMin, fields, field::kRestart, std::int32_t);
-  settings.morphing = fields.flag(field::kMorphing);
-  settings.login = fields.text(field::kLogin);
-  settings.password = readPassword(fields, protector, notes.passwordProblem);
+  readKnownLinksFlags(fields, settings);
+  // A known-links project downloads every file of its list and has no start page.
   settings.downloadAllFiles = true;
   settings.openStartPage = false;
-  settings.acceptBadCertificates = fields.flag(field::kAcceptBadCertificates);
-  return Status::success();
+  return readSettingsOfBothKinds(fields, protector, settings, notes);
 }
 
 Status readSiteSettings(const ProjectFields& fields, const settings::PasswordProtector& protector,
@@ -62,34 +65,17 @@ Status readSiteSettings(const ProjectFields& fields, const settings::PasswordPro
   settings.kind = kKindSite;
   auto ignore = fields.ignoreList();
   if (!ignore) return ignore.error();
+  readSiteFlags(fields, settings);
+  settings.updateFiles = false;
   settings.autoSub = fields.flag(field::kAutoSub);
   std::int64_t level = 0;
   KORVEX_READ_NUMBER(level, fields, field::kScanLevel, std::int64_t);
   settings.scanLevel = static_cast<std::uint16_t>(static_cast<std::uint64_t>(level) & 0xFFFF);
-  KORVEX_READ_NUMBER(settings.timeoutSec, fields, field::kTimeout, std::int32_t);
-  KORVEX_READ_NUMBER(settings.threads, fields, field::kThreads, std::int32_t);
-  settings.openStartPage = fields.flag(field::kOpenStartPage);
   settings.ignoreList = std::move(*ignore);
   if (settings.ignoreList.size() > kIgnoreListCapacity) settings.ignoreList.resize(kIgnoreListCapacity);
   settings.requiredList = fields.requiredList();
   if (settings.requiredList.size() > kRequiredListCapacity) settings.requiredList.resize(kRequiredListCapacity);
-  KORVEX_READ_NUMBER(settings.restartMin, fields, field::kRestart, std::int32_t);
-  KORVEX_READ_NUMBER(settings.autosaveSec, fields, field::kAutosave, std::int32_t);
-  settings.userAgent = fields.text(field::kUserAgent);
-  settings.morphing = fields.flag(field::kMorphing);
-  settings.backgroundImages = fields.flag(field::kBackgroundImages);
-  settings.updateLinks = fields.flag(field::kSiteUpdateLinks);
-  settings.updateFiles = false;
-  settings.cutBanners = fields.flag(field::kCutBanners);
-  settings.scanOnDeep = fields.flag(field::kScanOnDeep);
-  settings.localizeLinks = fields.flag(field::kLocalizeLinks);
-  settings.parseSwf = fields.flag(field::kParseSwf);
-  settings.downloadAllFiles = fields.flag(field::kDownloadAllFiles);
-  settings.findEmails = fields.flag(field::kFindEmails);
-  settings.acceptBadCertificates = fields.flag(field::kAcceptBadCertificates);
-  settings.login = fields.text(field::kLogin);
-  settings.password = readPassword(fields, protector, notes.passwordProblem);
-  return Status::success();
+  return readSettingsOfBothKinds(fields, protector, settings, notes);
 }
 
 #undef KORVEX_READ_NUMBER

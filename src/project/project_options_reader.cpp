@@ -40,7 +40,6 @@ Status readSiteOptions(const ProjectFields& fields, OptionNumbers& number, Proje
   o.onlyFromSite = fields.flag(field::kOnlyFromSite);
   o.ignoreList = std::move(*ignore);
   o.requiredList = fields.requiredList();
-  o.downloadAllFiles = fields.flag(field::kDownloadAllFiles);
   for (int c = 0; c < 6; ++c) {
     const FileTypeLine& type = kFileTypeLines[c];
     o.typeLists[c] = fields.text({field::kFileTypesSection, type.key});
@@ -48,13 +47,7 @@ Status readSiteOptions(const ProjectFields& fields, OptionNumbers& number, Proje
     o.maxSizes[c] = number({field::kFileTypesSection, type.maxKey}, 0);
   }
   o.scanLevel = fields.text(field::kScanLevel);
-  o.backgroundImages = fields.flag(field::kBackgroundImages);
-  o.scanOnDeep = fields.flag(field::kScanOnDeep);
-  o.findEmails = fields.flag(field::kFindEmails);
-  o.localizeLinks = fields.flag(field::kLocalizeLinks);
-  o.parseSwf = fields.flag(field::kParseSwf);
-  o.openStartPage = fields.flag(field::kOpenStartPage);
-  o.updateLinks = fields.flag(field::kSiteUpdateLinks);
+  readSiteFlags(fields, o);
   return Status::success();
 }
 
@@ -65,8 +58,7 @@ Status readKnownLinksOptions(const ProjectFields& fields, OptionNumbers& number,
     return makeError(ErrorCode::Format, "The start list's count is out of range", fields.path());
   for (std::int64_t i = 1; i <= count; ++i) o.startList.push_back(fields.startListEntry(i));
   o.referer = fields.text(field::kReferer);
-  o.updateLinks = fields.flag(field::kListUpdateLinks);
-  o.updateFiles = fields.flag(field::kListUpdateFiles);
+  readKnownLinksFlags(fields, o);
   return Status::success();
 }
 
@@ -76,8 +68,6 @@ Status readCommonOptions(const ProjectFields& fields, OptionNumbers& number,
   o.threads = number(field::kThreads, 4);
   o.autosaveSec = number(field::kAutosave, 600);
   o.userAgent = fields.text(field::kUserAgent);
-  o.morphing = fields.flag(field::kMorphing);
-  o.cutBanners = fields.flag(field::kCutBanners);
   o.maxFileSize = number(field::kMaxFileSize, 0);
   o.minFileSize = number(field::kMinFileSize, 0);
   o.restartMin = number(field::kRestart, 2);
@@ -88,7 +78,6 @@ Status readCommonOptions(const ProjectFields& fields, OptionNumbers& number,
   if (!password) return password.error();
   o.password = *password;
   o.info = {fields.text(field::kInfoDate), fields.text(field::kInfoUser), fields.text(field::kInfoDescription)};
-  o.acceptBadCertificates = fields.flag(field::kAcceptBadCertificates);
   return Status::success();
 }
 

@@ -208,6 +208,22 @@ Status createKnownLinksProject(const KnownLinksProjectRequest& request,
 
 namespace {
 
+// Streams, autosave and browser name: the same run of sections in both kinds' rewrite.
+void writeStreamsAndAgent(LineWriter& w, const ProjectOptions& options) {
+  writeSection(w, "Threads", "Kol", std::to_string(options.threads));
+  writeSection(w, "Autosave", "Time", std::to_string(options.autosaveSec));
+  writeSection(w, "Program identify", "Program", options.userAgent);
+}
+
+// Banners, size limits, restart, log-in and info: the same run in both kinds' rewrite.
+void writeLimitsAndLogIn(LineWriter& w, const ProjectOptions& options, const std::string& protectedPassword) {
+  writeSection(w, "Cut banner", "parametr", flag(options.cutBanners));
+  writeSection(w, "Max filesize", "parametr", std::to_string(options.maxFileSize));
+  writeSection(w, "Min filesize", "parametr", std::to_string(options.minFileSize));
+  writeSection(w, "Restart", "parametr", std::to_string(options.restartMin));
+  writeAuthAndInfo(w, options.login, protectedPassword, options.info);
+}
+
 // The known-links part of a rewritten file, after its first three lines.
 void writeKnownLinksOptions(LineWriter& w, const ProjectOptions& options, const std::string& protectedPassword) {
   w.join("Razm=", options.startList.size());
@@ -216,17 +232,11 @@ void writeKnownLinksOptions(LineWriter& w, const ProjectOptions& options, const 
   writeSection(w, "Time out", "Time", std::to_string(options.timeoutSec));
   writeSection(w, "Retri files", "Retri All", "1");
   writeSection(w, "Level scan", "Level", "$");
-  writeSection(w, "Threads", "Kol", std::to_string(options.threads));
-  writeSection(w, "Autosave", "Time", std::to_string(options.autosaveSec));
-  writeSection(w, "Program identify", "Program", options.userAgent);
+  writeStreamsAndAgent(w, options);
   writeSection(w, "Use morphing", "Parametr", flag(options.morphing));
   writeSection(w, "Update Links", "parametr", flag(options.updateLinks));
   writeSection(w, "Update Files", "Parametr", flag(options.updateFiles));
-  writeSection(w, "Cut banner", "parametr", flag(options.cutBanners));
-  writeSection(w, "Max filesize", "parametr", std::to_string(options.maxFileSize));
-  writeSection(w, "Min filesize", "parametr", std::to_string(options.minFileSize));
-  writeSection(w, "Restart", "parametr", std::to_string(options.restartMin));
-  writeAuthAndInfo(w, options.login, protectedPassword, options.info);
+  writeLimitsAndLogIn(w, options, protectedPassword);
   writeSection(w, kAcceptBadCertificatesSection, "parametr", flag(options.acceptBadCertificates));
 }
 
@@ -262,9 +272,7 @@ void writeSiteOptions(LineWriter& w, const std::vector<std::string>& oldLines, c
   writeFileTypes(w, oldLines, options);
   writeSection(w, "Level scan", "Level", options.scanLevel);
   writeSection(w, "Time out", "Time", std::to_string(options.timeoutSec));
-  writeSection(w, "Threads", "Kol", std::to_string(options.threads));
-  writeSection(w, "Autosave", "Time", std::to_string(options.autosaveSec));
-  writeSection(w, "Program identify", "Program", options.userAgent);
+  writeStreamsAndAgent(w, options);
   writeSection(w, "Use morphing", "Parametr", flag(options.morphing));
   writeSection(w, "Background graphics", "Parametr", flag(options.backgroundImages));
   writeSection(w, "Scan on deep", "Parametr", flag(options.scanOnDeep));
@@ -272,11 +280,7 @@ void writeSiteOptions(LineWriter& w, const std::vector<std::string>& oldLines, c
   writeSection(w, "Localize links", "parametr", flag(options.localizeLinks));
   writeSection(w, "Parse SWF", "parametr", flag(options.parseSwf));
   writeSection(w, "Update Links", "parametr", flag(options.updateLinks));
-  writeSection(w, "Cut banner", "parametr", flag(options.cutBanners));
-  writeSection(w, "Max filesize", "parametr", std::to_string(options.maxFileSize));
-  writeSection(w, "Min filesize", "parametr", std::to_string(options.minFileSize));
-  writeSection(w, "Restart", "parametr", std::to_string(options.restartMin));
-  writeAuthAndInfo(w, options.login, protectedPassword, options.info);
+  writeLimitsAndLogIn(w, options, protectedPassword);
   writeSection(w, "Project autostart", "parametr", flag(options.openStartPage));
   writeSection(w, kAcceptBadCertificatesSection, "parametr", flag(options.acceptBadCertificates));
 }
