@@ -200,6 +200,10 @@ Result<OpenedProject> OpenProject(ProjectSettings& settings, model::UrlQueue& qu
   settings.projectFolder = parentFolder(path);
   settings.lastFolder = settings.projectFolder;
   forgetPreviousProject(queue, ui, hooks);
+  // The project before is gone with its queue: until this one is read whole, no project
+  // is open, so a failure leaves none rather than a half-read one whose commands would
+  // save an empty queue beside the file that failed.
+  settings.projectState = ProjectState::Closed;
   if (hooks.loadSchedule) hooks.loadSchedule(settings.schedulePath());
   ui.setCaption(programTitle + " - " + ProjectFields(file, path).text(field::kPathToProject));
 
