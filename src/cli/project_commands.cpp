@@ -168,7 +168,7 @@ struct ListCreation {
   std::optional<std::string> templateText;
   std::optional<std::string> from, to, step;     // the template's first counter
   std::optional<std::string> from2, to2, step2;  // its second counter
-  bool together = false;                          // the two counters side by side, not nested
+  bool together = false;                         // the two counters side by side, not nested
   bool passwordFromStdin = false;
   Result<bool> badCertificates = false;  // [Accept bad certificates]
   bool force = false;

@@ -435,8 +435,8 @@ long HttpClient::readResponseFacts(HttpReply& reply, Transfer& transfer) {
   return redirects;
 }
 
-void HttpClient::completeReply(const std::string& url, const Transfer& transfer, const TransferEnd& end,
-                               long redirects, HttpReply& reply) {
+void HttpClient::completeReply(const std::string& url, const Transfer& transfer, const TransferEnd& end, long redirects,
+                               HttpReply& reply) {
   // A GET that does not follow redirections ends on the 3xx itself.
   const bool unfollowed = reply.statusCode >= 300 && reply.statusCode <= 399 && transfer.locationTaken;
   reply.redirected = redirects > 0 || end.result == CURLE_TOO_MANY_REDIRECTS || unfollowed;

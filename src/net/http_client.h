@@ -176,10 +176,9 @@ class HttpClient {
   void setRunning(bool running, Transfer& transfer);
   TransferEnd driveTransfer(Transfer& transfer, const std::stop_token& stop);
   long readResponseFacts(HttpReply& reply, Transfer& transfer);
-  static void completeReply(const std::string& url, const Transfer& transfer, const TransferEnd& end,
-                            long redirects, HttpReply& reply);
-  static Status replyStatus(const std::string& url, const Transfer& transfer, const TransferEnd& end,
-                            long statusCode);
+  static void completeReply(const std::string& url, const Transfer& transfer, const TransferEnd& end, long redirects,
+                            HttpReply& reply);
+  static Status replyStatus(const std::string& url, const Transfer& transfer, const TransferEnd& end, long statusCode);
   Status applySettings(const HttpClientSettings& settings, bool sendLogin);
   void wake();
 

@@ -13,10 +13,10 @@ Result<std::int64_t> ProjectFields::number(FieldPlace place) const {
   const std::string value = text(place);
   auto n = parseDecimal(value);
   if (!n)
-    return makeError(ErrorCode::Conversion,
-                     "'" + value + "' is not a valid number in [" + std::string(place.section) + "] " +
-                         std::string(place.key),
-                     m_path);
+    return makeError(
+        ErrorCode::Conversion,
+        "'" + value + "' is not a valid number in [" + std::string(place.section) + "] " + std::string(place.key),
+        m_path);
   return *n;
 }
 

@@ -84,8 +84,8 @@ namespace {
 
 // The file a new site project starts with: the request's address, flags and log-in, every
 // other setting at its default.
-std::string siteProjectText(const SiteProjectRequest& request, const NormalizedStartAddress& start,
-                            std::int64_t level, const std::string& protectedPassword) {
+std::string siteProjectText(const SiteProjectRequest& request, const NormalizedStartAddress& start, std::int64_t level,
+                            const std::string& protectedPassword) {
   LineWriter w;
   writeSection(w, "Path to project", "path", request.path);
   w.line("[Start URL]");

@@ -197,7 +197,8 @@ TEST(HostileRun, AStopSignalDuringTheRunSavesTheStateForTheNextRun) {
     serveSiteWithAHeldPage(server);
     TempFolder dir;
     ASSERT_EQ(runCli(dir, "new-site " + server.url("/") + " -o site.kxp").exitCode, 0);
-    ASSERT_TRUE(writeFileAtomically(dir.file("site.kxp"), replaceSetting(dir.read("site.kxp"), "Time out", "600")).ok());
+    ASSERT_TRUE(
+        writeFileAtomically(dir.file("site.kxp"), replaceSetting(dir.read("site.kxp"), "Time out", "600")).ok());
     const std::string mirror = dir.file("127.0.0.1_" + std::to_string(server.port()));
     {
       CliChild run(dir, {"run", "site.kxp"});

@@ -80,8 +80,8 @@ class ProjectReaders : public ::testing::Test {
   std::string listText;
 };
 
-const std::vector<std::optional<std::string>> kOddFlagValues = {"1",   "0",  "",   "2",   "01",
-                                                                 " 1", "1 ", "0 ", "yes", std::nullopt};
+const std::vector<std::optional<std::string>> kOddFlagValues = {"1",  "0",  "",   "2",   "01",
+                                                                " 1", "1 ", "0 ", "yes", std::nullopt};
 
 TEST_F(ProjectReaders, TheyReadEveryFlagOfBothKindsAlike) {
   const SharedFlag siteFlags[] = {
@@ -145,8 +145,8 @@ TEST_F(ProjectReaders, TheyReadTheSharedTextsAlike) {
                                               "Program identify", "Program", " agent=1 "),
                                     "Authentication", "Login", "a=b")},
       {"known links", listText},
-      {"known links, odd texts", withValue(withValue(listText, "Referer", "Url", "http://r/?a=b"), "Start URLs",
-                                           "url3", "x=y;z")},
+      {"known links, odd texts",
+       withValue(withValue(listText, "Referer", "Url", "http://r/?a=b"), "Start URLs", "url3", "x=y;z")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
