@@ -160,6 +160,105 @@ int createSite(CliSession& session, const std::string& path, std::string address
   return kExitComplete;
 }
 
+// The options of new-list besides the setting options.
+struct ListCreation {
+  std::optional<std::string> output;
+  std::optional<std::string> fromFile;
+  std::optional<std::string> login;
+  std::optional<std::string> templateText;
+  std::optional<std::string> from, to, step;     // the template's first counter
+  std::optional<std::string> from2, to2, step2;  // its second counter
+  bool together = false;                         // the two counters side by side, not nested
+  bool passwordFromStdin = false;
+  Result<bool> badCertificates = false;  // [Accept bad certificates]
+  bool force = false;
+  Result<SettingChanges> changes = SettingChanges{};
+};
+
+ListCreation takeListCreation(Arguments& a) {
+  ListCreation c;
+  c.output = a.take("--output", "-o");
+  c.fromFile = a.take("--from-file");
+  c.login = a.take("--login");
+  c.templateText = a.take("--template");
+  c.from = a.take("--from");
+  c.to = a.take("--to");
+  c.step = a.take("--step");
+  c.from2 = a.take("--from2");
+  c.to2 = a.take("--to2");
+  c.step2 = a.take("--step2");
+  c.together = a.takeFlag("--together");
+  c.passwordFromStdin = a.takeFlag("--password-stdin");
+  c.badCertificates = parseFlag(a.take("--accept-bad-certificates"), false, "--accept-bad-certificates");
+  c.force = a.takeFlag("--force");
+  c.changes = takeSettingChanges(a);
+  return c;
+}
+
+// The addresses the template makes with its one or two counters.
+Result<std::vector<std::string>> templateAddresses(const ListCreation& c) {
+  auto first = parseCounter(c.from, c.to, c.step, "--from", "--to", "--step");
+  if (!first) return first.error();
+  project::UrlCounter second;
+  project::CounterMode mode = project::CounterMode::One;
+  if (c.from2 || c.to2 || c.step2) {
+    auto parsed = parseCounter(c.from2, c.to2, c.step2, "--from2", "--to2", "--step2");
+    if (!parsed) return parsed.error();
+    second = *parsed;
+    mode = c.together ? project::CounterMode::SideBySide : project::CounterMode::Nested;
+  } else if (c.together) {
+    return makeError(ErrorCode::Refused, "--together needs a second counter (--from2, --to2)");
+  }
+  auto generated = project::generateAddresses(*c.templateText, mode, *first, second);
+  if (generated.problem == project::GeneratorProblem::NoFirstPlaceholder)
+    return makeError(ErrorCode::Refused, "the template has no counter #1");
+  return std::move(generated.lines);
+}
+
+// The list's addresses: those typed or the template's, then those of an imported file.
+Result<std::vector<std::string>> listAddresses(const ListCreation& c, std::vector<std::string> addresses) {
+  if (c.templateText) {
+    auto generated = templateAddresses(c);
+    if (!generated) return generated.error();
+    addresses = std::move(*generated);
+  } else if (c.from || c.to || c.step || c.from2 || c.to2 || c.step2 || c.together) {
+    return makeError(ErrorCode::Refused, "--from, --to, --step and the second counter's options go with --template");
+  }
+  if (c.fromFile) {
+    auto content = readWholeFile(*c.fromFile);
+    if (!content) return content.error();
+    // Importing takes every non-empty line, in file order.
+    for (auto& line : splitLines(*content))
+      if (!line.empty()) addresses.push_back(line);
+  }
+  return addresses;
+}
+
+// Writes a new known-links project at `path` and applies the setting changes through the
+// options rewrite. Returns the exit code (0 on success).
+int createList(CliSession& session, const std::string& path, std::vector<std::string> addresses,
+               const ListCreation& c) {
+  SettingChanges changes = *c.changes;
+  project::KnownLinksProjectRequest request;
+  request.path = path;
+  request.addresses = std::move(addresses);
+  // The creator writes the referrer itself: the list's file is then the one the dialog writes.
+  request.referer = changes.referer.value_or("");
+  changes.referer.reset();
+  request.acceptBadCertificates = *c.badCertificates;
+  request.login = c.login.value_or("");
+  if (c.passwordFromStdin) request.password = readPasswordLine();
+  request.info = {todayShortDate(), loginUserName(), ""};
+  project::ProjectSettings settings;
+  if (auto s = project::createKnownLinksProject(request, session.protector(), settings); !s)
+    return fail(s.error().describe(), kExitWriteError);
+  if (changes.any()) {
+    if (auto s = changeProjectSettings(path, changes, session.protector()); !s)
+      return fail(s.error().describe(), kExitWriteError);
+  }
+  return kExitComplete;
+}
+
 }  // namespace
 
 int runNewSite(std::vector<std::string> args) {
@@ -221,79 +320,27 @@ int runMirror(std::vector<std::string> args) {
 
 int runNewList(std::vector<std::string> args) {
   Arguments a(std::move(args));
-  auto output = a.take("--output", "-o");
-  auto fromFile = a.take("--from-file");
-  auto login = a.take("--login");
-  auto templateText = a.take("--template");
-  auto from = a.take("--from"), to = a.take("--to"), step = a.take("--step");
-  auto from2 = a.take("--from2"), to2 = a.take("--to2"), step2 = a.take("--step2");
-  bool together = a.takeFlag("--together");
-  bool passwordFromStdin = a.takeFlag("--password-stdin");
-  auto badCertificates = parseFlag(a.take("--accept-bad-certificates"), false, "--accept-bad-certificates");
-  bool force = a.takeFlag("--force");
-  auto changes = takeSettingChanges(a);
+  ListCreation creation = takeListCreation(a);
   auto rest = a.positional();
   if (!rest) return usageError(rest.error().describe());
-  if (!changes) return usageError(changes.error().describe());
-  if (!badCertificates) return usageError(badCertificates.error().describe());
-  if (auto s = checkKind(*changes, false); !s) return usageError(s.error().describe());
-  const int sources = (fromFile ? 1 : 0) + (rest->empty() ? 0 : 1) + (templateText ? 1 : 0);
-  if (!output || sources != 1)
+  if (!creation.changes) return usageError(creation.changes.error().describe());
+  if (!creation.badCertificates) return usageError(creation.badCertificates.error().describe());
+  if (auto s = checkKind(*creation.changes, false); !s) return usageError(s.error().describe());
+  const int sources = (creation.fromFile ? 1 : 0) + (rest->empty() ? 0 : 1) + (creation.templateText ? 1 : 0);
+  if (!creation.output || sources != 1)
     return usageError("usage: korvex-cli new-list -o FILE.kxp (--from-file LIST.txt | URL... | --template T --from A --to B)");
 
-  std::vector<std::string> addresses = *rest;
-  if (templateText) {
-    auto first = parseCounter(from, to, step, "--from", "--to", "--step");
-    if (!first) return fail(first.error().describe());
-    project::UrlCounter second;
-    project::CounterMode mode = project::CounterMode::One;
-    if (from2 || to2 || step2) {
-      auto parsed = parseCounter(from2, to2, step2, "--from2", "--to2", "--step2");
-      if (!parsed) return fail(parsed.error().describe());
-      second = *parsed;
-      mode = together ? project::CounterMode::SideBySide : project::CounterMode::Nested;
-    } else if (together) {
-      return fail("--together needs a second counter (--from2, --to2)");
-    }
-    auto generated = project::generateAddresses(*templateText, mode, *first, second);
-    if (generated.problem == project::GeneratorProblem::NoFirstPlaceholder)
-      return fail("the template has no counter #1");
-    addresses = std::move(generated.lines);
-  } else if (from || to || step || from2 || to2 || step2 || together) {
-    return fail("--from, --to, --step and the second counter's options go with --template");
-  }
-  if (fromFile) {
-    auto content = readWholeFile(*fromFile);
-    if (!content) return fail(content.error().describe());
-    // Importing takes every non-empty line, in file order.
-    for (auto& line : splitLines(*content))
-      if (!line.empty()) addresses.push_back(line);
-  }
-  if (addresses.empty()) return usageError("the address list is empty");
-  if (addresses.size() > project::kStartListCapacity)
+  auto addresses = listAddresses(creation, *rest);
+  if (!addresses) return fail(addresses.error().describe());
+  if (addresses->empty()) return usageError("the address list is empty");
+  if (addresses->size() > project::kStartListCapacity)
     return usageError("the address list holds more than " + std::to_string(project::kStartListCapacity) +
                       " addresses");
 
   CliSession session;
-  auto path = prepareProjectPath(*output, force);
+  auto path = prepareProjectPath(*creation.output, creation.force);
   if (!path) return fail(path.error().describe(), path.error().code == ErrorCode::Io ? kExitWriteError : kExitProjectUnusable);
-  project::KnownLinksProjectRequest request;
-  request.path = *path;
-  request.addresses = std::move(addresses);
-  // The creator writes the referrer itself: the list's file is then the one the dialog writes.
-  request.referer = changes->referer.value_or("");
-  changes->referer.reset();
-  request.acceptBadCertificates = *badCertificates;
-  request.login = login.value_or("");
-  if (passwordFromStdin) request.password = readPasswordLine();
-  request.info = {todayShortDate(), loginUserName(), ""};
-  project::ProjectSettings settings;
-  if (auto s = project::createKnownLinksProject(request, session.protector(), settings); !s)
-    return fail(s.error().describe(), kExitWriteError);
-  if (changes->any()) {
-    if (auto s = changeProjectSettings(*path, *changes, session.protector()); !s)
-      return fail(s.error().describe(), kExitWriteError);
-  }
+  if (int code = createList(session, *path, std::move(*addresses), creation); code != kExitComplete) return code;
   std::printf("%s\n", path->c_str());
   return kExitComplete;
 }

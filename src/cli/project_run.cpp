@@ -1,9 +1,7 @@
 #include "cli/project_run.h"
 
-#include <signal.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <optional>
@@ -11,6 +9,7 @@
 
 #include "cli/exit_codes.h"
 #include "cli/run_summary.h"
+#include "cli/stop_on_signal.h"
 #include "common/file_io.h"
 #include "common/language_texts.h"
 #include "crawl/crawl_engine.h"
@@ -25,18 +24,6 @@
 
 namespace korvex::cli {
 namespace {
-
-std::atomic<int> g_stopSignal{0};  // set by SIGINT and SIGTERM only
-
-extern "C" void onStopSignal(int number) { g_stopSignal.store(number); }
-
-void installStopHandlers() {
-  struct sigaction action {};
-  action.sa_handler = onStopSignal;
-  sigemptyset(&action.sa_mask);
-  ::sigaction(SIGINT, &action, nullptr);
-  ::sigaction(SIGTERM, &action, nullptr);
-}
 
 std::string withLineFeeds(const std::string& text) {
   std::string out;
@@ -95,10 +82,10 @@ int runScheduledProject(CliSession& session, RunConsole& console, crawl::CrawlEn
   engine.setAcceptBadCertificates(insecure);
   warnOfBadCertificates(engine);
   EngineScheduledCrawl crawl(engine, console);
-  installStopHandlers();
+  StopOnSignal signals;
   auto waitOneSecond = [&] {
     for (int i = 0; i < 50; ++i) {
-      if (g_stopSignal.load() != 0) return false;
+      if (signals.signalNumber() != 0) return false;
       console.runPostedTasks();
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -118,7 +105,7 @@ int runScheduledProject(CliSession& session, RunConsole& console, crawl::CrawlEn
   }
   console.runPostedTasks();
   console.clearProgress();
-  if (const int signal = g_stopSignal.load(); signal != 0) return kExitSignalBase + signal;
+  if (const int signal = signals.signalNumber(); signal != 0) return kExitSignalBase + signal;
   return kExitComplete;
 }
 
@@ -126,18 +113,18 @@ int runScheduledProject(CliSession& session, RunConsole& console, crawl::CrawlEn
 // otherwise the exit code of a run that could not begin or was stopped while its start
 // page was fetched.
 std::optional<int> beginRun(crawl::CrawlEngine& engine, RunConsole& console, const project::ProjectSettings& project,
-                            const RunOptions& options) {
+                            const RunOptions& options, const StopOnSignal& signals) {
   // While Start works (the start page's request may hang), a stop signal reaches the
   // engine through the events the core lets the front end handle; afterwards the run
   // loop looks at it.
-  console.setStopHook([&engine] { engine.stop(); }, [] { return g_stopSignal.load() != 0; });
+  console.setStopHook([&engine] { engine.stop(); }, signals.check());
   console.holdMessages();
   Status started = options.retryFailed ? engine.startRetryingFailed() : engine.start();
   console.setStopHook({}, {});
   console.runPostedTasks();
   if (!started)
     return fail("the run cannot begin: " + withLineFeeds(started.error().describe()), kExitProjectUnusable);
-  if (const int signal = g_stopSignal.load(); signal != 0 && !engine.state().running) {
+  if (const int signal = signals.signalNumber(); signal != 0 && !engine.state().running) {
     // Stopped while the start page was being fetched.
     console.releaseMessages(true);
     console.runPostedTasks();
@@ -154,7 +141,7 @@ std::optional<int> beginRun(crawl::CrawlEngine& engine, RunConsole& console, con
 // dispatcher tick a second, the progress line, and a stop signal or a stalled run that
 // ends it. Gives the exit code so far; the tick times go to `ticks`.
 int runUntilDone(crawl::CrawlEngine& engine, RunConsole& console, const model::UrlQueue& queue,
-                 const project::ProjectSettings& project, bool fast, TickTimes& ticks) {
+                 const project::ProjectSettings& project, bool fast, const StopOnSignal& signals, TickTimes& ticks) {
   int exitCode = kExitComplete;
   auto stopWithMessage = [&](const std::string& message, int code) {
     engine.stop();
@@ -172,7 +159,7 @@ int runUntilDone(crawl::CrawlEngine& engine, RunConsole& console, const model::U
   // Signals are looked at this often while the loop waits for posted tasks.
   const auto signalCheck = std::chrono::milliseconds(50);
   while (engine.state().running) {
-    if (const int signal = g_stopSignal.load(); signal != 0) {
+    if (const int signal = signals.signalNumber(); signal != 0) {
       console.clearProgress();
       engine.stop();
       console.runPostedTasks();
@@ -255,14 +242,14 @@ int runProject(const std::string& path, const RunOptions& options) {
   engine.setAcceptBadCertificates(options.insecure);
   warnOfBadCertificates(engine);
 
-  installStopHandlers();
+  StopOnSignal signals;
   const std::int32_t filesBefore = queue.counters().filesDone;
   const auto began = std::chrono::steady_clock::now();
-  if (const std::optional<int> ended = beginRun(engine, console, project, options)) return *ended;
+  if (const std::optional<int> ended = beginRun(engine, console, project, options, signals)) return *ended;
   const FailureCounts failuresBefore = countFailures(queue);
 
   TickTimes ticks;
-  int exitCode = runUntilDone(engine, console, queue, project, options.fast, ticks);
+  int exitCode = runUntilDone(engine, console, queue, project, options.fast, signals, ticks);
   if (engine.state().dialFailed && exitCode == kExitComplete)
     return fail("the run cannot begin: the connection could not be dialled", kExitProjectUnusable);
 

@@ -1,5 +1,6 @@
-// SIGINT and SIGTERM during a long command (zip, export, chm): the handler only notes the
-// signal, the work sees it through its stop check at its next file and cleans up, so no
+// SIGINT and SIGTERM during a run or a long command (zip, export, chm): the handler only
+// notes the signal; the work sees it through its stop check (a run at its next look, the
+// others at their next file) and ends cleanly, so the crawl state is saved and no
 // half-written archive or copy is left. The previous handlers come back at the end.
 #pragma once
 

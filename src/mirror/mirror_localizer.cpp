@@ -99,6 +99,77 @@ void stageInBackground(LocalizeStep& step, const std::string& address, const Mir
   });
 }
 
+// The entries ahead of the one being put in place, read, localised and written beside
+// themselves by background threads. An entry whose file is still in the window waits
+// until the earlier entry's text is in place, so two texts of one file never race.
+class StagingWindow {
+ public:
+  StagingWindow(const std::vector<std::string>& onDisk, std::int32_t firstIndex, const std::string& projectFolder,
+                std::string_view pageTypes, const MirrorIndex& index)
+      : m_onDisk(onDisk),
+        m_projectFolder(projectFolder),
+        m_pageTypes(pageTypes),
+        m_index(index),
+        m_nextToStage(firstIndex) {}
+
+  // Stages entries, in list order, until the window is full, the list ends, or the next
+  // entry's file is still in the window.
+  void fill() {
+    const auto count = static_cast<std::int32_t>(m_onDisk.size());
+    while (m_nextToStage <= count && m_steps.size() < kWindow) {
+      const std::string& address = m_onDisk[static_cast<std::size_t>(m_nextToStage - 1)];
+      LocalizeStep step = stepFor(address, m_projectFolder, m_pageTypes);
+      if (!step.path.empty()) {
+        if (m_pathsInWindow.count(step.path) != 0) break;
+        stageInBackground(step, address, m_index, m_pool);
+        m_pathsInWindow.insert(step.path);
+      }
+      m_steps.push_back(std::move(step));
+      ++m_nextToStage;
+    }
+  }
+
+  // The earliest entry staged; `fill` comes first.
+  LocalizeStep takeFront() {
+    LocalizeStep step = std::move(m_steps.front());
+    m_steps.pop_front();
+    if (!step.path.empty()) m_pathsInWindow.erase(m_pathsInWindow.find(step.path));
+    return step;
+  }
+
+  // Drops the texts made ahead (after an error): their pages stay as they were.
+  void discardAhead() {
+    for (auto& step : m_steps) {
+      if (step.path.empty()) continue;
+      auto file = step.file.get();
+      if (file && file->staged) discardStagedPage(*file->staged);
+    }
+  }
+
+ private:
+  static constexpr std::size_t kWindow = 64;
+  const std::vector<std::string>& m_onDisk;
+  const std::string& m_projectFolder;
+  std::string_view m_pageTypes;
+  const MirrorIndex& m_index;
+  WorkPool m_pool{WorkPool::suitableThreads()};
+  std::deque<LocalizeStep> m_steps;
+  std::multiset<std::string> m_pathsInWindow;
+  std::int32_t m_nextToStage;
+};
+
+// Puts an entry's new text in place once its background work is done; counts the page.
+Status putInPlace(LocalizeStep& step, LocalizeSummary& summary) {
+  if (step.path.empty()) return Status::success();
+  auto file = step.file.get();
+  if (!file) return file.error();
+  if (file->staged) {
+    if (Status put = putStagedPage(*file->staged); !put) return put;
+  }
+  if (step.isPage && file->exists) ++summary.pagesLocalized;
+  return Status::success();
+}
+
 }  // namespace
 
 LocalizeSummary LocalizeMirror(const project::ProjectSettings& settings, const std::vector<std::string>& onDisk,
@@ -117,51 +188,22 @@ LocalizeSummary LocalizeMirror(const project::ProjectSettings& settings, const s
   // Links are pointed at the files the whole list holds, not only this run's.
   const MirrorIndex index(projectFolder, onDisk, redirects);
 
-  // Pages are read, localised and written beside themselves by background threads, a
-  // window of entries ahead; this thread puts each new text in place in the order of the
-  // list and stops at the first error, so the outcome is that of doing one page after
-  // the other: the pages of later entries are then left as they were. An entry whose
-  // file is still in the window waits until the earlier entry's text is in place.
-  constexpr std::size_t kWindow = 64;
-  WorkPool pool(WorkPool::suitableThreads());
-  std::deque<LocalizeStep> window;
-  std::multiset<std::string> pathsInWindow;
-  std::int32_t nextToStage = firstIndex;
+  // This thread puts each new text in place in the order of the list and stops at the
+  // first error, so the outcome is that of doing one page after the other: the pages of
+  // later entries are then left as they were.
+  StagingWindow window(onDisk, firstIndex, projectFolder, pageTypes, index);
   for (std::int32_t number = firstIndex; number <= count; ++number) {
-    while (nextToStage <= count && window.size() < kWindow) {
-      const std::string& address = onDisk[static_cast<std::size_t>(nextToStage - 1)];
-      LocalizeStep step = stepFor(address, projectFolder, pageTypes);
-      if (!step.path.empty()) {
-        if (pathsInWindow.count(step.path) != 0) break;
-        stageInBackground(step, address, index, pool);
-        pathsInWindow.insert(step.path);
-      }
-      window.push_back(std::move(step));
-      ++nextToStage;
-    }
-    LocalizeStep step = std::move(window.front());
-    window.pop_front();
+    window.fill();
+    LocalizeStep step = window.takeFront();
     ++summary.entriesVisited;
-    if (!step.path.empty()) {
-      pathsInWindow.erase(pathsInWindow.find(step.path));
-      auto file = step.file.get();
-      Status done = file ? Status::success() : Status(file.error());
-      if (file && file->staged) done = putStagedPage(*file->staged);
-      if (!done) {
-        summary.status = done;
-        break;
-      }
-      if (step.isPage && file->exists) ++summary.pagesLocalized;
+    if (Status done = putInPlace(step, summary); !done) {
+      summary.status = done;
+      break;
     }
     ui.processPendingMessages();
     ui.setStatusPanel(1, statusText + "  " + std::to_string(number) + "/" + std::to_string(count));
   }
-  // After an error the texts made ahead are dropped: their pages stay as they were.
-  for (auto& step : window) {
-    if (step.path.empty()) continue;
-    auto file = step.file.get();
-    if (file && file->staged) discardStagedPage(*file->staged);
-  }
+  window.discardAhead();
   if (summary.pagesLocalized > 0) {
     Status flushed = flushPages(projectFolder);
     if (summary.status && !flushed) summary.status = flushed;

@@ -324,129 +324,154 @@ HttpReply HttpClient::execute(const std::string& url, int fd, const std::string&
   }
 }
 
+// How libcurl's part of a request ended.
+struct HttpClient::TransferEnd {
+  CURLcode result = CURLE_OK;
+  bool finished = false;  // libcurl said the transfer is done, or it could not begin
+  bool started = false;   // libcurl resets the handle's transfer facts on the first perform
+};
+
 HttpReply HttpClient::perform(const std::string& url, const HttpClientSettings& settings, bool sendLogin,
                               Transfer& transfer, std::stop_token stop) {
   HttpReply reply;
-  CURL* easy = m_easy.get();
-  CURLM* multi = m_multi.get();
-
   reply.status = applySettings(settings, sendLogin);
   if (!reply.ok()) return reply;
+  attachTransfer(url, transfer, stop);
+  setRunning(true, transfer);
+  const TransferEnd end = driveTransfer(transfer, stop);
+  setRunning(false, transfer);
+  if (stop.stop_requested()) transfer.cancelled = true;
+  const long redirects = end.started ? readResponseFacts(reply, transfer) : 0;
+  detachTransfer();
+  completeReply(url, transfer, end, redirects, reply);
+  return reply;
+}
+
+void HttpClient::attachTransfer(const std::string& url, Transfer& transfer, std::stop_token stop) {
+  CURL* easy = m_easy.get();
   if (transfer.fd >= 0)
     curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
   else
     curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
-
   transfer.client = this;
-  transfer.stop = stop;
+  transfer.stop = std::move(stop);
   curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
   curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
   curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
   curl_easy_setopt(easy, CURLOPT_DEBUGDATA, &transfer);
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer.errorText);
+}
 
-  {
-    std::lock_guard guard(m_runningMutex);
-    m_running = true;
-    m_disconnected.store(false, std::memory_order_release);
-  }
-
-  CURLcode result = CURLE_OK;
-  bool finished = false;
-  bool started = false;  // libcurl resets the handle's transfer facts on the first perform
-  if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
-    result = CURLE_FAILED_INIT;
-    finished = true;
-  }
-  {
-    std::stop_callback onStop(stop, [this] { wake(); });
-    while (!finished) {
-      if (transfer.stopRequested()) {
-        transfer.cancelled = true;
-        break;
-      }
-      int running = 0;
-      started = true;
-      CURLMcode mc = curl_multi_perform(multi, &running);
-      if (mc != CURLM_OK) {
-        result = CURLE_FAILED_INIT;
-        break;
-      }
-      int queued = 0;
-      while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
-        if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy) {
-          result = msg->data.result;
-          finished = true;
-        }
-      }
-      if (finished || running == 0) {
-        finished = true;
-        break;
-      }
-      // The wait ends on network activity, on libcurl's own timers or on a wake-up
-      // from `disconnect` or the stop token.
-      curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
-    }
-    curl_multi_remove_handle(multi, easy);
-  }
-
-  {
-    std::lock_guard guard(m_runningMutex);
-    m_running = false;
-    if (m_disconnected.load(std::memory_order_acquire)) transfer.cancelled = true;
-  }
-  if (stop.stop_requested()) transfer.cancelled = true;
-
-  long redirects = 0;
-  if (started) {
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &reply.statusCode);
-    curl_easy_getinfo(easy, CURLINFO_REDIRECT_COUNT, &redirects);
-    char* last = nullptr;
-    if (curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &last) == CURLE_OK && last != nullptr) transfer.lastUrl = last;
-    curl_off_t length = -1;
-    if (curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK) reply.contentLength = length;
-  }
+// The handle keeps no pointer into a transfer that has ended.
+void HttpClient::detachTransfer() {
+  CURL* easy = m_easy.get();
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);
   curl_easy_setopt(easy, CURLOPT_HEADERDATA, nullptr);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, nullptr);
   curl_easy_setopt(easy, CURLOPT_XFERINFODATA, nullptr);
   curl_easy_setopt(easy, CURLOPT_DEBUGDATA, nullptr);
+}
 
+// While running, `disconnect` may end the transfer; a disconnect that came while it ran
+// cancels it even when libcurl had finished by then.
+void HttpClient::setRunning(bool running, Transfer& transfer) {
+  std::lock_guard guard(m_runningMutex);
+  m_running = running;
+  if (running)
+    m_disconnected.store(false, std::memory_order_release);
+  else if (m_disconnected.load(std::memory_order_acquire))
+    transfer.cancelled = true;
+}
+
+HttpClient::TransferEnd HttpClient::driveTransfer(Transfer& transfer, const std::stop_token& stop) {
+  CURL* easy = m_easy.get();
+  CURLM* multi = m_multi.get();
+  TransferEnd end;
+  if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
+    end.result = CURLE_FAILED_INIT;
+    end.finished = true;
+  }
+  std::stop_callback onStop(stop, [this] { wake(); });
+  while (!end.finished) {
+    if (transfer.stopRequested()) {
+      transfer.cancelled = true;
+      break;
+    }
+    int running = 0;
+    end.started = true;
+    if (curl_multi_perform(multi, &running) != CURLM_OK) {
+      end.result = CURLE_FAILED_INIT;
+      break;
+    }
+    int queued = 0;
+    while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
+      if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy) {
+        end.result = msg->data.result;
+        end.finished = true;
+      }
+    }
+    if (end.finished || running == 0) {
+      end.finished = true;
+      break;
+    }
+    // The wait ends on network activity, on libcurl's own timers or on a wake-up
+    // from `disconnect` or the stop token.
+    curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+  }
+  curl_multi_remove_handle(multi, easy);
+  return end;
+}
+
+long HttpClient::readResponseFacts(HttpReply& reply, Transfer& transfer) {
+  CURL* easy = m_easy.get();
+  long redirects = 0;
+  curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &reply.statusCode);
+  curl_easy_getinfo(easy, CURLINFO_REDIRECT_COUNT, &redirects);
+  char* last = nullptr;
+  if (curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &last) == CURLE_OK && last != nullptr) transfer.lastUrl = last;
+  curl_off_t length = -1;
+  if (curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK) reply.contentLength = length;
+  return redirects;
+}
+
+void HttpClient::completeReply(const std::string& url, const Transfer& transfer, const TransferEnd& end, long redirects,
+                               HttpReply& reply) {
   // A GET that does not follow redirections ends on the 3xx itself.
   const bool unfollowed = reply.statusCode >= 300 && reply.statusCode <= 399 && transfer.locationTaken;
-  reply.redirected = redirects > 0 || result == CURLE_TOO_MANY_REDIRECTS || unfollowed;
+  reply.redirected = redirects > 0 || end.result == CURLE_TOO_MANY_REDIRECTS || unfollowed;
   if (reply.redirected) reply.location = transfer.location;
   reply.bodyBytes = transfer.bodyBytes;
-  reply.timedOut = !transfer.cancelled && result == CURLE_OPERATION_TIMEDOUT;
+  reply.timedOut = !transfer.cancelled && end.result == CURLE_OPERATION_TIMEDOUT;
   reply.localWriteError = !transfer.cancelled && transfer.writeError.has_value();
   reply.bodyAccepted = transfer.bodyAccepted;
   reply.bodyRefused = transfer.bodyRefused;
+  reply.status = replyStatus(url, transfer, end, reply.statusCode);
+}
 
-  if (transfer.cancelled) {
-    reply.status = makeError(ErrorCode::Cancelled, "The transfer was disconnected", url);
-  } else if (transfer.bodyRefused) {
-    reply.status = makeError(ErrorCode::Refused, "The response's body was turned away", url);
-  } else if (transfer.writeError) {
-    reply.status = *transfer.writeError;
-  } else if (!finished && result == CURLE_OK) {
-    reply.status = makeError(ErrorCode::Network, "The transfer could not be run", url);
-  } else if (result != CURLE_OK && !transfer.badStatus) {
-    std::string text = curl_easy_strerror(result);
+// The first reason, in order of weight, why the request did not deliver what it asked.
+Status HttpClient::replyStatus(const std::string& url, const Transfer& transfer, const TransferEnd& end,
+                               long statusCode) {
+  if (transfer.cancelled) return makeError(ErrorCode::Cancelled, "The transfer was disconnected", url);
+  if (transfer.bodyRefused) return makeError(ErrorCode::Refused, "The response's body was turned away", url);
+  if (transfer.writeError) return *transfer.writeError;
+  if (!end.finished && end.result == CURLE_OK)
+    return makeError(ErrorCode::Network, "The transfer could not be run", url);
+  if (end.result != CURLE_OK && !transfer.badStatus) {
+    std::string text = curl_easy_strerror(end.result);
     std::string_view detail = trimmed(transfer.errorText);
     if (!detail.empty()) text += " (" + std::string(detail) + ")";
     // A refused certificate carries libcurl's reason alone: the crawl puts it into the
     // sentence of the user's language that says what happened.
-    reply.status = certificateRefused(result) ? makeError(ErrorCode::Certificate, text, url)
-                                              : makeError(ErrorCode::Network, text, url);
-  } else if (reply.statusCode < 200 || reply.statusCode > 299) {
-    reply.status = makeError(ErrorCode::Network,
-                             "The server answered with status " + std::to_string(reply.statusCode), url);
-  } else if (transfer.excessBody && transfer.fd >= 0) {
-    // The announced length was a lie: what was cut off at it is no whole document.
-    reply.status = makeError(ErrorCode::Network, "The server sent more than the length it announced", url);
+    return certificateRefused(end.result) ? makeError(ErrorCode::Certificate, text, url)
+                                          : makeError(ErrorCode::Network, text, url);
   }
-  return reply;
+  if (statusCode < 200 || statusCode > 299)
+    return makeError(ErrorCode::Network, "The server answered with status " + std::to_string(statusCode), url);
+  // The announced length was a lie: what was cut off at it is no whole document.
+  if (transfer.excessBody && transfer.fd >= 0)
+    return makeError(ErrorCode::Network, "The server sent more than the length it announced", url);
+  return Status::success();
 }
 
 std::size_t HttpClient::onHeader(char* data, std::size_t size, std::size_t count, void* user) {

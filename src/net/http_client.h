@@ -166,8 +166,19 @@ class HttpClient {
 
   // Runs a request, once more with the log-in when its server asks for it.
   HttpReply execute(const std::string& url, int fd, const std::string& path, std::stop_token stop);
+  // One request on the handle: settings, the libcurl transfer, the reply.
   HttpReply perform(const std::string& url, const HttpClientSettings& settings, bool sendLogin,
                     Transfer& transfer, std::stop_token stop);
+  // The steps of `perform`.
+  struct TransferEnd;
+  void attachTransfer(const std::string& url, Transfer& transfer, std::stop_token stop);
+  void detachTransfer();
+  void setRunning(bool running, Transfer& transfer);
+  TransferEnd driveTransfer(Transfer& transfer, const std::stop_token& stop);
+  long readResponseFacts(HttpReply& reply, Transfer& transfer);
+  static void completeReply(const std::string& url, const Transfer& transfer, const TransferEnd& end, long redirects,
+                            HttpReply& reply);
+  static Status replyStatus(const std::string& url, const Transfer& transfer, const TransferEnd& end, long statusCode);
   Status applySettings(const HttpClientSettings& settings, bool sendLogin);
   void wake();
 

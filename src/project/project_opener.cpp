@@ -5,6 +5,7 @@
 #include "common/text.h"
 #include "model/local_paths.h"
 #include "project/crawl_state.h"
+#include "project/project_fields.h"
 #include "project/project_file.h"
 #include "project/project_options.h"
 #include "project/run_marker.h"
@@ -12,108 +13,72 @@
 namespace korvex::project {
 namespace {
 
-// Reads fields by their rules: "is 1", "not 0", numbers that must convert, plain text.
-class FieldReader {
- public:
-  FieldReader(const ProjectFileReader& file, const std::string& path) : m_file(file), m_path(path) {}
-
-  std::string text(std::string_view section, std::string_view key) const { return m_file.lookup(section, key).value; }
-  bool isOne(std::string_view section, std::string_view key) const { return text(section, key) == "1"; }
-  bool notZero(std::string_view section, std::string_view key) const { return text(section, key) != "0"; }
-  Result<std::int64_t> number(std::string_view section, std::string_view key) const {
-    std::string value = text(section, key);
-    auto n = parseDecimal(value);
-    if (!n)
-      return makeError(ErrorCode::Conversion,
-                       "'" + value + "' is not a valid number in [" + std::string(section) + "] " + std::string(key),
-                       m_path);
-    return *n;
-  }
-
- private:
-  const ProjectFileReader& m_file;
-  const std::string& m_path;
-};
-
-#define KORVEX_READ_NUMBER(target, reader, section, key, type) \
-  do {                                                          \
-    auto value_ = (reader).number(section, key);                \
-    if (!value_) return value_.error();                         \
-    (target) = static_cast<type>(*value_);                      \
+// Reads a number into `target`, or returns the conversion error from the reader.
+#define KORVEX_READ_NUMBER(target, fields, place, type) \
+  do {                                                  \
+    auto value_ = (fields).number(place);               \
+    if (!value_) return value_.error();                 \
+    (target) = static_cast<type>(*value_);              \
   } while (false)
 
 // The stored password, unprotected; a password protected for another user cannot be
 // used, and the project opens without it (the reason goes to `problem`).
-std::string readPassword(const FieldReader& fields, const settings::PasswordProtector& protector,
+std::string readPassword(const ProjectFields& fields, const settings::PasswordProtector& protector,
                          std::string& problem) {
-  auto password = protector.unprotect(fields.text("Authentication", "Password"));
+  auto password = protector.unprotect(fields.text(field::kPassword));
   if (password) return *password;
   problem = password.error().message;
   return {};
 }
 
-Status readKnownLinksSettings(const FieldReader& fields, const settings::PasswordProtector& protector,
-                              ProjectSettings& settings, ProjectFileNotes& notes) {
-  settings.kind = kKindKnownLinks;
-  std::int64_t razm = 0;
-  KORVEX_READ_NUMBER(razm, fields, "Start URLs", "Razm", std::int64_t);
-  settings.startList.clear();
-  for (std::int64_t i = 1; i <= razm && settings.startList.size() < kStartListCapacity; ++i)
-    settings.startList.push_back(fields.text("Start URLs", "url" + std::to_string(i)));
-  settings.referer = fields.text("Referer", "Url");
-  KORVEX_READ_NUMBER(settings.timeoutSec, fields, "Time out", "Time", std::int32_t);
-  KORVEX_READ_NUMBER(settings.threads, fields, "Threads", "Kol", std::int32_t);
-  KORVEX_READ_NUMBER(settings.autosaveSec, fields, "Autosave", "Time", std::int32_t);
-  settings.userAgent = fields.text("Program identify", "Program");
-  settings.updateLinks = fields.notZero("Update Links", "parametr");
-  settings.updateFiles = fields.notZero("Update Files", "Parametr");
-  settings.cutBanners = fields.isOne("Cut banner", "parametr");
-  KORVEX_READ_NUMBER(settings.restartMin, fields, "Restart", "parametr", std::int32_t);
-  settings.morphing = fields.isOne("Use morphing", "Parametr");
-  settings.login = fields.text("Authentication", "Login");
+// The numbers, browser name and log-in both kinds read.
+Status readSettingsOfBothKinds(const ProjectFields& fields, const settings::PasswordProtector& protector,
+                               ProjectSettings& settings, ProjectFileNotes& notes) {
+  KORVEX_READ_NUMBER(settings.timeoutSec, fields, field::kTimeout, std::int32_t);
+  KORVEX_READ_NUMBER(settings.threads, fields, field::kThreads, std::int32_t);
+  KORVEX_READ_NUMBER(settings.autosaveSec, fields, field::kAutosave, std::int32_t);
+  KORVEX_READ_NUMBER(settings.restartMin, fields, field::kRestart, std::int32_t);
+  settings.userAgent = fields.text(field::kUserAgent);
+  settings.login = fields.text(field::kLogin);
   settings.password = readPassword(fields, protector, notes.passwordProblem);
-  settings.downloadAllFiles = true;
-  settings.openStartPage = false;
-  settings.acceptBadCertificates = fields.isOne(kAcceptBadCertificatesSection, "parametr");
   return Status::success();
 }
 
-Status readSiteSettings(const ProjectFileReader& file, const FieldReader& fields,
-                        const settings::PasswordProtector& protector, ProjectSettings& settings,
-                        ProjectFileNotes& notes) {
-  settings.kind = kKindSite;
-  auto ignore = file.lookup("Ignore URLs", "urls");
-  if (!ignore.found())
-    return makeError(ErrorCode::Format, "The project file has no [Ignore URLs] section", settings.projectPath);
-  settings.autoSub = fields.notZero("Start URL", "Auto sub");
-  std::int64_t level = 0;
-  KORVEX_READ_NUMBER(level, fields, "Level scan", "Level", std::int64_t);
-  settings.scanLevel = static_cast<std::uint16_t>(static_cast<std::uint64_t>(level) & 0xFFFF);
-  KORVEX_READ_NUMBER(settings.timeoutSec, fields, "Time out", "Time", std::int32_t);
-  KORVEX_READ_NUMBER(settings.threads, fields, "Threads", "Kol", std::int32_t);
-  settings.openStartPage = fields.isOne("Project autostart", "parametr");
-  settings.ignoreList = ReadListValue(ignore.value);
-  if (settings.ignoreList.size() > kIgnoreListCapacity) settings.ignoreList.resize(kIgnoreListCapacity);
-  settings.requiredList = ReadListValue(file.lookup("Required URLs", "urls").value);
-  if (settings.requiredList.size() > kRequiredListCapacity) settings.requiredList.resize(kRequiredListCapacity);
-  KORVEX_READ_NUMBER(settings.restartMin, fields, "Restart", "parametr", std::int32_t);
-  KORVEX_READ_NUMBER(settings.autosaveSec, fields, "Autosave", "Time", std::int32_t);
-  settings.userAgent = fields.text("Program identify", "Program");
-  settings.morphing = fields.isOne("Use morphing", "Parametr");
-  settings.backgroundImages = fields.isOne("Background graphics", "Parametr");
-  settings.updateLinks = fields.isOne("Update Links", "parametr");
-  settings.updateFiles = false;
-  settings.cutBanners = fields.isOne("Cut banner", "parametr");
-  settings.scanOnDeep = fields.isOne("Scan on deep", "Parametr");
-  settings.localizeLinks = fields.isOne("Localize links", "parametr");
-  settings.parseSwf = fields.isOne("Parse SWF", "parametr");
-  settings.downloadAllFiles = fields.notZero("Retri files", "Retri All");
-  settings.findEmails = fields.isOne("Find Email`s", "parametr");
-  settings.acceptBadCertificates = fields.isOne(kAcceptBadCertificatesSection, "parametr");
-  settings.login = fields.text("Authentication", "Login");
-  settings.password = readPassword(fields, protector, notes.passwordProblem);
-  return Status::success();
+Status readKnownLinksSettings(const ProjectFields& fields, const settings::PasswordProtector& protector,
+                              ProjectSettings& settings, ProjectFileNotes& notes) {
+  settings.kind = kKindKnownLinks;
+  std::int64_t razm = 0;
+  KORVEX_READ_NUMBER(razm, fields, field::kStartListCount, std::int64_t);
+  settings.startList.clear();
+  for (std::int64_t i = 1; i <= razm && settings.startList.size() < kStartListCapacity; ++i)
+    settings.startList.push_back(fields.startListEntry(i));
+  settings.referer = fields.text(field::kReferer);
+  readKnownLinksFlags(fields, settings);
+  // A known-links project downloads every file of its list and has no start page.
+  settings.downloadAllFiles = true;
+  settings.openStartPage = false;
+  return readSettingsOfBothKinds(fields, protector, settings, notes);
 }
+
+Status readSiteSettings(const ProjectFields& fields, const settings::PasswordProtector& protector,
+                        ProjectSettings& settings, ProjectFileNotes& notes) {
+  settings.kind = kKindSite;
+  auto ignore = fields.ignoreList();
+  if (!ignore) return ignore.error();
+  readSiteFlags(fields, settings);
+  settings.updateFiles = false;
+  settings.autoSub = fields.flag(field::kAutoSub);
+  std::int64_t level = 0;
+  KORVEX_READ_NUMBER(level, fields, field::kScanLevel, std::int64_t);
+  settings.scanLevel = static_cast<std::uint16_t>(static_cast<std::uint64_t>(level) & 0xFFFF);
+  settings.ignoreList = std::move(*ignore);
+  if (settings.ignoreList.size() > kIgnoreListCapacity) settings.ignoreList.resize(kIgnoreListCapacity);
+  settings.requiredList = fields.requiredList();
+  if (settings.requiredList.size() > kRequiredListCapacity) settings.requiredList.resize(kRequiredListCapacity);
+  return readSettingsOfBothKinds(fields, protector, settings, notes);
+}
+
+#undef KORVEX_READ_NUMBER
 
 // Where the stored start page lies, from its local path: a folder's "autoname.htm", or
 // the last segment when it names a file.
@@ -148,15 +113,79 @@ OpenProjectHooks mirrorOpenHooks(const std::string& projectPath) {
 
 Result<ProjectFileNotes> ReadProjectSettings(const ProjectFileReader& file,
                                              const settings::PasswordProtector& protector, ProjectSettings& settings) {
-  FieldReader fields(file, settings.projectPath);
+  const ProjectFields fields(file, settings.projectPath);
   ProjectFileNotes notes;
-  auto start = file.lookup("Start URL", "url");
-  settings.startUrl = start.value;
-  Status read = start.found() ? readSiteSettings(file, fields, protector, settings, notes)
-                              : readKnownLinksSettings(fields, protector, settings, notes);
+  settings.startUrl = fields.text(field::kStartUrl);
+  Status read = fields.kind() == kKindSite ? readSiteSettings(fields, protector, settings, notes)
+                                           : readKnownLinksSettings(fields, protector, settings, notes);
   if (!read) return read.error();
   return notes;
 }
+
+namespace {
+
+// What the project opened before left in the queue, the panels and the engine.
+void forgetPreviousProject(model::UrlQueue& queue, UserInterface& ui, const OpenProjectHooks& hooks) {
+  if (hooks.resetRunState) hooks.resetRunState();
+  for (int panel = 2; panel <= 5; ++panel) ui.setStatusPanel(panel, "");
+  queue.reset();
+  queue.clearParsedPages();
+  queue.setEmails({});
+  ui.clearDownloadedFiles();
+}
+
+// The settings, with what the user is to hear of them: a site project file without
+// [Ignore URLs] is refused with a warning and the help; a password that cannot be used
+// is warned of and the opening goes on.
+Status readSettingsTellingTheUser(const ProjectFileReader& file, const settings::PasswordProtector& protector,
+                                  ProjectSettings& settings, UserInterface& ui, const TextLookup& text,
+                                  const OpenProjectHooks& hooks) {
+  auto notes = ReadProjectSettings(file, protector, settings);
+  if (!notes) {
+    if (settings.isSite() && notes.error().code == ErrorCode::Format) {
+      ui.showMessage(MessageKind::Warning, text(texts::kTheProjectFileIsDamagedIts), MessageButtons::Ok);
+      if (hooks.openHelp) hooks.openHelp();
+    }
+    return notes.error();
+  }
+  if (!notes->passwordProblem.empty()) ui.showMessage(MessageKind::Warning, notes->passwordProblem, MessageButtons::Ok);
+  if (settings.isSite() && hooks.reloadFileTypeTable) return hooks.reloadFileTypeTable();
+  return Status::success();
+}
+
+// The crawl state into the queue, every stored file listed as downloaded; a site
+// project's state is written back without duplicates.
+Status loadCrawlState(const ProjectSettings& settings, model::UrlQueue& queue, UserInterface& ui,
+                      const OpenProjectHooks& hooks) {
+  CrawlStateReadOptions stateOptions;
+  stateOptions.storedFileExists = hooks.storedFileExists;
+  stateOptions.ui = &ui;
+  stateOptions.listDownloadedFile = [&](const std::string& address) {
+    std::string stored = hooks.storedFilePath ? hooks.storedFilePath(address) : std::string();
+    // The size as the file system gives it: a project of many stored files opens without
+    // reading its mirror.
+    ui.addDownloadedFile(address, stored, stored.empty() ? -1 : model::LocalFileSize(stored));
+  };
+  stateOptions.updateLinks = settings.updateLinks;
+  stateOptions.updateFiles = settings.updateFiles;
+  if (auto s = ReadCrawlState(settings.crawlStatePath(), queue, stateOptions); !s) return s;
+  if (settings.isSite()) return RewriteCrawlState(settings.crawlStatePath(), queue, &ui);
+  return Status::success();
+}
+
+// The start page to show, when the project wants it and anything has been stored.
+OpenedProject startPageToShow(const ProjectSettings& settings, const model::UrlQueue& queue,
+                              const OpenProjectHooks& hooks) {
+  OpenedProject opened;
+  bool anyStoredFile = false;
+  for (const auto& address : queue.onDiskList())
+    if (!address.empty()) anyStoredFile = true;
+  if (settings.openStartPage && anyStoredFile && hooks.localPathOf)
+    locateStartPage(hooks.localPathOf(settings.startUrl, settings.autoSub), opened);
+  return opened;
+}
+
+}  // namespace
 
 Result<OpenedProject> OpenProject(ProjectSettings& settings, model::UrlQueue& queue, UserInterface& ui,
                                   const settings::PasswordProtector& protector, const TextLookup& text,
@@ -170,63 +199,24 @@ Result<OpenedProject> OpenProject(ProjectSettings& settings, model::UrlQueue& qu
 
   settings.projectFolder = parentFolder(path);
   settings.lastFolder = settings.projectFolder;
-
-  // The run state of the project before.
-  if (hooks.resetRunState) hooks.resetRunState();
-  for (int panel = 2; panel <= 5; ++panel) ui.setStatusPanel(panel, "");
-  queue.reset();
-  queue.clearParsedPages();
-  queue.setEmails({});
-  ui.clearDownloadedFiles();
-
+  forgetPreviousProject(queue, ui, hooks);
+  // The project before is gone with its queue: until this one is read whole, no project
+  // is open, so a failure leaves none rather than a half-read one whose commands would
+  // save an empty queue beside the file that failed.
+  settings.projectState = ProjectState::Closed;
   if (hooks.loadSchedule) hooks.loadSchedule(settings.schedulePath());
+  ui.setCaption(programTitle + " - " + ProjectFields(file, path).text(field::kPathToProject));
 
-  ui.setCaption(programTitle + " - " + file.lookup("Path to project", "path").value);
-
-  // The settings; a site project file without [Ignore URLs] is refused with a warning and
-  // the help.
-  auto notes = ReadProjectSettings(file, protector, settings);
-  if (!notes) {
-    if (settings.isSite() && notes.error().code == ErrorCode::Format) {
-      ui.showMessage(MessageKind::Warning, text(texts::kTheProjectFileIsDamagedIts), MessageButtons::Ok);
-      if (hooks.openHelp) hooks.openHelp();
-    }
-    return notes.error();
-  }
-  if (!notes->passwordProblem.empty()) ui.showMessage(MessageKind::Warning, notes->passwordProblem, MessageButtons::Ok);
-  if (settings.isSite() && hooks.reloadFileTypeTable)
-    if (auto loaded = hooks.reloadFileTypeTable(); !loaded) return loaded.error();
-
-  // The crawl state; a site project's is written back without duplicates.
-  CrawlStateReadOptions stateOptions;
-  stateOptions.storedFileExists = hooks.storedFileExists;
-  stateOptions.ui = &ui;
-  stateOptions.listDownloadedFile = [&](const std::string& address) {
-    std::string stored = hooks.storedFilePath ? hooks.storedFilePath(address) : std::string();
-    // The size as the file system gives it: a project of many stored files opens without
-    // reading its mirror.
-    ui.addDownloadedFile(address, stored, stored.empty() ? -1 : model::LocalFileSize(stored));
-  };
-  stateOptions.updateLinks = settings.updateLinks;
-  stateOptions.updateFiles = settings.updateFiles;
-  if (auto s = ReadCrawlState(settings.crawlStatePath(), queue, stateOptions); !s) return s.error();
-  if (settings.isSite())
-    if (auto s = RewriteCrawlState(settings.crawlStatePath(), queue, &ui); !s) return s.error();
+  if (auto s = readSettingsTellingTheUser(file, protector, settings, ui, text, hooks); !s) return s.error();
+  if (auto s = loadCrawlState(settings, queue, ui, hooks); !s) return s.error();
   ui.setStatusPanel(1, text(texts::kProjectOpened));
 
-  OpenedProject opened;
-  bool anyStoredFile = false;
-  for (const auto& address : queue.onDiskList())
-    if (!address.empty()) anyStoredFile = true;
-  if (settings.openStartPage && anyStoredFile && hooks.localPathOf)
-    locateStartPage(hooks.localPathOf(settings.startUrl, settings.autoSub), opened);
+  OpenedProject opened = startPageToShow(settings, queue, hooks);
   // Temporary files a killed process left behind: beside the project at every opening,
   // in the mirror too after a run that did not end cleanly.
   (void)RemoveStaleTemporaryFiles(path, settings.projectFolder, fileExists(RunMarkerPath(path)));
   settings.projectState = kStateOpen;
   return opened;
 }
-
-#undef KORVEX_READ_NUMBER
 
 }  // namespace korvex::project

@@ -67,6 +67,8 @@ Result<ProjectFileNotes> ReadProjectSettings(const ProjectFileReader& file,
 // Opens the project whose path is in `settings.projectPath` (ReadProjectSettings, then the crawl state).
 // Runs on the interface thread. On failure the opening is abandoned where it failed and
 // the error says why; a site project file without [Ignore URLs] is refused with a warning.
+// Once the file is read into memory the project open before is forgotten, so a failure
+// from then on leaves `settings` closed (ProjectState::Closed).
 Result<OpenedProject> OpenProject(ProjectSettings& settings, model::UrlQueue& queue, UserInterface& ui,
                                   const settings::PasswordProtector& protector, const TextLookup& text,
                                   const std::string& programTitle, const OpenProjectHooks& hooks);

@@ -1,77 +1,101 @@
 #include "project/project_options_reader.h"
 
 #include "common/text.h"
+#include "project/project_fields.h"
 #include "project/project_file.h"
 #include "project/project_settings.h"
 
 namespace korvex::project {
+namespace {
+
+// Numbers as the rewrite takes them: a missing or empty value is the setting's default,
+// and so is one that does not convert; that one is reported once the rest is read.
+class OptionNumbers {
+ public:
+  explicit OptionNumbers(const ProjectFields& fields) : m_fields(fields) {}
+
+  std::int64_t operator()(FieldPlace place, std::int64_t missing) {
+    KeyLookup found = m_fields.lookup(place);
+    if (!found.found() || found.value.empty()) return missing;
+    auto n = parseDecimal(found.value);
+    if (!n) m_bad = "[" + std::string(place.section) + "] " + std::string(place.key) + "=" + found.value;
+    return n.value_or(missing);
+  }
+
+  // A Conversion error naming the last number that did not convert, if any.
+  Status status() const {
+    if (m_bad.empty()) return Status::success();
+    return makeError(ErrorCode::Conversion, "Not a whole number: " + m_bad, m_fields.path());
+  }
+
+ private:
+  const ProjectFields& m_fields;
+  std::string m_bad;
+};
+
+Status readSiteOptions(const ProjectFields& fields, OptionNumbers& number, ProjectOptions& o) {
+  auto ignore = fields.ignoreList();
+  if (!ignore) return ignore.error();
+  o.typedStartAddress = fields.text(field::kStartUrl);
+  o.onlyFromSite = fields.flag(field::kOnlyFromSite);
+  o.ignoreList = std::move(*ignore);
+  o.requiredList = fields.requiredList();
+  for (int c = 0; c < 6; ++c) {
+    const FileTypeLine& type = kFileTypeLines[c];
+    o.typeLists[c] = fields.text({field::kFileTypesSection, type.key});
+    o.minSizes[c] = number({field::kFileTypesSection, type.minKey}, 0);
+    o.maxSizes[c] = number({field::kFileTypesSection, type.maxKey}, 0);
+  }
+  o.scanLevel = fields.text(field::kScanLevel);
+  readSiteFlags(fields, o);
+  return Status::success();
+}
+
+Status readKnownLinksOptions(const ProjectFields& fields, OptionNumbers& number, ProjectOptions& o) {
+  // The whole list is rewritten: one cut short by its capacity would lose addresses.
+  const std::int64_t count = number(field::kStartListCount, 0);
+  if (count < 0 || count > static_cast<std::int64_t>(kStartListCapacity))
+    return makeError(ErrorCode::Format, "The start list's count is out of range", fields.path());
+  for (std::int64_t i = 1; i <= count; ++i) o.startList.push_back(fields.startListEntry(i));
+  o.referer = fields.text(field::kReferer);
+  readKnownLinksFlags(fields, o);
+  return Status::success();
+}
+
+Status readCommonOptions(const ProjectFields& fields, OptionNumbers& number,
+                         const settings::PasswordProtector& protector, ProjectOptions& o) {
+  o.timeoutSec = number(field::kTimeout, 60);
+  o.threads = number(field::kThreads, 4);
+  o.autosaveSec = number(field::kAutosave, 600);
+  o.userAgent = fields.text(field::kUserAgent);
+  o.maxFileSize = number(field::kMaxFileSize, 0);
+  o.minFileSize = number(field::kMinFileSize, 0);
+  o.restartMin = number(field::kRestart, 2);
+  o.login = fields.text(field::kLogin);
+  // Unlike the opening, the rewrite cannot go on without the password: it would write
+  // the file without it.
+  auto password = protector.unprotect(fields.text(field::kPassword));
+  if (!password) return password.error();
+  o.password = *password;
+  o.info = {fields.text(field::kInfoDate), fields.text(field::kInfoUser), fields.text(field::kInfoDescription)};
+  return Status::success();
+}
+
+}  // namespace
 
 Result<ProjectFileOptions> readProjectOptions(const std::string& path, const settings::PasswordProtector& protector) {
   auto reader = ProjectFileReader::bind(path);
   if (!reader) return reader.error();
-  auto value = [&](std::string_view section, std::string_view key) { return reader->lookup(section, key).value; };
-  auto isOne = [&](std::string_view section, std::string_view key) { return value(section, key) == "1"; };
-  auto notZero = [&](std::string_view section, std::string_view key) { return value(section, key) != "0"; };
-  std::string badNumber;
-  auto number = [&](std::string_view section, std::string_view key, std::int64_t missing) -> std::int64_t {
-    KeyLookup found = reader->lookup(section, key);
-    if (!found.found() || found.value.empty()) return missing;
-    auto n = parseDecimal(found.value);
-    if (!n) badNumber = "[" + std::string(section) + "] " + std::string(key) + "=" + found.value;
-    return n.value_or(missing);
-  };
+  const ProjectFields fields(*reader, path);
+  OptionNumbers number(fields);
 
   ProjectFileOptions read;
-  ProjectOptions& o = read.options;
-  KeyLookup start = reader->lookup("Start URL", "url");
-  const bool site = start.found();
-  read.kind = site ? kKindSite : kKindKnownLinks;
-  if (site) {
-    KeyLookup ignore = reader->lookup("Ignore URLs", "urls");
-    if (!ignore.found()) return makeError(ErrorCode::Format, "The site project has no [Ignore URLs] section", path);
-    o.typedStartAddress = start.value;
-    o.onlyFromSite = notZero("Only from site", "parametr");
-    o.ignoreList = ReadListValue(ignore.value);
-    o.requiredList = ReadListValue(value("Required URLs", "urls"));
-    o.downloadAllFiles = notZero("Retri files", "Retri All");
-    for (int c = 0; c < 6; ++c) {
-      o.typeLists[c] = value("Retri files", kFileTypeLines[c].key);
-      o.minSizes[c] = number("Retri files", kFileTypeLines[c].minKey, 0);
-      o.maxSizes[c] = number("Retri files", kFileTypeLines[c].maxKey, 0);
-    }
-    o.scanLevel = value("Level scan", "Level");
-    o.backgroundImages = isOne("Background graphics", "Parametr");
-    o.scanOnDeep = isOne("Scan on deep", "Parametr");
-    o.findEmails = isOne("Find Email`s", "parametr");
-    o.localizeLinks = isOne("Localize links", "parametr");
-    o.parseSwf = isOne("Parse SWF", "parametr");
-    o.openStartPage = isOne("Project autostart", "parametr");
-    o.updateLinks = isOne("Update Links", "parametr");
-  } else {
-    const std::int64_t count = number("Start URLs", "Razm", 0);
-    if (count < 0 || count > static_cast<std::int64_t>(kStartListCapacity))
-      return makeError(ErrorCode::Format, "The start list's count is out of range", path);
-    for (std::int64_t i = 1; i <= count; ++i) o.startList.push_back(value("Start URLs", "url" + std::to_string(i)));
-    o.referer = value("Referer", "Url");
-    o.updateLinks = notZero("Update Links", "parametr");
-    o.updateFiles = notZero("Update Files", "Parametr");
-  }
-  o.timeoutSec = number("Time out", "Time", 60);
-  o.threads = number("Threads", "Kol", 4);
-  o.autosaveSec = number("Autosave", "Time", 600);
-  o.userAgent = value("Program identify", "Program");
-  o.morphing = isOne("Use morphing", "Parametr");
-  o.cutBanners = isOne("Cut banner", "parametr");
-  o.maxFileSize = number("Max filesize", "parametr", 0);
-  o.minFileSize = number("Min filesize", "parametr", 0);
-  o.restartMin = number("Restart", "parametr", 2);
-  o.login = value("Authentication", "Login");
-  auto password = protector.unprotect(value("Authentication", "Password"));
-  if (!password) return password.error();
-  o.password = *password;
-  o.info = {value("Info", "Date"), value("Info", "User"), value("Info", "Description")};
-  o.acceptBadCertificates = isOne(kAcceptBadCertificatesSection, "parametr");
-  if (!badNumber.empty()) return makeError(ErrorCode::Conversion, "Not a whole number: " + badNumber, path);
+  read.kind = fields.kind();
+  Status kindRead = read.kind == kKindSite ? readSiteOptions(fields, number, read.options)
+                                           : readKnownLinksOptions(fields, number, read.options);
+  if (!kindRead) return kindRead.error();
+  if (auto s = readCommonOptions(fields, number, protector, read.options); !s) return s.error();
+  if (auto s = number.status(); !s) return s.error();
   return read;
 }
 

@@ -80,13 +80,12 @@ std::string initialKnownLinksCrawlState(const std::vector<std::string>& addresse
   return w.text();
 }
 
-Status createSiteProject(const SiteProjectRequest& request, const settings::PasswordProtector& protector,
-                         ProjectSettings& settings) {
-  auto start = normalizeStartAddress(request.typedAddress);
-  const std::int64_t level = request.depthLimit ? *request.depthLimit : depthLimitFor(start.url);
-  auto password = protector.protect(request.password);
-  if (!password) return password.error();
+namespace {
 
+// The file a new site project starts with: the request's address, flags and log-in, every
+// other setting at its default.
+std::string siteProjectText(const SiteProjectRequest& request, const NormalizedStartAddress& start, std::int64_t level,
+                            const std::string& protectedPassword) {
   LineWriter w;
   writeSection(w, "Path to project", "path", request.path);
   w.line("[Start URL]");
@@ -116,32 +115,52 @@ Status createSiteProject(const SiteProjectRequest& request, const settings::Pass
   writeSection(w, "Cut banner", "parametr", "1");
   writeSection(w, "Restart", "parametr", "2");
   writeSection(w, "Find Email`s", "parametr", flag(request.findEmails));
-  writeAuthAndInfo(w, request.login, *password, request.info);
+  writeAuthAndInfo(w, request.login, protectedPassword, request.info);
   writeSection(w, "Project autostart", "parametr", "1");
   writeSection(w, kAcceptBadCertificatesSection, "parametr", flag(request.acceptBadCertificates));
+  return w.text();
+}
 
-  if (auto s = writeProjectAndState(request.path, w.text(), initialSiteCrawlState()); !s) return s;
-
-  settings.projectPath = request.path;
-  settings.projectFolder = parentFolder(request.path);
+// The settings both creators write alike: where the project lies, the defaults of both
+// kinds, the log-in, and the state of a project just made.
+void setNewProjectSettings(ProjectSettings& settings, const std::string& path, ProjectKind kind,
+                           const std::string& login, const std::string& password, bool acceptBadCertificates) {
+  settings.projectPath = path;
+  settings.projectFolder = parentFolder(path);
   settings.lastFolder = settings.projectFolder;
-  settings.kind = kKindSite;
+  settings.kind = kind;
+  settings.autosaveSec = 600;
+  settings.userAgent = kDefaultUserAgent;
+  settings.updateLinks = settings.updateFiles = settings.morphing = false;
+  settings.cutBanners = true;
+  settings.restartMin = 2;
+  settings.login = login;
+  settings.password = password;
+  settings.acceptBadCertificates = acceptBadCertificates;
+  settings.projectState = kStateNew;
+}
+
+}  // namespace
+
+Status createSiteProject(const SiteProjectRequest& request, const settings::PasswordProtector& protector,
+                         ProjectSettings& settings) {
+  auto start = normalizeStartAddress(request.typedAddress);
+  const std::int64_t level = request.depthLimit ? *request.depthLimit : depthLimitFor(start.url);
+  auto password = protector.protect(request.password);
+  if (!password) return password.error();
+  const std::string text = siteProjectText(request, start, level, *password);
+  if (auto s = writeProjectAndState(request.path, text, initialSiteCrawlState()); !s) return s;
+
+  setNewProjectSettings(settings, request.path, kKindSite, request.login, request.password,
+                        request.acceptBadCertificates);
   settings.startUrl = start.url;
   settings.autoSub = start.autoSub;
   settings.scanLevel = static_cast<std::uint16_t>(static_cast<std::uint64_t>(level) & 0xFFFF);
   settings.timeoutSec = static_cast<std::int32_t>(request.timeoutSec);
   settings.threads = static_cast<std::int32_t>(request.threads);
-  settings.autosaveSec = 600;
-  settings.userAgent = kDefaultUserAgent;
-  settings.updateLinks = settings.updateFiles = settings.morphing = false;
   settings.scanOnDeep = settings.downloadAllFiles = false;
-  settings.backgroundImages = settings.localizeLinks = settings.parseSwf = settings.cutBanners = true;
-  settings.restartMin = 2;
+  settings.backgroundImages = settings.localizeLinks = settings.parseSwf = true;
   settings.findEmails = request.findEmails;
-  settings.login = request.login;
-  settings.password = request.password;
-  settings.acceptBadCertificates = request.acceptBadCertificates;
-  settings.projectState = kStateNew;
   return Status::success();
 }
 
@@ -175,28 +194,107 @@ Status createKnownLinksProject(const KnownLinksProjectRequest& request,
   if (auto s = writeProjectAndState(request.path, w.text(), initialKnownLinksCrawlState(request.addresses)); !s)
     return s;
 
-  settings.projectPath = request.path;
-  settings.projectFolder = parentFolder(request.path);
-  settings.lastFolder = settings.projectFolder;
-  settings.kind = kKindKnownLinks;
+  setNewProjectSettings(settings, request.path, kKindKnownLinks, request.login, request.password,
+                        request.acceptBadCertificates);
   settings.startList = request.addresses;
   settings.scanLevel = 999;
   settings.timeoutSec = 60;
   settings.threads = 4;
-  settings.autosaveSec = 600;
-  settings.userAgent = kDefaultUserAgent;
-  settings.updateLinks = settings.updateFiles = settings.morphing = false;
-  settings.cutBanners = true;
   settings.maxFileSize = settings.minFileSize = 0;
-  settings.restartMin = 2;
   settings.downloadAllFiles = true;
   settings.referer = request.referer;
-  settings.login = request.login;
-  settings.password = request.password;
-  settings.acceptBadCertificates = request.acceptBadCertificates;
-  settings.projectState = kStateNew;
   return Status::success();
 }
+
+namespace {
+
+// Streams, autosave and browser name: the same run of sections in both kinds' rewrite.
+void writeStreamsAndAgent(LineWriter& w, const ProjectOptions& options) {
+  writeSection(w, "Threads", "Kol", std::to_string(options.threads));
+  writeSection(w, "Autosave", "Time", std::to_string(options.autosaveSec));
+  writeSection(w, "Program identify", "Program", options.userAgent);
+}
+
+// Banners, size limits, restart, log-in and info: the same run in both kinds' rewrite.
+void writeLimitsAndLogIn(LineWriter& w, const ProjectOptions& options, const std::string& protectedPassword) {
+  writeSection(w, "Cut banner", "parametr", flag(options.cutBanners));
+  writeSection(w, "Max filesize", "parametr", std::to_string(options.maxFileSize));
+  writeSection(w, "Min filesize", "parametr", std::to_string(options.minFileSize));
+  writeSection(w, "Restart", "parametr", std::to_string(options.restartMin));
+  writeAuthAndInfo(w, options.login, protectedPassword, options.info);
+}
+
+// The known-links part of a rewritten file, after its first three lines.
+void writeKnownLinksOptions(LineWriter& w, const ProjectOptions& options, const std::string& protectedPassword) {
+  w.join("Razm=", options.startList.size());
+  for (std::size_t i = 1; i <= options.startList.size(); ++i) w.join("url", i, "=", options.startList[i - 1]);
+  writeSection(w, "Referer", "Url", options.referer);
+  writeSection(w, "Time out", "Time", std::to_string(options.timeoutSec));
+  writeSection(w, "Retri files", "Retri All", "1");
+  writeSection(w, "Level scan", "Level", "$");
+  writeStreamsAndAgent(w, options);
+  writeSection(w, "Use morphing", "Parametr", flag(options.morphing));
+  writeSection(w, "Update Links", "parametr", flag(options.updateLinks));
+  writeSection(w, "Update Files", "Parametr", flag(options.updateFiles));
+  writeLimitsAndLogIn(w, options, protectedPassword);
+  writeSection(w, kAcceptBadCertificatesSection, "parametr", flag(options.acceptBadCertificates));
+}
+
+// "Retri All" and the 18 file-type lines: when every file is downloaded the old file's
+// lists stay as they were, so they come back when the choice is undone.
+void writeFileTypes(LineWriter& w, const std::vector<std::string>& oldLines, const ProjectOptions& options) {
+  w.join("Retri All=", flag(options.downloadAllFiles));
+  if (options.downloadAllFiles) {
+    for (std::size_t i = 13; i < 31; ++i) w.line(oldLines[i]);
+    return;
+  }
+  for (int c = 0; c < 6; ++c) {
+    w.join(kFileTypeLines[c].key, "=", options.typeLists[c]);
+    w.join(kFileTypeLines[c].minKey, "=", options.minSizes[c]);
+    w.join(kFileTypeLines[c].maxKey, "=", options.maxSizes[c]);
+  }
+}
+
+// The site part of a rewritten file, after its first three lines; the section headers of
+// lines 6, 8, 10 and 12 come from the old file.
+void writeSiteOptions(LineWriter& w, const std::vector<std::string>& oldLines, const ProjectOptions& options,
+                      const std::string& protectedPassword) {
+  auto start = normalizeStartAddress(options.typedStartAddress);
+  w.join("url=", start.url);
+  w.join("Auto sub=", flag(start.autoSub));
+  w.line(oldLines[5]);
+  w.join("parametr=", flag(options.onlyFromSite));
+  w.line(oldLines[7]);
+  w.join("urls=", joinList(options.ignoreList));
+  w.line(oldLines[9]);
+  w.join("urls=", joinList(options.requiredList));
+  w.line(oldLines[11]);
+  writeFileTypes(w, oldLines, options);
+  writeSection(w, "Level scan", "Level", options.scanLevel);
+  writeSection(w, "Time out", "Time", std::to_string(options.timeoutSec));
+  writeStreamsAndAgent(w, options);
+  writeSection(w, "Use morphing", "Parametr", flag(options.morphing));
+  writeSection(w, "Background graphics", "Parametr", flag(options.backgroundImages));
+  writeSection(w, "Scan on deep", "Parametr", flag(options.scanOnDeep));
+  writeSection(w, "Find Email`s", "parametr", flag(options.findEmails));
+  writeSection(w, "Localize links", "parametr", flag(options.localizeLinks));
+  writeSection(w, "Parse SWF", "parametr", flag(options.parseSwf));
+  writeSection(w, "Update Links", "parametr", flag(options.updateLinks));
+  writeLimitsAndLogIn(w, options, protectedPassword);
+  writeSection(w, "Project autostart", "parametr", flag(options.openStartPage));
+  writeSection(w, kAcceptBadCertificatesSection, "parametr", flag(options.acceptBadCertificates));
+}
+
+// The new text goes to "<path>$" first; the rename replaces the old file in one step.
+Status replaceProjectFile(const std::string& path, const std::string& text) {
+  const std::string dollar = path + "$";
+  if (auto s = writeFileAtomically(dollar, text); !s) return s;
+  if (std::rename(dollar.c_str(), path.c_str()) != 0)
+    return makeError(ErrorCode::Io, "Cannot replace the project file", path);
+  return Status::success();
+}
+
+}  // namespace
 
 Status rewriteProjectOptions(const std::string& path, ProjectKind kind, const ProjectOptions& options,
                              const settings::PasswordProtector& protector) {
@@ -213,73 +311,11 @@ Status rewriteProjectOptions(const std::string& path, ProjectKind kind, const Pr
 
   LineWriter w;
   for (std::size_t i = 0; i < 3; ++i) w.line(lines[i]);
-  if (!site) {
-    w.join("Razm=", options.startList.size());
-    for (std::size_t i = 1; i <= options.startList.size(); ++i) w.join("url", i, "=", options.startList[i - 1]);
-    writeSection(w, "Referer", "Url", options.referer);
-    writeSection(w, "Time out", "Time", std::to_string(options.timeoutSec));
-    writeSection(w, "Retri files", "Retri All", "1");
-    writeSection(w, "Level scan", "Level", "$");
-    writeSection(w, "Threads", "Kol", std::to_string(options.threads));
-    writeSection(w, "Autosave", "Time", std::to_string(options.autosaveSec));
-    writeSection(w, "Program identify", "Program", options.userAgent);
-    writeSection(w, "Use morphing", "Parametr", flag(options.morphing));
-    writeSection(w, "Update Links", "parametr", flag(options.updateLinks));
-    writeSection(w, "Update Files", "Parametr", flag(options.updateFiles));
-    writeSection(w, "Cut banner", "parametr", flag(options.cutBanners));
-    writeSection(w, "Max filesize", "parametr", std::to_string(options.maxFileSize));
-    writeSection(w, "Min filesize", "parametr", std::to_string(options.minFileSize));
-    writeSection(w, "Restart", "parametr", std::to_string(options.restartMin));
-    writeAuthAndInfo(w, options.login, *password, options.info);
-    writeSection(w, kAcceptBadCertificatesSection, "parametr", flag(options.acceptBadCertificates));
-  } else {
-    auto start = normalizeStartAddress(options.typedStartAddress);
-    w.join("url=", start.url);
-    w.join("Auto sub=", flag(start.autoSub));
-    w.line(lines[5]);
-    w.join("parametr=", flag(options.onlyFromSite));
-    w.line(lines[7]);
-    w.join("urls=", joinList(options.ignoreList));
-    w.line(lines[9]);
-    w.join("urls=", joinList(options.requiredList));
-    w.line(lines[11]);
-    w.join("Retri All=", flag(options.downloadAllFiles));
-    if (options.downloadAllFiles) {
-      for (std::size_t i = 13; i < 31; ++i) w.line(lines[i]);
-    } else {
-      for (int c = 0; c < 6; ++c) {
-        w.join(kFileTypeLines[c].key, "=", options.typeLists[c]);
-        w.join(kFileTypeLines[c].minKey, "=", options.minSizes[c]);
-        w.join(kFileTypeLines[c].maxKey, "=", options.maxSizes[c]);
-      }
-    }
-    writeSection(w, "Level scan", "Level", options.scanLevel);
-    writeSection(w, "Time out", "Time", std::to_string(options.timeoutSec));
-    writeSection(w, "Threads", "Kol", std::to_string(options.threads));
-    writeSection(w, "Autosave", "Time", std::to_string(options.autosaveSec));
-    writeSection(w, "Program identify", "Program", options.userAgent);
-    writeSection(w, "Use morphing", "Parametr", flag(options.morphing));
-    writeSection(w, "Background graphics", "Parametr", flag(options.backgroundImages));
-    writeSection(w, "Scan on deep", "Parametr", flag(options.scanOnDeep));
-    writeSection(w, "Find Email`s", "parametr", flag(options.findEmails));
-    writeSection(w, "Localize links", "parametr", flag(options.localizeLinks));
-    writeSection(w, "Parse SWF", "parametr", flag(options.parseSwf));
-    writeSection(w, "Update Links", "parametr", flag(options.updateLinks));
-    writeSection(w, "Cut banner", "parametr", flag(options.cutBanners));
-    writeSection(w, "Max filesize", "parametr", std::to_string(options.maxFileSize));
-    writeSection(w, "Min filesize", "parametr", std::to_string(options.minFileSize));
-    writeSection(w, "Restart", "parametr", std::to_string(options.restartMin));
-    writeAuthAndInfo(w, options.login, *password, options.info);
-    writeSection(w, "Project autostart", "parametr", flag(options.openStartPage));
-    writeSection(w, kAcceptBadCertificatesSection, "parametr", flag(options.acceptBadCertificates));
-  }
-
-  // The new text goes to "<path>$" first; the rename replaces the old file in one step.
-  const std::string dollar = path + "$";
-  if (auto s = writeFileAtomically(dollar, w.text()); !s) return s;
-  if (std::rename(dollar.c_str(), path.c_str()) != 0)
-    return makeError(ErrorCode::Io, "Cannot replace the project file", path);
-  return Status::success();
+  if (site)
+    writeSiteOptions(w, lines, options, *password);
+  else
+    writeKnownLinksOptions(w, options, *password);
+  return replaceProjectFile(path, w.text());
 }
 
 }  // namespace korvex::project

@@ -61,6 +61,28 @@ bool readProxyServer(const ProgramSettings& ini, ConnectionSettings& s) {
   return true;
 }
 
+// The dial list; its first entry, when it has one, becomes the active entry.
+void readDialListAsActive(const ProgramSettings& ini, ConnectionSettings& s) {
+  s.dialList = readDialList(ini);
+  if (s.dialList.empty()) return;
+  s.activeEntry = s.dialList.front();
+  s.dialListPos = 1;
+}
+
+// Whether the settings dial out: a dial list, or an entry other than the existing
+// connection. Only then do attempts and pause count; else the connection check does.
+bool dialsOut(const ConnectionSettings& s) { return !s.dialList.empty() || !s.usesExistingConnection(); }
+
+// How the active entry is dialled, or whether the existing connection goes unchecked.
+void readDialing(const ProgramSettings& ini, ConnectionSettings& s) {
+  if (dialsOut(s)) {
+    s.dialInterval = readInt(ini, kDialBetween);
+    s.dialAttempts = readInt(ini, kDialKol);
+  } else {
+    s.skipConnectionCheck = ini.readFlag(kSaveInternetSettings, kCancelAutoping);
+  }
+}
+
 }  // namespace
 
 bool ConnectionSettings::usesExistingConnection() const { return activeEntry == kExistingConnection; }
@@ -75,21 +97,10 @@ ConnectionSettings loadConnectionSettings(const ProgramSettings& ini) {
   ConnectionSettings s;
   s.storeInFile = ini.readFlag(kSaveInternetSettings);
   if (!s.storeInFile) return s;
-  s.dialList = readDialList(ini);
-  if (!s.dialList.empty()) {
-    s.activeEntry = s.dialList.front();
-    s.dialListPos = 1;
-    s.dialInterval = readInt(ini, kDialBetween);
-    s.dialAttempts = readInt(ini, kDialKol);
-  } else {
-    s.activeEntry = ini.readText(kSaveInternetSettings, kActiveConnect);
-    if (!s.usesExistingConnection()) {
-      s.dialInterval = readInt(ini, kDialBetween);
-      s.dialAttempts = readInt(ini, kDialKol);
-    } else {
-      s.skipConnectionCheck = ini.readFlag(kSaveInternetSettings, kCancelAutoping);
-    }
-  }
+  // Start-up dials the list's first entry whatever entry the dialog chose last.
+  readDialListAsActive(ini, s);
+  if (s.dialList.empty()) s.activeEntry = ini.readText(kSaveInternetSettings, kActiveConnect);
+  readDialing(ini, s);
   readProxyServer(ini, s);
   return s;
 }
@@ -99,17 +110,9 @@ ConnectionSettings readConnectionDialogSettings(const ProgramSettings& ini, cons
   s.storeInFile = ini.readFlag(kSaveInternetSettings);
   if (!s.storeInFile) return s;
   s.activeEntry = ini.readText(kSaveInternetSettings, kActiveConnect);
-  if (!s.usesExistingConnection()) {
-    s.dialList = readDialList(ini);
-    if (!s.dialList.empty()) {
-      s.activeEntry = s.dialList.front();
-      s.dialListPos = 1;
-    }
-    s.dialInterval = readInt(ini, kDialBetween);
-    s.dialAttempts = readInt(ini, kDialKol);
-  } else {
-    s.skipConnectionCheck = ini.readFlag(kSaveInternetSettings, kCancelAutoping);
-  }
+  // The dialog shows the list only when the existing connection is not the choice.
+  if (!s.usesExistingConnection()) readDialListAsActive(ini, s);
+  readDialing(ini, s);
   if (readProxyServer(ini, s)) {
     s.proxyLogin = ini.readText(kSaveInternetSettings, kProxyLogin);
     const std::string stored = ini.readText(kSaveInternetSettings, kProxyPassword);
@@ -154,10 +157,9 @@ Status saveInternetSettings(ProgramSettings& ini, ConnectionSettings& s) {
   std::vector<std::pair<std::string, std::string>> values;
   values.emplace_back(std::string(kParam), "1");
   values.emplace_back(std::string(kOldConnect), s.previousEntry);
-  const bool withList = !s.dialList.empty();
-  values.emplace_back(std::string(kActiveConnect), withList ? s.dialList.front() : s.activeEntry);
+  values.emplace_back(std::string(kActiveConnect), s.dialList.empty() ? s.activeEntry : s.dialList.front());
   appendDialList(values, s.dialList);
-  if (withList || !s.usesExistingConnection()) {
+  if (dialsOut(s)) {
     if (s.dialInterval <= 0) s.dialInterval = kDefaultDialInterval;
     if (s.dialAttempts <= 0) s.dialAttempts = kDefaultDialAttempts;
     values.emplace_back(std::string(kDialBetween), std::to_string(s.dialInterval));

@@ -1,6 +1,7 @@
 // korvex-cli run against what a user's machine really meets: a run killed at a chosen
 // moment and resumed, two runs of one project at once, a stop signal while the start
-// page hangs, and texts with control characters on the terminal.
+// page hangs or while the run is under way, and texts with control characters on the
+// terminal.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -184,6 +185,47 @@ TEST(HostileRun, AStopSignalEndsARunWhoseStartPageHangs) {
     EXPECT_FALSE(fileExists(dir.file("127.0.0.1_" + std::to_string(server.port()) + "/autoname.htm")));
   }
   server.releaseStalls();
+}
+
+// A stop signal while the run is under way (not in its start): the run stops with
+// 128 + the signal, and the stop itself saves the crawl state (the project saves on its
+// own only every ten minutes), so the next run resumes and finishes the copy.
+TEST(HostileRun, AStopSignalDuringTheRunSavesTheStateForTheNextRun) {
+  for (int signalNumber : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signalNumber);
+    TestHttpServer server;  // its own: a release lets every later stall pass
+    serveSiteWithAHeldPage(server);
+    TempFolder dir;
+    ASSERT_EQ(runCli(dir, "new-site " + server.url("/") + " -o site.kxp").exitCode, 0);
+    ASSERT_TRUE(
+        writeFileAtomically(dir.file("site.kxp"), replaceSetting(dir.read("site.kxp"), "Time out", "600")).ok());
+    const std::string mirror = dir.file("127.0.0.1_" + std::to_string(server.port()));
+    {
+      CliChild run(dir, {"run", "site.kxp"});
+      // Every page is stored but the held one, whose download hangs.
+      ASSERT_TRUE(waitUntil([&] {
+        if (server.stalledNow() == 0) return false;
+        for (const char* name : {"p1.htm", "p2.htm", "p3.htm", "p4.htm", "p5.htm", "p6.htm", "img.gif", "new.htm"})
+          if (!fileExists(mirror + "/" + name)) return false;
+        return true;
+      })) << run.output();
+      run.signal(signalNumber);
+      auto code = run.wait();
+      ASSERT_TRUE(code.has_value()) << "the run went on after the stop signal";
+      EXPECT_EQ(*code, 128 + signalNumber) << run.output();
+    }
+    // At least the start page, whose links led to the rest (a file that had just come in
+    // may not have been counted yet when the signal came).
+    EXPECT_GE(storedCount(dir), 1) << dir.read("site.dat");
+    EXPECT_FALSE(fileExists(mirror + "/held.htm"));
+    EXPECT_TRUE(namesUnder(dir.path(), ".kx-part-").empty());
+
+    server.releaseStalls();
+    auto resumed = runCli(dir, "run site.kxp");
+    EXPECT_EQ(resumed.exitCode, 0) << resumed.out;
+    EXPECT_TRUE(fileExists(mirror + "/held.htm"));
+    EXPECT_GE(storedCount(dir), 10) << dir.read("site.dat");  // the six pages, the picture, the target too
+  }
 }
 
 // A disk that refuses a file's growth (as a full one does) during a run of korvex-cli,

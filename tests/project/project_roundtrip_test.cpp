@@ -280,6 +280,52 @@ TEST_F(ProjectRoundTrip, DamagedProjectFilesFailClearlyAndStayAsTheyWere) {
   EXPECT_EQ(ui.messages().front().text, "1:224");
 }
 
+// A project is open and the next one fails to open: the one before is forgotten with
+// its queue, so no project may stay open (its commands would save an empty queue beside
+// the file that failed).
+TEST_F(ProjectRoundTrip, AFailedOpeningLeavesNoProjectOpen) {
+  SiteProjectRequest good;
+  good.path = dir.file("good.kxp");
+  good.typedAddress = "http://host/";
+  ProjectSettings created;
+  ASSERT_TRUE(createSiteProject(good, protector, created).ok());
+  good.path = dir.file("broken.kxp");
+  ASSERT_TRUE(createSiteProject(good, protector, created).ok());
+  const std::string text = dir.read("broken.kxp");
+  auto replaced = [&](const std::string& from, const std::string& to) {
+    std::string changed = text;
+    changed.replace(changed.find(from), from.size(), to);
+    return changed;
+  };
+  struct Case {
+    const char* name;
+    std::string content;
+    bool brokenTypeTable;
+    std::optional<std::string> crawlState;
+    ErrorCode code;
+  };
+  const Case cases[] = {
+      {"no [Ignore URLs]", replaced("[Ignore URLs]", "[Ignored]"), false, std::nullopt, ErrorCode::Format},
+      {"a number that does not convert", replaced("[Threads]\r\nKol=4", "[Threads]\r\nKol=x"), false, std::nullopt,
+       ErrorCode::Conversion},
+      {"a broken file-type table", text, true, std::nullopt, ErrorCode::Conversion},
+      {"a damaged crawl state", text, false, "[OnDisk]\r\nKol URLs=x\r\n", ErrorCode::Conversion},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    brokenTypeTable = false;
+    ASSERT_TRUE(open(dir.file("good.kxp")).ok());
+    ASSERT_EQ(settings.projectState, kStateOpen);
+    dir.write("broken.kxp", c.content);
+    dir.write("broken.dat", c.crawlState.value_or(initialSiteCrawlState()));
+    brokenTypeTable = c.brokenTypeTable;
+    auto opened = open(dir.file("broken.kxp"));
+    ASSERT_FALSE(opened.ok());
+    EXPECT_EQ(opened.error().code, c.code) << opened.error().describe();
+    EXPECT_EQ(settings.projectState, ProjectState::Closed);
+  }
+}
+
 TEST_F(ProjectRoundTrip, StartPageShownOnlyWhenAFileWasDownloaded) {
   SiteProjectRequest request;
   request.path = dir.file("site.kxp");
