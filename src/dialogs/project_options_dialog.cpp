@@ -16,6 +16,10 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <cstdint>
+#include <optional>
+#include <vector>
+
 #include "common/file_io.h"
 #include "common/language_texts.h"
 #include "common/text.h"
@@ -599,6 +603,36 @@ void ProjectOptionsDialog::resetSchedule() {
   }
 }
 
+// The project file's values as the controls show them.
+class ProjectOptionsDialog::FileValues {
+public:
+  FileValues(const project::ProjectFileReader &file,
+             const std::string &languageName)
+      : m_file(file), m_languageName(languageName) {}
+  std::string raw(std::string_view section, std::string_view key) const {
+    return m_file.lookup(section, key).value;
+  }
+  // As stored: numbers and names that are never translated.
+  QString value(std::string_view section, std::string_view key) const {
+    return QString::fromStdString(raw(section, key));
+  }
+  // In the 8-bit encoding of the program's language, like everything a user
+  // typed.
+  QString shown(std::string_view section, std::string_view key) const {
+    return shell::displayText(raw(section, key), m_languageName);
+  }
+  bool isOne(std::string_view section, std::string_view key) const {
+    return raw(section, key) == "1";
+  }
+  bool notZero(std::string_view section, std::string_view key) const {
+    return raw(section, key) != "0";
+  }
+
+private:
+  const project::ProjectFileReader &m_file;
+  const std::string &m_languageName;
+};
+
 bool ProjectOptionsDialog::load() {
   auto bound = project::ProjectFileReader::bind(m_project.projectPath, &m_ui);
   if (!bound) {
@@ -606,26 +640,24 @@ bool ProjectOptionsDialog::load() {
                      MessageButtons::Ok);
     return false;
   }
-  const project::ProjectFileReader &file = *bound;
-  auto value = [&](std::string_view section, std::string_view key) {
-    return QString::fromStdString(file.lookup(section, key).value);
-  };
-  auto shown = [&](std::string_view section, std::string_view key) {
-    return shell::displayText(file.lookup(section, key).value,
-                              m_context.languageName);
-  };
-  auto isOne = [&](std::string_view section, std::string_view key) {
-    return file.lookup(section, key).value == "1";
-  };
-  auto notZero = [&](std::string_view section, std::string_view key) {
-    return file.lookup(section, key).value != "0";
-  };
-
+  const FileValues file(*bound, m_context.languageName);
   loadSchedule();
   m_knownLinks = m_project.isKnownLinks();
-  const bool site = !m_knownLinks;
+  showKindControls();
+  loadSharedOptions(file);
+  const project::ProjectStatistics statistics =
+      project::countStatistics(m_queue, !m_knownLinks);
+  if (m_knownLinks)
+    loadKnownLinksOptions(file);
+  else
+    loadSiteOptions(file, statistics.downloaded > 0);
+  showStatistics(statistics);
+  updateMorphing();
+  return true;
+}
 
-  // What belongs to one kind only.
+void ProjectOptionsDialog::showKindControls() {
+  const bool site = !m_knownLinks;
   m_refererLabel->setVisible(m_knownLinks);
   m_referer->setVisible(m_knownLinks);
   m_updateFiles->setVisible(m_knownLinks);
@@ -637,106 +669,130 @@ bool ProjectOptionsDialog::load() {
            m_deeper, m_emails, m_background, m_startPage, m_localize, m_flash})
     w->setVisible(site);
   m_linkFilters->setEnabled(site);
+}
 
-  m_path->setText(shown("Path to project", "path"));
-  m_autosave->setText(value("Autosave", "Time"));
-  m_timeout->setText(value("Time out", "Time"));
-  m_streams->setText(value("Threads", "Kol"));
-  m_restart->setText(value("Restart", "parametr"));
-  m_morphing->setChecked(m_knownLinks ? notZero("Use morphing", "Parametr")
-                                      : isOne("Use morphing", "Parametr"));
-  QString browser = value("Program identify", "Program");
+void ProjectOptionsDialog::loadSharedOptions(const FileValues &file) {
+  m_path->setText(file.shown("Path to project", "path"));
+  m_autosave->setText(file.value("Autosave", "Time"));
+  m_timeout->setText(file.value("Time out", "Time"));
+  m_streams->setText(file.value("Threads", "Kol"));
+  m_restart->setText(file.value("Restart", "parametr"));
+  // A known-links project takes anything but "0" as on, a site project only
+  // "1".
+  m_morphing->setChecked(m_knownLinks
+                             ? file.notZero("Use morphing", "Parametr")
+                             : file.isOne("Use morphing", "Parametr"));
+  QString browser = file.value("Program identify", "Program");
   if (m_browser->findText(browser) < 0 && !browser.isEmpty())
     m_browser->addItem(browser); // keeps an unlisted name
   m_browser->setCurrentIndex(m_browser->findText(browser));
-  m_updateLinks->setChecked(isOne("Update Links", "parametr"));
-  m_banners->setChecked(isOne("Cut banner", "parametr"));
+  m_updateLinks->setChecked(file.isOne("Update Links", "parametr"));
+  m_banners->setChecked(file.isOne("Cut banner", "parametr"));
   m_badCertificates->setChecked(
-      isOne(project::kAcceptBadCertificatesSection, "parametr"));
+      file.isOne(project::kAcceptBadCertificatesSection, "parametr"));
   // The hidden whole-project limits: a file made by the site creators has no
   // such keys, and a limit nobody can see or type must not stop the dialog from
   // writing.
   auto limit = [&](std::string_view section) {
-    QString text = value(section, "parametr");
+    QString text = file.value(section, "parametr");
     return text.isEmpty() ? QString("0") : text;
   };
   m_maxFileSize->setText(limit("Max filesize"));
   m_minFileSize->setText(limit("Min filesize"));
-  m_login->setText(shown("Authentication", "Login"));
-  auto password = m_context.protector.unprotect(
-      file.lookup("Authentication", "Password").value);
+  m_login->setText(file.shown("Authentication", "Login"));
+  auto password =
+      m_context.protector.unprotect(file.raw("Authentication", "Password"));
   m_password->setText(password ? QString::fromStdString(*password) : QString());
-  m_date->setText(shown("Info", "Date"));
-  m_user->setText(shown("Info", "User"));
-  m_comment->setPlainText(shown("Info", "Description"));
+  m_date->setText(file.shown("Info", "Date"));
+  m_user->setText(file.shown("Info", "User"));
+  m_comment->setPlainText(file.shown("Info", "Description"));
+}
 
-  const project::ProjectStatistics statistics =
-      project::countStatistics(m_queue, site);
-  if (m_knownLinks) {
-    m_startLabel->setText(text(texts::kProjectFile));
-    m_start->setText(shown("Path to project", "path"));
-    m_start->setReadOnly(true);
-    m_listLabel->setText(text(texts::kLinkList));
+void ProjectOptionsDialog::loadKnownLinksOptions(const FileValues &file) {
+  m_startLabel->setText(text(texts::kProjectFile));
+  m_start->setText(file.shown("Path to project", "path"));
+  m_start->setReadOnly(true);
+  m_listLabel->setText(text(texts::kLinkList));
+  QStringList lines;
+  const long long count = file.value("Start URLs", "Razm").toLongLong();
+  for (long long i = 1;
+       i <= count && i <= static_cast<long long>(project::kStartListCapacity);
+       ++i)
+    lines << file.shown("Start URLs", "url" + std::to_string(i));
+  m_list->setPlainText(lines.join('\n'));
+  m_referer->setText(file.shown("Referer", "Url"));
+  m_updateFiles->setChecked(file.isOne("Update Files", "Parametr"));
+  m_allFiles->setChecked(true);
+}
+
+void ProjectOptionsDialog::loadSiteOptions(const FileValues &file,
+                                           bool startFetched) {
+  m_startLabel->setText(text(texts::kStartAddress));
+  m_start->setText(file.shown("Start URL", "url"));
+  // The start cannot change once files have been downloaded from it.
+  m_start->setReadOnly(startFetched);
+  auto shownList = [&](std::string_view section) {
     QStringList lines;
-    const long long count = value("Start URLs", "Razm").toLongLong();
-    for (long long i = 1;
-         i <= count && i <= static_cast<long long>(project::kStartListCapacity);
-         ++i)
-      lines << shown("Start URLs", "url" + std::to_string(i));
-    m_list->setPlainText(lines.join('\n'));
-    m_referer->setText(shown("Referer", "Url"));
-    m_updateFiles->setChecked(isOne("Update Files", "Parametr"));
-    m_allFiles->setChecked(true);
-  } else {
-    m_startLabel->setText(text(texts::kStartAddress));
-    m_start->setText(shown("Start URL", "url"));
-    // The start cannot change once files have been downloaded from it.
-    m_start->setReadOnly(statistics.downloaded > 0);
-    m_onlySite->setChecked(notZero("Only from site", "parametr"));
-    QStringList ignore, required;
     for (const std::string &item :
-         project::ReadListValue(file.lookup("Ignore URLs", "urls").value))
-      ignore << shell::displayText(item, m_context.languageName);
-    for (const std::string &item :
-         project::ReadListValue(file.lookup("Required URLs", "urls").value))
-      required << shell::displayText(item, m_context.languageName);
-    m_ignore->setPlainText(ignore.join('\n'));
-    m_required->setPlainText(required.join('\n'));
-    m_emails->setChecked(notZero("Find Email`s", "parametr"));
-    m_depth->setText(value("Level scan", "Level"));
-    m_startPage->setChecked(isOne("Project autostart", "parametr"));
-    m_background->setChecked(isOne("Background graphics", "Parametr"));
-    m_deeper->setChecked(isOne("Scan on deep", "Parametr"));
-    m_localize->setChecked(isOne("Localize links", "parametr"));
-    m_flash->setChecked(isOne("Parse SWF", "parametr"));
-    const bool all = notZero("Retri files", "Retri All");
-    (all ? m_allFiles : m_filteredFiles)->setChecked(true);
-    for (int c = 0; c < 6; ++c) {
-      CategoryPage &page = m_categories[static_cast<std::size_t>(c)];
-      const project::FileTypeLine &line = project::kFileTypeLines[c];
-      // The lists show the file's own extension lines, whatever the download
-      // choice.
-      fillList(page.list, file.lookup("Retri files", line.key).value);
-      const QString min = value("Retri files", line.minKey),
-                    max = value("Retri files", line.maxKey);
-      page.minSize->setText(min);
-      page.maxSize->setText(max);
-      page.minBox->setChecked(!all && min != "0");
-      page.maxBox->setChecked(!all && max != "0");
-      (!all && (min != "0" || max != "0") ? page.chosenSizes : page.allSizes)
-          ->setChecked(true);
-      updateSizeControls(page);
-    }
+         project::ReadListValue(file.raw(section, "urls")))
+      lines << shell::displayText(item, m_context.languageName);
+    return lines.join('\n');
+  };
+  m_ignore->setPlainText(shownList("Ignore URLs"));
+  m_required->setPlainText(shownList("Required URLs"));
+  m_depth->setText(file.value("Level scan", "Level"));
+  // {box, section, key, on unless "0" (else only "1")}
+  const struct {
+    QCheckBox *box;
+    const char *section;
+    const char *key;
+    bool onUnlessZero;
+  } boxes[] = {
+      {m_onlySite, "Only from site", "parametr", true},
+      {m_emails, "Find Email`s", "parametr", true},
+      {m_startPage, "Project autostart", "parametr", false},
+      {m_background, "Background graphics", "Parametr", false},
+      {m_deeper, "Scan on deep", "Parametr", false},
+      {m_localize, "Localize links", "parametr", false},
+      {m_flash, "Parse SWF", "parametr", false},
+  };
+  for (const auto &b : boxes)
+    b.box->setChecked(b.onUnlessZero ? file.notZero(b.section, b.key)
+                                     : file.isOne(b.section, b.key));
+  const bool all = file.notZero("Retri files", "Retri All");
+  (all ? m_allFiles : m_filteredFiles)->setChecked(true);
+  loadCategoryPages(file, all);
+}
+
+void ProjectOptionsDialog::loadCategoryPages(const FileValues &file,
+                                             bool allFiles) {
+  for (int c = 0; c < 6; ++c) {
+    CategoryPage &page = m_categories[static_cast<std::size_t>(c)];
+    const project::FileTypeLine &line = project::kFileTypeLines[c];
+    // The lists show the file's own extension lines, whatever the download
+    // choice.
+    fillList(page.list, file.raw("Retri files", line.key));
+    const QString min = file.value("Retri files", line.minKey),
+                  max = file.value("Retri files", line.maxKey);
+    page.minSize->setText(min);
+    page.maxSize->setText(max);
+    page.minBox->setChecked(!allFiles && min != "0");
+    page.maxBox->setChecked(!allFiles && max != "0");
+    (!allFiles && (min != "0" || max != "0") ? page.chosenSizes
+                                             : page.allSizes)
+        ->setChecked(true);
+    updateSizeControls(page);
   }
-  m_statistics[0]->setText(QString::number(statistics.queued));
-  m_statistics[1]->setText(QString::number(statistics.downloaded));
-  m_statistics[2]->setText(QString::number(statistics.timedOut));
-  m_statistics[3]->setText(QString::number(statistics.failed));
-  m_statistics[4]->setText(QString::number(statistics.sizeRefused));
-  m_statistics[5]->setText(QString::number(statistics.aborted));
-  m_statistics[6]->setText(QString::number(statistics.bytes));
-  updateMorphing();
-  return true;
+}
+
+void ProjectOptionsDialog::showStatistics(
+    const project::ProjectStatistics &statistics) {
+  const std::int64_t counts[7] = {
+      statistics.queued,      statistics.downloaded, statistics.timedOut,
+      statistics.failed,      statistics.sizeRefused, statistics.aborted,
+      statistics.bytes};
+  for (int i = 0; i < 7; ++i)
+    m_statistics[i]->setText(QString::number(counts[i]));
 }
 
 bool ProjectOptionsDialog::applyChanges() {

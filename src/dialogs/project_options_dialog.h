@@ -30,6 +30,10 @@ class QRadioButton;
 class QStackedWidget;
 class QTreeWidget;
 
+namespace korvex::project {
+struct ProjectStatistics;
+}
+
 namespace korvex::dialogs {
 
 inline constexpr int kOptionPages = 16;
@@ -71,6 +75,8 @@ private:
     QLabel *minUnit = nullptr;
     QLabel *maxUnit = nullptr;
   };
+  class FileValues; // the project file's values as the controls show them
+
   QWidget *buildGeneralPage();
   QWidget *buildLoginPage();
   QWidget *buildDownloadPage();
@@ -82,6 +88,13 @@ private:
   QWidget *buildInfoPage();
   void updateSizeControls(const CategoryPage &page);
   void updateMorphing();
+  // The steps of load(): one per group of pages that share a shape.
+  void showKindControls();
+  void loadSharedOptions(const FileValues &file);
+  void loadKnownLinksOptions(const FileValues &file);
+  void loadSiteOptions(const FileValues &file, bool startFetched);
+  void loadCategoryPages(const FileValues &file, bool allFiles);
+  void showStatistics(const project::ProjectStatistics &statistics);
   void loadSchedule();
   void resetSchedule();
   QString text(int section, int index) const;
