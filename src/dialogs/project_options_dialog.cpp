@@ -795,106 +795,27 @@ void ProjectOptionsDialog::showStatistics(
     m_statistics[i]->setText(QString::number(counts[i]));
 }
 
+std::optional<long long> ProjectOptionsDialog::numberField(QLineEdit *edit,
+                                                           QLabel *label) {
+  // The warning names the field by its caption; the hidden fields have none.
+  return wholeNumberField(m_context, m_ui, edit,
+                          label ? label->text() : edit->objectName(), 0,
+                          kLargestNumber);
+}
+
 bool ProjectOptionsDialog::applyChanges() {
-  auto number = [this](QLineEdit *edit, QLabel *label, long long lowest = 0) {
-    return wholeNumberField(m_context, m_ui, edit,
-                            label ? label->text() : edit->objectName(), lowest,
-                            kLargestNumber);
-  };
   // The number of streams is corrected before it is read: empty becomes 1, and
   // a known-links project takes at most 15.
   m_streams->setText(QString::fromStdString(project::correctedStreamCount(
       shell::coreText(m_streams->text()), m_knownLinks)));
-  project::ProjectOptions options;
   // Every number is read before anything is written.
-  auto timeout = number(m_timeout, m_timeoutLabel);
-  if (!timeout)
+  project::ProjectOptions options;
+  if (!readSharedOptions(options))
     return false;
-  auto streams = number(m_streams, m_streamsLabel);
-  if (!streams)
+  if (m_knownLinks)
+    readKnownLinksOptions(options);
+  else if (!readSiteOptions(options))
     return false;
-  auto autosave = number(m_autosave, m_autosaveLabel);
-  if (!autosave)
-    return false;
-  auto restart = number(m_restart, m_restartLabel);
-  if (!restart)
-    return false;
-  auto maxSize = number(m_maxFileSize, nullptr);
-  if (!maxSize)
-    return false;
-  auto minSize = number(m_minFileSize, nullptr);
-  if (!minSize)
-    return false;
-  options.timeoutSec = *timeout;
-  options.threads = *streams;
-  options.autosaveSec = *autosave;
-  options.restartMin = *restart;
-  options.maxFileSize = *maxSize;
-  options.minFileSize = *minSize;
-  options.userAgent = shell::coreText(m_browser->currentText());
-  options.morphing = m_morphing->isChecked();
-  options.updateLinks = m_updateLinks->isChecked();
-  options.cutBanners = m_banners->isChecked();
-  options.acceptBadCertificates = m_badCertificates->isChecked();
-  options.login = shell::coreText(m_login->text());
-  options.password = shell::coreText(m_password->text());
-  options.info = {shell::coreText(m_date->text()),
-                  shell::coreText(m_user->text()),
-                  shell::coreText(m_comment->toPlainText())};
-
-  if (m_knownLinks) {
-    options.startList = fieldLines(m_list->toPlainText());
-    options.referer = shell::coreText(m_referer->text());
-    options.updateFiles = m_updateFiles->isChecked();
-    options.downloadAllFiles = true;
-  } else {
-    auto depth = number(m_depth, m_depthLabel);
-    if (!depth)
-      return false;
-    options.scanLevel = std::to_string(*depth);
-    options.downloadAllFiles = m_allFiles->isChecked();
-    if (!options.downloadAllFiles) {
-      for (int c = 0; c < 6; ++c) {
-        CategoryPage &page = m_categories[static_cast<std::size_t>(c)];
-        std::string list;
-        for (int i = 0; i < page.list->count(); ++i)
-          list += shell::coreText(page.list->item(i)->text()) + ";";
-        options.typeLists[c] = list;
-        const bool chosen = page.chosenSizes->isChecked();
-        if (chosen && page.minBox->isChecked()) {
-          auto min = number(page.minSize, nullptr);
-          if (!min)
-            return false;
-          options.minSizes[c] = *min;
-        }
-        if (chosen && page.maxBox->isChecked()) {
-          auto max = number(page.maxSize, nullptr);
-          if (!max)
-            return false;
-          options.maxSizes[c] = *max;
-        }
-      }
-    }
-    const project::NormalizedStartAddress start =
-        project::normalizeStartAddress(shell::coreText(m_start->text()));
-    options.typedStartAddress = start.url;
-    options.onlyFromSite = m_onlySite->isChecked();
-    // The ignore list keeps every line, empty ones included.
-    options.ignoreList = fieldLines(m_ignore->toPlainText());
-    options.requiredList =
-        project::normalizedRequiredList(fieldLines(m_required->toPlainText()));
-    options.backgroundImages = m_background->isChecked();
-    options.scanOnDeep = m_deeper->isChecked();
-    options.findEmails = m_emails->isChecked();
-    options.localizeLinks = m_localize->isChecked();
-    options.parseSwf = m_flash->isChecked();
-    options.openStartPage = m_startPage->isChecked();
-    m_start->setText(QString::fromStdString(start.url));
-    QStringList required;
-    for (const std::string &line : options.requiredList)
-      required << QString::fromStdString(line);
-    m_required->setPlainText(required.join('\n'));
-  }
 
   Status written = project::rewriteProjectOptions(
       m_project.projectPath, m_project.kind, options, m_context.protector);
@@ -905,6 +826,103 @@ bool ProjectOptionsDialog::applyChanges() {
   }
   project::applyProjectOptions(options, m_knownLinks, m_project, m_queue,
                                m_wantedType);
+  return true;
+}
+
+bool ProjectOptionsDialog::readSharedOptions(project::ProjectOptions &options) {
+  const struct {
+    QLineEdit *edit;
+    QLabel *label;
+    std::int64_t *target;
+  } numbers[] = {
+      {m_timeout, m_timeoutLabel, &options.timeoutSec},
+      {m_streams, m_streamsLabel, &options.threads},
+      {m_autosave, m_autosaveLabel, &options.autosaveSec},
+      {m_restart, m_restartLabel, &options.restartMin},
+      {m_maxFileSize, nullptr, &options.maxFileSize},
+      {m_minFileSize, nullptr, &options.minFileSize},
+  };
+  for (const auto &n : numbers) {
+    auto number = numberField(n.edit, n.label);
+    if (!number)
+      return false;
+    *n.target = *number;
+  }
+  options.userAgent = shell::coreText(m_browser->currentText());
+  options.morphing = m_morphing->isChecked();
+  options.updateLinks = m_updateLinks->isChecked();
+  options.cutBanners = m_banners->isChecked();
+  options.acceptBadCertificates = m_badCertificates->isChecked();
+  options.login = shell::coreText(m_login->text());
+  options.password = shell::coreText(m_password->text());
+  options.info = {shell::coreText(m_date->text()),
+                  shell::coreText(m_user->text()),
+                  shell::coreText(m_comment->toPlainText())};
+  return true;
+}
+
+void ProjectOptionsDialog::readKnownLinksOptions(
+    project::ProjectOptions &options) {
+  options.startList = fieldLines(m_list->toPlainText());
+  options.referer = shell::coreText(m_referer->text());
+  options.updateFiles = m_updateFiles->isChecked();
+  options.downloadAllFiles = true;
+}
+
+bool ProjectOptionsDialog::readSiteOptions(project::ProjectOptions &options) {
+  auto depth = numberField(m_depth, m_depthLabel);
+  if (!depth)
+    return false;
+  options.scanLevel = std::to_string(*depth);
+  options.downloadAllFiles = m_allFiles->isChecked();
+  if (!options.downloadAllFiles && !readCategoryOptions(options))
+    return false;
+  const project::NormalizedStartAddress start =
+      project::normalizeStartAddress(shell::coreText(m_start->text()));
+  options.typedStartAddress = start.url;
+  options.onlyFromSite = m_onlySite->isChecked();
+  // The ignore list keeps every line, empty ones included.
+  options.ignoreList = fieldLines(m_ignore->toPlainText());
+  options.requiredList =
+      project::normalizedRequiredList(fieldLines(m_required->toPlainText()));
+  options.backgroundImages = m_background->isChecked();
+  options.scanOnDeep = m_deeper->isChecked();
+  options.findEmails = m_emails->isChecked();
+  options.localizeLinks = m_localize->isChecked();
+  options.parseSwf = m_flash->isChecked();
+  options.openStartPage = m_startPage->isChecked();
+  // The fields show what is written: the normalized start and required list.
+  m_start->setText(QString::fromStdString(start.url));
+  QStringList required;
+  for (const std::string &line : options.requiredList)
+    required << QString::fromStdString(line);
+  m_required->setPlainText(required.join('\n'));
+  return true;
+}
+
+bool ProjectOptionsDialog::readCategoryOptions(
+    project::ProjectOptions &options) {
+  for (int c = 0; c < 6; ++c) {
+    CategoryPage &page = m_categories[static_cast<std::size_t>(c)];
+    std::string list;
+    for (int i = 0; i < page.list->count(); ++i)
+      list += shell::coreText(page.list->item(i)->text()) + ";";
+    options.typeLists[c] = list;
+    // A size limit counts only where its box is ticked.
+    const bool chosen = page.chosenSizes->isChecked();
+    if (chosen && page.minBox->isChecked()) {
+      auto min = numberField(page.minSize, nullptr);
+      if (!min)
+        return false;
+      options.minSizes[c] = *min;
+    }
+    if (chosen && page.maxBox->isChecked()) {
+      auto max = numberField(page.maxSize, nullptr);
+      if (!max)
+        return false;
+      options.maxSizes[c] = *max;
+    }
+  }
   return true;
 }
 

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -95,6 +96,13 @@ private:
   void loadSiteOptions(const FileValues &file, bool startFetched);
   void loadCategoryPages(const FileValues &file, bool allFiles);
   void showStatistics(const project::ProjectStatistics &statistics);
+  // The steps of applyChanges(): each reads its controls into `options`;
+  // false (after a warning) when a number is not one.
+  std::optional<long long> numberField(QLineEdit *edit, QLabel *label);
+  bool readSharedOptions(project::ProjectOptions &options);
+  void readKnownLinksOptions(project::ProjectOptions &options);
+  bool readSiteOptions(project::ProjectOptions &options);
+  bool readCategoryOptions(project::ProjectOptions &options);
   void loadSchedule();
   void resetSchedule();
   QString text(int section, int index) const;
