@@ -366,6 +366,15 @@ ProjectOptionsDialog::buildCategoryPage(int category) {
   CategoryPage c;
   c.page = named(new QWidget, "TypePage_" + key);
   auto *layout = new QVBoxLayout(c.page);
+  layout->addWidget(buildExtensionGroup(c, key, category));
+  layout->addWidget(buildSizeGroup(c, key, category));
+  layout->addStretch(1);
+  return c;
+}
+
+QGroupBox *ProjectOptionsDialog::buildExtensionGroup(CategoryPage &c,
+                                                     const QString &key,
+                                                     int category) {
   c.extensions = named(new QGroupBox(utf8("Расширения файлов"), c.page),
                        "TypeGroup_" + key);
   auto *extLayout = new QGridLayout(c.extensions);
@@ -387,8 +396,32 @@ ProjectOptionsDialog::buildCategoryPage(int category) {
   extLayout->addWidget(remove, 2, 1);
   extLayout->addWidget(clear, 3, 1);
   extLayout->addWidget(restore, 4, 1);
-  layout->addWidget(c.extensions);
+  // The page is copied into m_categories after it is built: the handlers find
+  // their controls there by index.
+  const auto index = static_cast<std::size_t>(category);
+  connect(c.list, &QListWidget::itemClicked, this,
+          [this, index](QListWidgetItem *item) {
+            m_categories[index].edit->setText(item->text());
+          });
+  connect(add, &QPushButton::clicked, this, [this, index] {
+    m_categories[index].list->addItem(m_categories[index].edit->text());
+  });
+  connect(remove, &QPushButton::clicked, this, [this, index] {
+    QListWidget *list = m_categories[index].list;
+    if (list->currentItem() && list->currentItem()->isSelected())
+      delete list->takeItem(list->currentRow());
+  });
+  connect(clear, &QPushButton::clicked, this,
+          [this, index] { m_categories[index].list->clear(); });
+  connect(restore, &QPushButton::clicked, this, [this, index] {
+    fillList(m_categories[index].list, kRestoredLists[index]);
+  });
+  return c.extensions;
+}
 
+QGroupBox *ProjectOptionsDialog::buildSizeGroup(CategoryPage &c,
+                                                const QString &key,
+                                                int category) {
   c.sizes =
       named(new QGroupBox(utf8("Размеры файлов"), c.page), "SizeGroup_" + key);
   auto *sizeLayout = new QGridLayout(c.sizes);
@@ -415,32 +448,12 @@ ProjectOptionsDialog::buildCategoryPage(int category) {
   sizeLayout->addWidget(c.maxBox, 3, 0);
   sizeLayout->addWidget(c.maxSize, 3, 1);
   sizeLayout->addWidget(c.maxUnit, 3, 2);
-  layout->addWidget(c.sizes);
-  layout->addStretch(1);
-
   const auto index = static_cast<std::size_t>(category);
-  connect(c.list, &QListWidget::itemClicked, this,
-          [this, index](QListWidgetItem *item) {
-            m_categories[index].edit->setText(item->text());
-          });
-  connect(add, &QPushButton::clicked, this, [this, index] {
-    m_categories[index].list->addItem(m_categories[index].edit->text());
-  });
-  connect(remove, &QPushButton::clicked, this, [this, index] {
-    QListWidget *list = m_categories[index].list;
-    if (list->currentItem() && list->currentItem()->isSelected())
-      delete list->takeItem(list->currentRow());
-  });
-  connect(clear, &QPushButton::clicked, this,
-          [this, index] { m_categories[index].list->clear(); });
-  connect(restore, &QPushButton::clicked, this, [this, index] {
-    fillList(m_categories[index].list, kRestoredLists[index]);
-  });
   for (QAbstractButton *b : std::initializer_list<QAbstractButton *>{
            c.allSizes, c.chosenSizes, c.minBox, c.maxBox})
     connect(b, &QAbstractButton::toggled, this,
             [this, index] { updateSizeControls(m_categories[index]); });
-  return c;
+  return c.sizes;
 }
 
 QWidget *ProjectOptionsDialog::buildLinkFiltersPage() {

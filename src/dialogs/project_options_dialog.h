@@ -83,6 +83,9 @@ private:
   QWidget *buildDownloadPage();
   QWidget *buildFiltersPage();
   CategoryPage buildCategoryPage(int category);
+  QGroupBox *buildExtensionGroup(CategoryPage &c, const QString &key,
+                                 int category);
+  QGroupBox *buildSizeGroup(CategoryPage &c, const QString &key, int category);
   QWidget *buildLinkFiltersPage();
   QWidget *buildSchedulePage();
   QWidget *buildStatisticsPage();
