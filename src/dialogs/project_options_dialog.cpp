@@ -127,6 +127,27 @@ ProjectOptionsDialog::ProjectOptionsDialog(
   setWindowTitle(captionText(context, kSection, 0, "Настройки проекта"));
   auto *layout = new QVBoxLayout(this);
   auto *body = new QHBoxLayout;
+  body->addWidget(buildTree());
+  auto *right = new QVBoxLayout;
+  m_header = named(new QLabel(this), "HeaderLabel");
+  QFont bold = m_header->font();
+  bold.setBold(true);
+  m_header->setFont(bold);
+  right->addWidget(m_header);
+  right->addWidget(buildPageStack(), 1);
+  body->addLayout(right, 1);
+  layout->addLayout(body, 1);
+  layout->addLayout(buildDialogButtons());
+  connect(m_tree, &QTreeWidget::currentItemChanged, this,
+          [this](QTreeWidgetItem *item) {
+            if (item)
+              showNode(item->data(0, Qt::UserRole).toInt());
+          });
+  resize(760, 520);
+  showNode(0);
+}
+
+QTreeWidget *ProjectOptionsDialog::buildTree() {
   m_tree = named(new QTreeWidget(this), "TreeView1");
   m_tree->setHeaderHidden(true);
   m_tree->setFixedWidth(190);
@@ -139,16 +160,13 @@ ProjectOptionsDialog::ProjectOptionsDialog(
     items[node]->setData(0, Qt::UserRole, node);
   }
   m_tree->expandAll();
-  body->addWidget(m_tree);
+  return m_tree;
+}
 
-  auto *right = new QVBoxLayout;
-  m_header = named(new QLabel(this), "HeaderLabel");
-  QFont bold = m_header->font();
-  bold.setBold(true);
-  m_header->setFont(bold);
-  right->addWidget(m_header);
+QStackedWidget *ProjectOptionsDialog::buildPageStack() {
   m_pages = named(new QStackedWidget(this), "PageControl1");
-  auto hint = [this] {
+  // A top node that only groups others shows this hint instead of settings.
+  auto hint = [] {
     auto *page = new QWidget;
     auto *l = new QVBoxLayout(page);
     l->addWidget(
@@ -157,6 +175,7 @@ ProjectOptionsDialog::ProjectOptionsDialog(
         0, Qt::AlignCenter);
     return page;
   };
+  // One page a tree node, in the nodes' order: the node is the page's index.
   m_pages->addWidget(hint());
   m_pages->addWidget(buildGeneralPage());
   m_pages->addWidget(buildLoginPage());
@@ -171,10 +190,10 @@ ProjectOptionsDialog::ProjectOptionsDialog(
   m_pages->addWidget(buildSchedulePage());
   m_pages->addWidget(buildStatisticsPage());
   m_pages->addWidget(buildInfoPage());
-  right->addWidget(m_pages, 1);
-  body->addLayout(right, 1);
-  layout->addLayout(body, 1);
+  return m_pages;
+}
 
+QHBoxLayout *ProjectOptionsDialog::buildDialogButtons() {
   auto *buttons = new QHBoxLayout;
   buttons->addStretch(1);
   auto *ok = named(new QPushButton(utf8("Ok"), this), "ButtonOk");
@@ -183,20 +202,13 @@ ProjectOptionsDialog::ProjectOptionsDialog(
   ok->setDefault(true);
   for (QPushButton *b : {ok, cancel, apply})
     buttons->addWidget(b);
-  layout->addLayout(buttons);
   connect(ok, &QPushButton::clicked, this, [this] {
     if (applyChanges())
       accept();
   });
   connect(apply, &QPushButton::clicked, this, [this] { (void)applyChanges(); });
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  connect(m_tree, &QTreeWidget::currentItemChanged, this,
-          [this](QTreeWidgetItem *item) {
-            if (item)
-              showNode(item->data(0, Qt::UserRole).toInt());
-          });
-  resize(760, 520);
-  showNode(0);
+  return buttons;
 }
 
 QString ProjectOptionsDialog::text(int section, int index) const {

@@ -22,6 +22,7 @@
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -78,6 +79,9 @@ private:
   };
   class FileValues; // the project file's values as the controls show them
 
+  QTreeWidget *buildTree();
+  QStackedWidget *buildPageStack();
+  QHBoxLayout *buildDialogButtons();
   QWidget *buildGeneralPage();
   QWidget *buildLoginPage();
   QWidget *buildDownloadPage();
