@@ -301,31 +301,6 @@ QWidget *ProjectOptionsDialog::buildDownloadPage() {
   m_restartLabel =
       new QLabel(utf8("Рестарт проекта если ничего не скачано за:"), page);
   m_restart = number("tfXPEdit5");
-  m_updateFiles = named(
-      new QCheckBox(utf8("Обновлять файлы с изменившемся размером"), page),
-      "CheckBox10");
-  m_updateLinks =
-      named(new QCheckBox(utf8("Обновлять ранее недокачаные документы"), page),
-            "CheckBox3");
-  m_background =
-      named(new QCheckBox(utf8("Скачивать бэкгроунды к веб страницам"), page),
-            "CheckBox4");
-  m_banners =
-      named(new QCheckBox(utf8("Вырезать из веб-страниц баннеры"), page),
-            "CheckBox5");
-  m_deeper = named(new QCheckBox(utf8("Скачивать только те ссылки которые "
-                                      "лежат глубже начального URL-адреса"),
-                                 page),
-                   "CheckBox6");
-  m_localize =
-      named(new QCheckBox(utf8("Локализовывать скачанные страницы"), page),
-            "CheckBox8");
-  m_flash = named(new QCheckBox(utf8("Анализировать Flash-файлы (swf)"), page),
-                  "CheckBox9");
-  // The project's own choice to fetch https documents whose certificate fails
-  // verification; both kinds of project have it.
-  m_badCertificates =
-      named(new QCheckBox(text(texts::kAcceptBadCertificatesFetchHttpsDocuments), page), "CheckBox12");
   int r = 0;
   grid->addWidget(m_depthLabel, r, 0);
   grid->addLayout(row({m_depth, m_depthUnit}), r++, 1);
@@ -338,12 +313,52 @@ QWidget *ProjectOptionsDialog::buildDownloadPage() {
   grid->addWidget(m_morphing, r++, 0, 1, 2);
   grid->addWidget(m_restartLabel, r, 0);
   grid->addLayout(row({m_restart, unitLabel("мин.", page)}), r++, 1);
-  for (QCheckBox *box : {m_updateFiles, m_updateLinks, m_background, m_banners,
-                         m_deeper, m_localize, m_flash, m_badCertificates})
+  for (QCheckBox *box : buildDownloadChoices(page))
     grid->addWidget(box, r++, 0, 1, 2);
   grid->setRowStretch(r, 1);
   connect(m_morphing, &QCheckBox::toggled, this, [this] { updateMorphing(); });
   return page;
+}
+
+std::vector<QCheckBox *>
+ProjectOptionsDialog::buildDownloadChoices(QWidget *page) {
+  struct Choice {
+    QCheckBox *ProjectOptionsDialog::*box;
+    const char *caption;
+    const char *name;
+  };
+  static constexpr Choice kChoices[] = {
+      {&ProjectOptionsDialog::m_updateFiles,
+       "Обновлять файлы с изменившемся размером", "CheckBox10"},
+      {&ProjectOptionsDialog::m_updateLinks,
+       "Обновлять ранее недокачаные документы", "CheckBox3"},
+      {&ProjectOptionsDialog::m_background,
+       "Скачивать бэкгроунды к веб страницам", "CheckBox4"},
+      {&ProjectOptionsDialog::m_banners, "Вырезать из веб-страниц баннеры",
+       "CheckBox5"},
+      {&ProjectOptionsDialog::m_deeper,
+       "Скачивать только те ссылки которые лежат глубже начального "
+       "URL-адреса",
+       "CheckBox6"},
+      {&ProjectOptionsDialog::m_localize, "Локализовывать скачанные страницы",
+       "CheckBox8"},
+      {&ProjectOptionsDialog::m_flash, "Анализировать Flash-файлы (swf)",
+       "CheckBox9"},
+  };
+  std::vector<QCheckBox *> boxes;
+  for (const Choice &choice : kChoices) {
+    this->*choice.box =
+        named(new QCheckBox(utf8(choice.caption), page), choice.name);
+    boxes.push_back(this->*choice.box);
+  }
+  // The project's own choice to fetch https documents whose certificate fails
+  // verification; both kinds of project have it. Its caption is translated.
+  m_badCertificates = named(
+      new QCheckBox(text(texts::kAcceptBadCertificatesFetchHttpsDocuments),
+                    page),
+      "CheckBox12");
+  boxes.push_back(m_badCertificates);
+  return boxes;
 }
 
 QWidget *ProjectOptionsDialog::buildFiltersPage() {

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/user_interface.h"
 #include "model/url_queue.h"
@@ -85,6 +86,8 @@ private:
   QWidget *buildGeneralPage();
   QWidget *buildLoginPage();
   QWidget *buildDownloadPage();
+  // The check boxes below the download page's numbers, in their order.
+  std::vector<QCheckBox *> buildDownloadChoices(QWidget *page);
   QWidget *buildFiltersPage();
   CategoryPage buildCategoryPage(int category);
   QGroupBox *buildExtensionGroup(CategoryPage &c, const QString &key,
