@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include "common/language_texts.h"
+#include "dialogs/dialog_rows.h"
 #include "dialogs/dialog_support.h"
 #include "settings/program_settings.h"
 #include "shell/ui/display_text.h"
@@ -67,21 +68,12 @@ ConnectionDialog::ConnectionDialog(shell::ProgramContext& context, UserInterface
   m_pages->addTab(buildProxyPage(), QString());
   layout->addWidget(m_pages);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  auto* ok = new QPushButton("Ok", this);
-  ok->setObjectName("Button2");
-  ok->setDefault(true);
-  auto* cancel = new QPushButton(this);
-  cancel->setObjectName("Button3");
-  cancel->setAutoDefault(false);
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
-  layout->addLayout(buttons);
-  connect(ok, &QPushButton::clicked, this, [this] {
+  const OkCancelRow buttons = buildOkCancelRow(this, "Ok", QString(), EnterOnCancel::PressesOk);
+  layout->addLayout(buttons.row);
+  connect(buttons.ok, &QPushButton::clicked, this, [this] {
     if (save()) accept();
   });
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(buttons.cancel, &QPushButton::clicked, this, &QDialog::reject);
   applyLanguage();
 }
 
@@ -223,19 +215,10 @@ QWidget* ConnectionDialog::buildProxyPage() {
   auto* loginHeading = new QLabel(page);
   loginHeading->setObjectName("XPSectionLabel2");
   layout->addWidget(loginHeading);
-  auto* login = new QFormLayout;
-  auto* loginLabel = new QLabel(page);
-  loginLabel->setObjectName("Label5");
-  m_proxyLogin = new QLineEdit(page);
-  m_proxyLogin->setObjectName("ProxyLogin");
-  auto* passwordLabel = new QLabel(page);
-  passwordLabel->setObjectName("Label6");
-  m_proxyPassword = new QLineEdit(page);
-  m_proxyPassword->setObjectName("ProxyPassword");
-  m_proxyPassword->setEchoMode(QLineEdit::Password);
-  login->addRow(loginLabel, m_proxyLogin);
-  login->addRow(passwordLabel, m_proxyPassword);
-  layout->addLayout(login);
+  const LogInForm login = buildLogInForm(page, {"Label5", "ProxyLogin", "Label6", "ProxyPassword"});
+  m_proxyLogin = login.userName;
+  m_proxyPassword = login.password;
+  layout->addLayout(login.form);
   layout->addStretch(1);
   connect(m_useProxy, &QCheckBox::toggled, this, [this](bool on) { enableProxy(on); });
   connect(import, &QPushButton::clicked, this, [this] { importSystemProxy(); });
