@@ -25,6 +25,17 @@ LogInForm buildLogInForm(QWidget *parent, const LogInNames &names) {
   return {form, userName, password};
 }
 
+LogInForm addProjectLogInRows(QFormLayout *form, QWidget *parent) {
+  auto *userName = new QLineEdit(parent);
+  userName->setObjectName("EditLogin");
+  auto *password = new QLineEdit(parent);
+  password->setObjectName("EditPassword");
+  password->setEchoMode(QLineEdit::Password);
+  form->addRow(QString::fromUtf8("Логин:"), userName);
+  form->addRow(QString::fromUtf8("Пароль:"), password);
+  return {form, userName, password};
+}
+
 OkCancelRow buildOkCancelRow(QDialog *dialog, const QString &okCaption,
                              const QString &cancelCaption, EnterOnCancel enter,
                              const char *okName, const char *cancelName) {

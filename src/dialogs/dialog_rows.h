@@ -29,6 +29,10 @@ struct LogInForm {
 // The two rows of a user name and a password, children of `parent`.
 LogInForm buildLogInForm(QWidget *parent, const LogInNames &names);
 
+// The rows "Логин:" and "Пароль:" of the project dialogs, added to `form`:
+// fields "EditLogin" and "EditPassword", children of `parent`.
+LogInForm addProjectLogInRows(QFormLayout *form, QWidget *parent);
+
 struct OkCancelRow {
   QHBoxLayout *row;
   QPushButton *ok;     // the default button: Enter in a field presses it
