@@ -176,9 +176,12 @@ class MainWindow : public QMainWindow {
  private:
   void buildToolBar();
   void buildMenus();
+  QWidget* buildCentralArea();
   void buildTaskPane(QWidget* pane);
   QWidget* buildCrawlTab();
   void buildStatusBar();
+  // The crawl's view of this window, handed to the crawl factory once.
+  crawl::CrawlEnvironment crawlEnvironment();
   void applyCaptions(const std::function<QString(int entry, const QString& design)>& caption);
   void refreshCommandStates();
   void setProjectCommandsEnabled(bool enabled);
