@@ -41,11 +41,9 @@ OkCancelRow buildOkCancelRow(QDialog *dialog, const QString &okCaption,
                              const char *okName, const char *cancelName) {
   auto *row = new QHBoxLayout;
   row->addStretch(1);
-  auto *ok = new QPushButton(okCaption, dialog);
-  ok->setObjectName(okName);
+  auto *ok = named(new QPushButton(okCaption, dialog), okName);
   ok->setDefault(true);
-  auto *cancel = new QPushButton(cancelCaption, dialog);
-  cancel->setObjectName(cancelName);
+  auto *cancel = named(new QPushButton(cancelCaption, dialog), cancelName);
   if (enter == EnterOnCancel::PressesOk)
     cancel->setAutoDefault(false);
   row->addWidget(ok);

@@ -1,5 +1,6 @@
 // Rows of controls that several dialogs build alike: the log-in pair of a user
-// name and a hidden password, and the Ok/Cancel row at a dialog's foot.
+// name and a hidden password, and the Ok/Cancel row at a dialog's foot; and the
+// object names every dialog gives its controls.
 #pragma once
 
 #include <QString>
@@ -46,5 +47,12 @@ OkCancelRow buildOkCancelRow(QDialog *dialog, const QString &okCaption,
                              const QString &cancelCaption, EnterOnCancel enter,
                              const char *okName = "Button2",
                              const char *cancelName = "Button3");
+
+// `object` with its object name set: the name window tests and captions find
+// it by.
+template <typename T> T *named(T *object, const QString &name) {
+  object->setObjectName(name);
+  return object;
+}
 
 } // namespace korvex::dialogs

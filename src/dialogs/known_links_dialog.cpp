@@ -36,11 +36,6 @@ namespace {
 
 constexpr int kSection = 5; // "form_loadURLs"
 
-template <typename T> T *named(T *widget, const QString &name) {
-  widget->setObjectName(name);
-  return widget;
-}
-
 QString utf8(const char *text) { return QString::fromUtf8(text); }
 
 } // namespace

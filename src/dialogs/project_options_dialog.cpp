@@ -23,6 +23,7 @@
 #include "common/file_io.h"
 #include "common/language_texts.h"
 #include "common/text.h"
+#include "dialogs/dialog_rows.h"
 #include "dialogs/dialog_support.h"
 #include "project/project_file.h"
 #include "project/project_options.h"
@@ -40,11 +41,6 @@ constexpr int kMainSection = 1;
 constexpr long long kLargestNumber = 2'147'483'647;
 
 QString utf8(const char *text) { return QString::fromUtf8(text); }
-
-template <typename T> T *named(T *widget, const QString &name) {
-  widget->setObjectName(name);
-  return widget;
-}
 
 // The tree: node text, parent node (-1 for a top node), header entries (second
 // 0: none).

@@ -20,6 +20,7 @@
 #include "common/system_info.h"
 #include "common/text.h"
 #include "dialogs/bookmarks_menu.h"
+#include "dialogs/dialog_rows.h"
 #include "dialogs/dialog_support.h"
 #include "project/project_writer.h"
 #include "project/start_address.h"
@@ -32,11 +33,6 @@ namespace {
 constexpr int kSection = 11; // "form_pr_wizard"
 
 QString utf8(const char *text) { return QString::fromUtf8(text); }
-
-template <typename T> T *named(T *widget, const QString &name) {
-  widget->setObjectName(name);
-  return widget;
-}
 
 QWidget *panel(const char *name, const QString &heading, QWidget *parent) {
   auto *page = named(new QWidget(parent), name);

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 
+#include "dialogs/dialog_rows.h"
 #include "dialogs/dialog_support.h"
 #include "project/crawl_state.h"
 #include "shell/ui/display_text.h"
@@ -27,11 +28,7 @@ namespace {
 
 constexpr int kSection = 16;  // "url_manager"
 
-template <typename T>
-T* named(T* object, const char* name) {
-  object->setObjectName(name);
-  return object;
-}
+using dialogs::named;
 
 // The legend: label name, picture, language entry, design caption.
 struct LegendLine {
