@@ -22,32 +22,11 @@
 using namespace korvex;
 using korvex::test::whenShown;
 using korvex::test::WindowFixture;
+using korvex::test::child;
+using korvex::test::entry;
+using korvex::test::projectLines;
 
 namespace {
-
-template <typename T> T *child(QWidget *window, const char *name) {
-  T *found = window->findChild<T *>(name);
-  if (!found)
-    qWarning("no control %s", name);
-  return found;
-}
-
-QStringList projectLines(const std::string &path) {
-  auto content = readWholeFile(path);
-  QStringList lines;
-  if (!content)
-    return lines;
-  for (std::string line : splitLines(*content)) {
-    if (line.find(path) != std::string::npos)
-      line = "<path>";
-    lines << QString::fromStdString(line);
-  }
-  return lines;
-}
-
-QString entry(const WindowFixture &f, int section, int index) {
-  return QString::fromStdString(f.context.language.entry(section, index));
-}
 
 QString currentPanel(QWidget *wizard) {
   return child<QStackedWidget>(wizard, "Pages")->currentWidget()->objectName();

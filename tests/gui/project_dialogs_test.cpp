@@ -26,38 +26,13 @@
 using namespace korvex;
 using korvex::test::whenShown;
 using korvex::test::WindowFixture;
+using korvex::test::child;
+using korvex::test::entry;
+using korvex::test::projectLines;
 
 namespace {
 
 constexpr int kBoundMs = 60000;
-
-template <typename T> T *child(QWidget *window, const char *name) {
-  T *found = window->findChild<T *>(name);
-  if (!found)
-    qWarning("no control %s", name);
-  return found;
-}
-
-// The lines of a project file with its own path replaced, so that two files
-// written for the same input at different paths compare equal line by line.
-QStringList projectLines(const std::string &path) {
-  auto content = readWholeFile(path);
-  QStringList lines;
-  if (!content)
-    return lines;
-  std::string folder = parentFolder(path);
-  for (std::string line : splitLines(*content)) {
-    for (const std::string &own : {path, folder})
-      for (std::size_t at; (at = line.find(own)) != std::string::npos;)
-        line.replace(at, own.size(), "<here>");
-    lines << QString::fromStdString(line);
-  }
-  return lines;
-}
-
-QString entry(const WindowFixture &f, int section, int index) {
-  return QString::fromStdString(f.context.language.entry(section, index));
-}
 
 } // namespace
 
