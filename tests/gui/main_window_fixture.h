@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "common/file_io.h"
-#include "common/text.h"
 #include "settings/program_settings.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/program_context.h"
@@ -53,22 +51,6 @@ struct WindowFixture {
 // The language entry `section`:`index` of the fixture's (English) table.
 inline QString entry(const WindowFixture& f, int section, int index) {
   return QString::fromStdString(f.context.language.entry(section, index));
-}
-
-// The lines of a project file with its own path and folder replaced, so that
-// two files written for the same input at different paths compare equal line
-// by line.
-inline QStringList projectLines(const std::string& path) {
-  auto content = readWholeFile(path);
-  QStringList lines;
-  if (!content) return lines;
-  std::string folder = parentFolder(path);
-  for (std::string line : splitLines(*content)) {
-    for (const std::string& own : {path, folder})
-      for (std::size_t at; (at = line.find(own)) != std::string::npos;) line.replace(at, own.size(), "<here>");
-    lines << QString::fromStdString(line);
-  }
-  return lines;
 }
 
 }  // namespace korvex::test

@@ -17,18 +17,17 @@
 
 #include "common/file_io.h"
 #include "common/text.h"
+#include "gui/cli_project_check.h"
 #include "gui/dialog_driver.h"
 #include "gui/main_window_fixture.h"
 #include "project/project_writer.h"
 #include "settings/recent_projects.h"
-#include "support/cli_runner.h"
 
 using namespace korvex;
 using korvex::test::whenShown;
 using korvex::test::WindowFixture;
 using korvex::test::child;
 using korvex::test::entry;
-using korvex::test::projectLines;
 
 namespace {
 
@@ -73,12 +72,11 @@ private slots:
     QCOMPARE(settings::RecentProjects(f.context.settings).readSlots()[0], path);
     QCOMPARE(f.window->projectCounter().value(), 2);
 
-    auto cli = test::runCli(f.home, "new-site http://127.0.0.1:1/docs -o "
-                                    "cli/site.kxp --emails 1 --login reader");
-    QCOMPARE(cli.exitCode, 0);
-    QCOMPARE(projectLines(path), projectLines(f.home.file("cli/site.kxp")));
-    QCOMPARE(readWholeFile(f.home.file("dialog/site.dat")).value(),
-             readWholeFile(f.home.file("cli/site.dat")).value());
+    test::compareWithCliProject(
+        f.home, path,
+        "new-site http://127.0.0.1:1/docs -o cli/site.kxp --emails 1 --login "
+        "reader",
+        f.home.file("cli/site.kxp"));
   }
 
   void theWwwQuestionAndTheRefusalsKeepTheDialogOpen() {
