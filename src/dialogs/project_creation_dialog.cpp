@@ -15,18 +15,14 @@
 
 namespace korvex::dialogs {
 
-ProjectCreationDialog::ProjectCreationDialog(shell::ProgramContext &context,
-                                             UserInterface &ui,
-                                             std::string &lastFolder,
-                                             QWidget *parent)
-    : QDialog(parent), m_context(context), m_ui(ui), m_lastFolder(lastFolder) {
-}
+ProjectCreationDialog::ProjectCreationDialog(shell::ProgramContext& context, UserInterface& ui, std::string& lastFolder,
+                                             QWidget* parent)
+    : QDialog(parent), m_context(context), m_ui(ui), m_lastFolder(lastFolder) {}
 
-QWidget *ProjectCreationDialog::buildInfoPage(const char *pageName,
-                                              const char *commentName) {
-  auto *page = new QWidget;
+QWidget* ProjectCreationDialog::buildInfoPage(const char* pageName, const char* commentName) {
+  auto* page = new QWidget;
   page->setObjectName(pageName);
-  auto *form = new QFormLayout(page);
+  auto* form = new QFormLayout(page);
   m_date = new QDateEdit(page);
   m_date->setObjectName("DateTimePicker1");
   m_date->setCalendarPopup(true);
@@ -40,9 +36,8 @@ QWidget *ProjectCreationDialog::buildInfoPage(const char *pageName,
   return page;
 }
 
-QHBoxLayout *ProjectCreationDialog::buildOkCancel(std::function<void()> confirm) {
-  const OkCancelRow buttons = buildOkCancelRow(
-      this, "Ok", QString::fromUtf8("Отмена"), EnterOnCancel::PressesOk);
+QHBoxLayout* ProjectCreationDialog::buildOkCancel(std::function<void()> confirm) {
+  const OkCancelRow buttons = buildOkCancelRow(this, "Ok", QString::fromUtf8("Отмена"), EnterOnCancel::PressesOk);
   m_ok = buttons.ok;
   connect(m_ok, &QPushButton::clicked, this, std::move(confirm));
   connect(buttons.cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -56,33 +51,27 @@ void ProjectCreationDialog::resetInfo() {
 
 project::ProjectInfo ProjectCreationDialog::typedInfo() const {
   const QDate date = m_date->date();
-  return {shortDate(date.year(), date.month(), date.day()),
-          shell::coreText(m_user->text()),
+  return {shortDate(date.year(), date.month(), date.day()), shell::coreText(m_user->text()),
           shell::coreText(m_comment->toPlainText())};
 }
 
 void ProjectCreationDialog::chooseFile(TextId filter) {
   // The title is the site dialog's entry in both dialogs.
-  QString chosen = chooseProjectFile(
-      this, captionText(m_context, 3, 11, "Сохранить проект как"),
-      shell::displayText(entry(m_context, filter), m_context.languageName),
-      m_lastFolder);
-  if (!chosen.isEmpty())
-    m_path->setText(chosen);
+  QString chosen =
+      chooseProjectFile(this, captionText(m_context, 3, 11, "Сохранить проект как"),
+                        shell::displayText(entry(m_context, filter), m_context.languageName), m_lastFolder);
+  if (!chosen.isEmpty()) m_path->setText(chosen);
 }
 
-void ProjectCreationDialog::createProject(
-    const std::string &path, const std::function<Status()> &write) {
+void ProjectCreationDialog::createProject(const std::string& path, const std::function<Status()>& write) {
   Status status = makeProjectFolder(path);
-  if (status)
-    status = write();
+  if (status) status = write();
   if (!status) {
-    m_ui.showMessage(MessageKind::Error, status.error().describe(),
-                     MessageButtons::Ok);
+    m_ui.showMessage(MessageKind::Error, status.error().describe(), MessageButtons::Ok);
     return;
   }
   m_createdPath = QString::fromStdString(path);
   accept();
 }
 
-} // namespace korvex::dialogs
+}  // namespace korvex::dialogs
