@@ -81,27 +81,17 @@ BookmarkNode browserFolder(const QString &name,
   return node;
 }
 
-} // namespace
+// One row of the places database: a folder or a bookmark and where it hangs.
+struct PlacesRow {
+  qint64 id;
+  qint64 parent;
+  BookmarkNode node;
+  QString guid;
+};
 
-std::vector<BookmarkNode> readChromiumBookmarks(const QString &bookmarksFile) {
-  QFile file(bookmarksFile);
-  if (!file.open(QIODevice::ReadOnly))
-    return {};
-  QJsonDocument document = QJsonDocument::fromJson(file.readAll());
-  std::vector<BookmarkNode> roots;
-  const QJsonObject rootObject = document.object().value("roots").toObject();
-  for (const char *root : {"bookmark_bar", "other", "synced"}) {
-    QJsonValue value = rootObject.value(root);
-    if (!value.isObject())
-      continue;
-    BookmarkNode node = chromiumNode(value.toObject());
-    if (!node.children.empty())
-      roots.push_back(std::move(node));
-  }
-  return roots;
-}
-
-std::vector<BookmarkNode> readFirefoxBookmarks(const QString &placesFile) {
+// The folders and bookmarks of a places database, read from a copy (the browser
+// may hold the file locked); none when it cannot be read.
+std::vector<PlacesRow> readPlacesRows(const QString &placesFile) {
   if (!QFileInfo(placesFile).isFile())
     return {};
   QTemporaryDir copyFolder;
@@ -134,15 +124,9 @@ std::vector<BookmarkNode> readFirefoxBookmarks(const QString &placesFile) {
     return {};
   std::unique_ptr<sqlite3_stmt, StatementFinalizer> statement(rawStatement);
 
-  struct Row {
-    qint64 id;
-    qint64 parent;
-    BookmarkNode node;
-    QString guid;
-  };
-  std::vector<Row> rows;
+  std::vector<PlacesRow> rows;
   while (sqlite3_step(statement.get()) == SQLITE_ROW) {
-    Row row;
+    PlacesRow row;
     row.id = sqlite3_column_int64(statement.get(), 0);
     row.node.folder = sqlite3_column_int(statement.get(), 1) == 2;
     row.parent = sqlite3_column_int64(statement.get(), 2);
@@ -152,26 +136,33 @@ std::vector<BookmarkNode> readFirefoxBookmarks(const QString &placesFile) {
     row.guid = columnText(statement.get(), 5);
     rows.push_back(std::move(row));
   }
+  return rows;
+}
+
+// The tree under the database's root, without the tags folder and empty
+// folders; a top folder without a title is named after its guid ("menu",
+// "toolbar", ...).
+std::vector<BookmarkNode> placesTree(const std::vector<PlacesRow> &rows) {
   // Children lists by parent id, in position order; then the tree from the root
   // down.
-  std::map<qint64, std::vector<const Row *>> childrenOf;
+  std::map<qint64, std::vector<const PlacesRow *>> childrenOf;
   qint64 rootId = -1;
-  for (const Row &row : rows) {
+  for (const PlacesRow &row : rows) {
     if (row.guid == "root________")
       rootId = row.id;
     childrenOf[row.parent].push_back(&row);
   }
-  std::function<BookmarkNode(const Row &, int)> build = [&](const Row &row,
-                                                            int depth) {
-    BookmarkNode node = row.node;
-    if (node.folder &&
-        depth < 32) // a damaged file could make a folder its own child
-      for (const Row *child : childrenOf[row.id])
-        node.children.push_back(build(*child, depth + 1));
-    return node;
-  };
+  std::function<BookmarkNode(const PlacesRow &, int)> build =
+      [&](const PlacesRow &row, int depth) {
+        BookmarkNode node = row.node;
+        if (node.folder &&
+            depth < 32) // a damaged file could make a folder its own child
+          for (const PlacesRow *child : childrenOf[row.id])
+            node.children.push_back(build(*child, depth + 1));
+        return node;
+      };
   std::vector<BookmarkNode> roots;
-  for (const Row *top : childrenOf[rootId]) {
+  for (const PlacesRow *top : childrenOf[rootId]) {
     if (top->guid == "tags________")
       continue;
     BookmarkNode node = build(*top, 0);
@@ -181,6 +172,30 @@ std::vector<BookmarkNode> readFirefoxBookmarks(const QString &placesFile) {
       roots.push_back(std::move(node));
   }
   return roots;
+}
+
+} // namespace
+
+std::vector<BookmarkNode> readChromiumBookmarks(const QString &bookmarksFile) {
+  QFile file(bookmarksFile);
+  if (!file.open(QIODevice::ReadOnly))
+    return {};
+  QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+  std::vector<BookmarkNode> roots;
+  const QJsonObject rootObject = document.object().value("roots").toObject();
+  for (const char *root : {"bookmark_bar", "other", "synced"}) {
+    QJsonValue value = rootObject.value(root);
+    if (!value.isObject())
+      continue;
+    BookmarkNode node = chromiumNode(value.toObject());
+    if (!node.children.empty())
+      roots.push_back(std::move(node));
+  }
+  return roots;
+}
+
+std::vector<BookmarkNode> readFirefoxBookmarks(const QString &placesFile) {
+  return placesTree(readPlacesRows(placesFile));
 }
 
 std::vector<BookmarkNode> readBrowserBookmarks(const QString &home) {

@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include "common/language_texts.h"
+#include "dialogs/dialog_rows.h"
 #include "dialogs/dialog_support.h"
 #include "settings/program_settings.h"
 #include "shell/ui/display_text.h"
@@ -67,21 +68,12 @@ ConnectionDialog::ConnectionDialog(shell::ProgramContext& context, UserInterface
   m_pages->addTab(buildProxyPage(), QString());
   layout->addWidget(m_pages);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  auto* ok = new QPushButton("Ok", this);
-  ok->setObjectName("Button2");
-  ok->setDefault(true);
-  auto* cancel = new QPushButton(this);
-  cancel->setObjectName("Button3");
-  cancel->setAutoDefault(false);
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
-  layout->addLayout(buttons);
-  connect(ok, &QPushButton::clicked, this, [this] {
+  const OkCancelRow buttons = buildOkCancelRow(this, "Ok", QString(), EnterOnCancel::PressesOk);
+  layout->addLayout(buttons.row);
+  connect(buttons.ok, &QPushButton::clicked, this, [this] {
     if (save()) accept();
   });
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(buttons.cancel, &QPushButton::clicked, this, &QDialog::reject);
   applyLanguage();
 }
 
@@ -95,7 +87,24 @@ QWidget* ConnectionDialog::buildConnectionPage() {
   m_existing->setObjectName("RadioButton2");
   layout->addWidget(m_dials);
   layout->addWidget(m_existing);
+  addEntryChooser(page, layout);
+  addDialList(page, layout);
+  layout->addLayout(buildDialNumbers(page));
+  m_skipCheck = new QCheckBox(page);
+  m_skipCheck->setObjectName("CheckBox1");
+  m_skipCheck->hide();
+  layout->addWidget(m_skipCheck);
+  auto* note = new QLabel(page);
+  note->setObjectName("Label4");
+  note->setWordWrap(true);
+  layout->addWidget(note);
+  layout->addStretch(1);
+  m_dials->setChecked(true);
+  connect(m_existing, &QRadioButton::toggled, this, [this](bool on) { chooseExisting(on); });
+  return page;
+}
 
+void ConnectionDialog::addEntryChooser(QWidget* page, QVBoxLayout* layout) {
   auto* entryHeading = new QLabel(page);
   entryHeading->setObjectName("XPSectionLabel4");
   layout->addWidget(entryHeading);
@@ -112,12 +121,20 @@ QWidget* ConnectionDialog::buildConnectionPage() {
   m_allKinds = new QCheckBox(page);
   m_allKinds->setObjectName("CheckBoxAllKinds");
   layout->addWidget(m_allKinds);
+  // Says why the entry box is empty when nothing can be dialled.
   m_phoneBookNote = new QLabel(page);
   m_phoneBookNote->setObjectName("PhoneBookNote");
   m_phoneBookNote->setWordWrap(true);
   m_phoneBookNote->hide();
   layout->addWidget(m_phoneBookNote);
+  connect(add, &QPushButton::clicked, this, [this] {
+    if (m_entry->currentText().isEmpty() || m_list->count() >= static_cast<int>(settings::kMaxDialListEntries)) return;
+    m_list->addItem(m_entry->currentText());
+  });
+  connect(m_allKinds, &QCheckBox::toggled, this, [this] { fillPhoneBook(); });
+}
 
+void ConnectionDialog::addDialList(QWidget* page, QVBoxLayout* layout) {
   auto* listHeading = new QLabel(page);
   listHeading->setObjectName("XPSectionLabel1");
   layout->addWidget(listHeading);
@@ -126,17 +143,25 @@ QWidget* ConnectionDialog::buildConnectionPage() {
   m_list->setObjectName("ListBox1");
   m_list->setMaximumHeight(110);
   auto* listButtons = new QVBoxLayout;
-  for (const char* name : {"Button_Del", "Button_Up", "Button_Down"}) {
+  auto listButton = [&](const char* name) {
     auto* button = new QPushButton(page);
     button->setObjectName(name);
     button->setAutoDefault(false);
     listButtons->addWidget(button);
-  }
+    return button;
+  };
+  connect(listButton("Button_Del"), &QPushButton::clicked, this, [this] { delete m_list->currentItem(); });
+  connect(listButton("Button_Up"), &QPushButton::clicked, this, [this] { moveSelected(-1); });
+  connect(listButton("Button_Down"), &QPushButton::clicked, this, [this] { moveSelected(1); });
   listButtons->addStretch(1);
   listRow->addWidget(m_list, 1);
   listRow->addLayout(listButtons);
   layout->addLayout(listRow);
+  auto* deleteKey = new QShortcut(QKeySequence::Delete, m_list, nullptr, nullptr, Qt::WidgetShortcut);
+  connect(deleteKey, &QShortcut::activated, this, [this] { delete m_list->currentItem(); });
+}
 
+QGridLayout* ConnectionDialog::buildDialNumbers(QWidget* page) {
   auto* numbers = new QGridLayout;
   auto* attemptsLabel = new QLabel(page);
   attemptsLabel->setObjectName("Label1");
@@ -156,31 +181,7 @@ QWidget* ConnectionDialog::buildConnectionPage() {
   numbers->addWidget(m_interval, 1, 1);
   numbers->addWidget(unit, 1, 2);
   numbers->setColumnStretch(3, 1);
-  layout->addLayout(numbers);
-
-  m_skipCheck = new QCheckBox(page);
-  m_skipCheck->setObjectName("CheckBox1");
-  m_skipCheck->hide();
-  layout->addWidget(m_skipCheck);
-  auto* note = new QLabel(page);
-  note->setObjectName("Label4");
-  note->setWordWrap(true);
-  layout->addWidget(note);
-  layout->addStretch(1);
-
-  m_dials->setChecked(true);
-  connect(m_existing, &QRadioButton::toggled, this, [this](bool on) { chooseExisting(on); });
-  connect(add, &QPushButton::clicked, this, [this] {
-    if (m_entry->currentText().isEmpty() || m_list->count() >= static_cast<int>(settings::kMaxDialListEntries)) return;
-    m_list->addItem(m_entry->currentText());
-  });
-  connect(page->findChild<QPushButton*>("Button_Del"), &QPushButton::clicked, this, [this] { delete m_list->currentItem(); });
-  connect(page->findChild<QPushButton*>("Button_Up"), &QPushButton::clicked, this, [this] { moveSelected(-1); });
-  connect(page->findChild<QPushButton*>("Button_Down"), &QPushButton::clicked, this, [this] { moveSelected(1); });
-  auto* deleteKey = new QShortcut(QKeySequence::Delete, m_list, nullptr, nullptr, Qt::WidgetShortcut);
-  connect(deleteKey, &QShortcut::activated, this, [this] { delete m_list->currentItem(); });
-  connect(m_allKinds, &QCheckBox::toggled, this, [this] { fillPhoneBook(); });
-  return page;
+  return numbers;
 }
 
 QWidget* ConnectionDialog::buildProxyPage() {
@@ -214,19 +215,10 @@ QWidget* ConnectionDialog::buildProxyPage() {
   auto* loginHeading = new QLabel(page);
   loginHeading->setObjectName("XPSectionLabel2");
   layout->addWidget(loginHeading);
-  auto* login = new QFormLayout;
-  auto* loginLabel = new QLabel(page);
-  loginLabel->setObjectName("Label5");
-  m_proxyLogin = new QLineEdit(page);
-  m_proxyLogin->setObjectName("ProxyLogin");
-  auto* passwordLabel = new QLabel(page);
-  passwordLabel->setObjectName("Label6");
-  m_proxyPassword = new QLineEdit(page);
-  m_proxyPassword->setObjectName("ProxyPassword");
-  m_proxyPassword->setEchoMode(QLineEdit::Password);
-  login->addRow(loginLabel, m_proxyLogin);
-  login->addRow(passwordLabel, m_proxyPassword);
-  layout->addLayout(login);
+  const LogInForm login = buildLogInForm(page, {"Label5", "ProxyLogin", "Label6", "ProxyPassword"});
+  m_proxyLogin = login.userName;
+  m_proxyPassword = login.password;
+  layout->addLayout(login.form);
   layout->addStretch(1);
   connect(m_useProxy, &QCheckBox::toggled, this, [this](bool on) { enableProxy(on); });
   connect(import, &QPushButton::clicked, this, [this] { importSystemProxy(); });

@@ -14,11 +14,13 @@
 
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QRadioButton;
 class QTabWidget;
+class QVBoxLayout;
 
 namespace korvex::dialogs {
 
@@ -52,7 +54,12 @@ class ConnectionDialog : public QDialog {
   void changeEvent(QEvent* event) override;
 
  private:
+  // The dialling page: the choice, the entry to dial, the list tried in turn and
+  // the attempts and pause.
   QWidget* buildConnectionPage();
+  void addEntryChooser(QWidget* page, QVBoxLayout* layout);
+  void addDialList(QWidget* page, QVBoxLayout* layout);
+  QGridLayout* buildDialNumbers(QWidget* page);
   QWidget* buildProxyPage();
   QString text(int entry) const;
   void fillPhoneBook();

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "dialogs/dialog_rows.h"
 #include "dialogs/dialog_support.h"
 #include "shell/ui/display_text.h"
 
@@ -21,32 +22,14 @@ DialLogInDialog::DialLogInDialog(shell::ProgramContext& context, QWidget* parent
   explanation->setObjectName("Label1");
   explanation->setWordWrap(true);
   layout->addWidget(explanation);
-  auto* form = new QFormLayout;
-  auto* userLabel = new QLabel(this);
-  userLabel->setObjectName("Label3");
-  m_userName = new QLineEdit(this);
-  m_userName->setObjectName("Edit1");
-  auto* passwordLabel = new QLabel(this);
-  passwordLabel->setObjectName("Label4");
-  m_password = new QLineEdit(this);
-  m_password->setObjectName("Edit2");
-  m_password->setEchoMode(QLineEdit::Password);
-  form->addRow(userLabel, m_userName);
-  form->addRow(passwordLabel, m_password);
-  layout->addLayout(form);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  auto* ok = new QPushButton("Ok", this);
-  ok->setObjectName("Button2");
-  ok->setDefault(true);  // Enter in either field
-  auto* cancel = new QPushButton(this);
-  cancel->setObjectName("Button3");
-  cancel->setAutoDefault(false);
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
-  layout->addLayout(buttons);
-  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  const LogInForm logIn = buildLogInForm(this, {"Label3", "Edit1", "Label4", "Edit2"});
+  m_userName = logIn.userName;
+  m_password = logIn.password;
+  layout->addLayout(logIn.form);
+  const OkCancelRow buttons = buildOkCancelRow(this, "Ok", QString(), EnterOnCancel::PressesOk);
+  layout->addLayout(buttons.row);
+  connect(buttons.ok, &QPushButton::clicked, this, &QDialog::accept);
+  connect(buttons.cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 std::optional<crawl::DialLogIn> DialLogInDialog::ask(const std::string& userName) {

@@ -25,6 +25,7 @@
 #include "common/language_texts.h"
 #include "common/system_info.h"
 #include "common/text.h"
+#include "dialogs/dialog_rows.h"
 #include "dialogs/dialog_support.h"
 #include "project/project_writer.h"
 #include "project/start_address.h"
@@ -35,11 +36,6 @@ namespace {
 
 constexpr int kSection = 5; // "form_loadURLs"
 
-template <typename T> T *named(T *widget, const QString &name) {
-  widget->setObjectName(name);
-  return widget;
-}
-
 QString utf8(const char *text) { return QString::fromUtf8(text); }
 
 } // namespace
@@ -47,27 +43,16 @@ QString utf8(const char *text) { return QString::fromUtf8(text); }
 KnownLinksDialog::KnownLinksDialog(shell::ProgramContext &context,
                                    UserInterface &ui, std::string &lastFolder,
                                    QWidget *parent)
-    : QDialog(parent), m_context(context), m_ui(ui), m_lastFolder(lastFolder) {
+    : ProjectCreationDialog(context, ui, lastFolder, parent) {
   setObjectName("TForm5");
   setModal(true);
   auto *layout = new QVBoxLayout(this);
   m_pages = named(new QTabWidget(this), "PageControl1");
   m_pages->addTab(buildListPage(), utf8("Список ссылок"));
   m_pages->addTab(buildGeneratorPage(), utf8("Генератор ссылок"));
-  m_pages->addTab(buildInfoPage(), utf8("Информация"));
+  m_pages->addTab(buildInfoPage("TabSheet3", "Memo2"), utf8("Информация"));
   layout->addWidget(m_pages);
-
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  m_ok = named(new QPushButton(utf8("Ok"), this), "Button2");
-  m_ok->setDefault(true);
-  auto *cancel = named(new QPushButton(utf8("Отмена"), this), "Button3");
-  cancel->setAutoDefault(false);
-  buttons->addWidget(m_ok);
-  buttons->addWidget(cancel);
-  layout->addLayout(buttons);
-  connect(m_ok, &QPushButton::clicked, this, [this] { confirm(); });
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  layout->addLayout(buildOkCancel([this] { confirm(); }));
   resize(600, 460);
 }
 
@@ -103,15 +88,13 @@ QWidget *KnownLinksDialog::buildListPage() {
   form->addRow(utf8("Укажите  REFERER-ссылку:"), m_referer);
   auto *login =
       named(new QGroupBox(utf8("Настройки авторизации"), page), "GroupBox1");
-  auto *loginForm = new QFormLayout(login);
-  m_login = named(new QLineEdit(login), "EditLogin");
-  m_password = named(new QLineEdit(login), "EditPassword");
-  m_password->setEchoMode(QLineEdit::Password);
-  loginForm->addRow(utf8("Логин:"), m_login);
-  loginForm->addRow(utf8("Пароль:"), m_password);
+  const LogInForm logIn = addProjectLogInRows(new QFormLayout(login), login);
+  m_login = logIn.userName;
+  m_password = logIn.password;
   form->addRow(login);
 
-  connect(browse, &QPushButton::clicked, this, [this] { chooseFile(); });
+  connect(browse, &QPushButton::clicked, this,
+          [this] { chooseFile(texts::kKorvexProjectsInFormLoadURLs); });
   connect(import, &QPushButton::clicked, this, [this] { importAddresses(); });
   connect(m_list, &QPlainTextEdit::textChanged, this,
           [this] { updateOkState(); });
@@ -221,27 +204,13 @@ QWidget *KnownLinksDialog::buildGeneratorPage() {
   return page;
 }
 
-QWidget *KnownLinksDialog::buildInfoPage() {
-  auto *page = named(new QWidget, "TabSheet3");
-  auto *form = new QFormLayout(page);
-  m_date = named(new QDateEdit(page), "DateTimePicker1");
-  m_date->setCalendarPopup(true);
-  m_user = named(new QLineEdit(page), "tfXPEdit1");
-  m_comment = named(new QPlainTextEdit(page), "Memo2");
-  form->addRow(utf8("Дата создания:"), m_date);
-  form->addRow(utf8("Пользователь:"), m_user);
-  form->addRow(utf8("Комментарии:"), m_comment);
-  return page;
-}
-
 void KnownLinksDialog::prepare(const QString &defaultPath) {
   setWindowTitle(captionText(m_context, kSection, 0,
                              "Скачать документы по известным ссылкам"));
   m_createdPath.clear();
   m_path->setText(defaultPath);
   m_list->clear();
-  m_date->setDate(QDate::currentDate());
-  m_user->setText(QString::fromStdString(loginUserName()));
+  resetInfo();
   m_oneCounter->setChecked(true);
   chooseCounterCount(false, false);
   for (CounterControls &counter : m_counters) {
@@ -279,15 +248,6 @@ void KnownLinksDialog::chooseCounterCount(bool two, bool tell) {
 void KnownLinksDialog::updateOkState() {
   m_ok->setEnabled(!m_list->toPlainText().isEmpty() &&
                    !m_path->text().isEmpty());
-}
-
-void KnownLinksDialog::chooseFile() {
-  QString chosen = chooseProjectFile(
-      this, captionText(m_context, 3, 11, "Сохранить проект как"),
-      shell::displayText(entry(m_context, texts::kKorvexProjectsInFormLoadURLs), m_context.languageName),
-      m_lastFolder);
-  if (!chosen.isEmpty())
-    m_path->setText(chosen);
 }
 
 void KnownLinksDialog::importAddresses() {
@@ -398,22 +358,12 @@ void KnownLinksDialog::confirm() {
   request.referer = shell::coreText(m_referer->text());
   request.login = shell::coreText(m_login->text());
   request.password = shell::coreText(m_password->text());
-  QDate date = m_date->date();
-  request.info = {shortDate(date.year(), date.month(), date.day()),
-                  shell::coreText(m_user->text()),
-                  shell::coreText(m_comment->toPlainText())};
-  project::ProjectSettings written;
-  Status status = makeProjectFolder(path);
-  if (status)
-    status =
-        project::createKnownLinksProject(request, m_context.protector, written);
-  if (!status) {
-    m_ui.showMessage(MessageKind::Error, status.error().describe(),
-                     MessageButtons::Ok);
-    return;
-  }
-  m_createdPath = QString::fromStdString(path);
-  accept();
+  request.info = typedInfo();
+  createProject(path, [&] {
+    project::ProjectSettings written;
+    return project::createKnownLinksProject(request, m_context.protector,
+                                            written);
+  });
 }
 
 } // namespace korvex::dialogs

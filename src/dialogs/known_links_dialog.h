@@ -5,17 +5,13 @@
 // the new project.
 #pragma once
 
-#include <QDialog>
-
 #include <optional>
 #include <string>
 
-#include "common/user_interface.h"
+#include "dialogs/project_creation_dialog.h"
 #include "project/url_generator.h"
-#include "shell/ui/program_context.h"
 
 class QComboBox;
-class QDateEdit;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -26,7 +22,7 @@ class QTabWidget;
 
 namespace korvex::dialogs {
 
-class KnownLinksDialog : public QDialog {
+class KnownLinksDialog : public ProjectCreationDialog {
   Q_OBJECT
 public:
   // `context`, `ui` and `lastFolder` outlive the dialog; questions go through
@@ -37,7 +33,6 @@ public:
   // Prepares a showing: the default path, an empty list, "Ok" disabled, today's
   // date, the user's name, one numeric counter, nested sequence, page 1.
   void prepare(const QString &defaultPath);
-  const QString &createdPath() const { return m_createdPath; }
 
 private:
   struct CounterControls {
@@ -55,29 +50,18 @@ private:
   };
   QWidget *buildListPage();
   QWidget *buildGeneratorPage();
-  QWidget *buildInfoPage();
   CounterControls buildCounter(QWidget *parent, int number);
   void showCounterKind(const CounterControls &counter);
   void chooseCounterCount(bool two, bool tell);
   std::optional<project::UrlCounter>
   readCounter(const CounterControls &counter);
   void updateOkState();
-  void chooseFile();
   void importAddresses();
   void generate();
   void confirm();
 
-  shell::ProgramContext &m_context;
-  UserInterface &m_ui;
-  std::string &m_lastFolder;
-  QString m_createdPath;
-
-  QTabWidget *m_pages = nullptr;
-  QLineEdit *m_path = nullptr;      // XPEdit1
   QPlainTextEdit *m_list = nullptr; // Memo1
   QLineEdit *m_referer = nullptr;   // tfXPEdit2
-  QLineEdit *m_login = nullptr;
-  QLineEdit *m_password = nullptr;
   QLineEdit *m_template = nullptr;       // Edit1
   QRadioButton *m_oneCounter = nullptr;  // XPRadioButton1
   QRadioButton *m_twoCounters = nullptr; // XPRadioButton2
@@ -85,10 +69,6 @@ private:
   QGroupBox *m_sequence = nullptr;
   QRadioButton *m_nested = nullptr;     // XPRadioButton7
   QRadioButton *m_sideBySide = nullptr; // XPRadioButton8
-  QDateEdit *m_date = nullptr;          // DateTimePicker1
-  QLineEdit *m_user = nullptr;          // tfXPEdit1
-  QPlainTextEdit *m_comment = nullptr;  // Memo2
-  QPushButton *m_ok = nullptr;          // Button2
 };
 
 } // namespace korvex::dialogs

@@ -18,6 +18,7 @@
 #include "common/system_info.h"
 #include "common/text.h"
 #include "dialogs/bookmarks_menu.h"
+#include "dialogs/dialog_rows.h"
 #include "dialogs/dialog_support.h"
 #include "project/project_writer.h"
 #include "project/start_address.h"
@@ -38,20 +39,28 @@ QLineEdit *namedEdit(const char *name, QWidget *parent) {
 
 NewSiteDialog::NewSiteDialog(shell::ProgramContext &context, UserInterface &ui,
                              std::string &lastFolder, QWidget *parent)
-    : QDialog(parent), m_context(context), m_ui(ui), m_lastFolder(lastFolder) {
+    : ProjectCreationDialog(context, ui, lastFolder, parent) {
   setObjectName("TForm2");
   setModal(true);
   auto *layout = new QVBoxLayout(this);
   m_pages = new QTabWidget(this);
   m_pages->setObjectName("PageControl1");
   layout->addWidget(m_pages);
+  m_pages->addTab(buildProjectPage(), QString::fromUtf8("Проект"));
+  m_pages->addTab(buildInfoPage("TabSheet2", "Memo1"),
+                  QString::fromUtf8("Информация"));
+  layout->addLayout(buildOkCancel([this] { confirm(); }));
+  resize(520, 300);
+}
 
+QWidget *NewSiteDialog::buildProjectPage() {
   auto *main = new QWidget(m_pages);
   main->setObjectName("TabSheet1");
   auto *form = new QFormLayout(main);
   m_address = namedEdit("XPEdit3", main);
   auto *bookmarks = new QPushButton(QString::fromUtf8("Избранное IE"), main);
   bookmarks->setObjectName("Button4");
+  bookmarks->setAutoDefault(false);
   attachBookmarksMenu(bookmarks, [this](const QString &address) {
     m_address->setText(address);
     updateOkState();
@@ -63,6 +72,7 @@ NewSiteDialog::NewSiteDialog(shell::ProgramContext &context, UserInterface &ui,
   m_path = namedEdit("XPEdit1", main);
   auto *browse = new QPushButton(QString::fromUtf8("Просмотр..."), main);
   browse->setObjectName("Button1");
+  browse->setAutoDefault(false);
   auto *pathRow = new QHBoxLayout;
   pathRow->addWidget(m_path, 1);
   pathRow->addWidget(browse);
@@ -75,48 +85,17 @@ NewSiteDialog::NewSiteDialog(shell::ProgramContext &context, UserInterface &ui,
       QString::fromUtf8("На скачанных страницах искать emailы"), main);
   m_emails->setObjectName("CheckBox2");
   form->addRow(m_emails);
-  m_login = namedEdit("EditLogin", main);
-  form->addRow(QString::fromUtf8("Логин:"), m_login);
-  m_password = namedEdit("EditPassword", main);
-  m_password->setEchoMode(QLineEdit::Password);
-  form->addRow(QString::fromUtf8("Пароль:"), m_password);
-  m_pages->addTab(main, QString::fromUtf8("Проект"));
-
-  auto *info = new QWidget(m_pages);
-  info->setObjectName("TabSheet2");
-  auto *infoForm = new QFormLayout(info);
-  m_date = new QDateEdit(info);
-  m_date->setObjectName("DateTimePicker1");
-  m_date->setCalendarPopup(true);
-  infoForm->addRow(QString::fromUtf8("Дата создания:"), m_date);
-  m_user = namedEdit("tfXPEdit1", info);
-  infoForm->addRow(QString::fromUtf8("Пользователь:"), m_user);
-  m_comment = new QPlainTextEdit(info);
-  m_comment->setObjectName("Memo1");
-  infoForm->addRow(QString::fromUtf8("Комментарии:"), m_comment);
-  m_pages->addTab(info, QString::fromUtf8("Информация"));
-
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  m_ok = new QPushButton(QString::fromUtf8("Ok"), this);
-  m_ok->setObjectName("Button2");
-  m_ok->setDefault(true);
-  auto *cancel = new QPushButton(QString::fromUtf8("Отмена"), this);
-  cancel->setObjectName("Button3");
-  cancel->setAutoDefault(false);
-  browse->setAutoDefault(false);
-  bookmarks->setAutoDefault(false);
-  buttons->addWidget(m_ok);
-  buttons->addWidget(cancel);
-  layout->addLayout(buttons);
-
+  const LogInForm logIn = addProjectLogInRows(form, main);
+  m_login = logIn.userName;
+  m_password = logIn.password;
+  // "Ok" is enabled only while both fields hold text.
   connect(m_address, &QLineEdit::textChanged, this,
           [this] { updateOkState(); });
   connect(m_path, &QLineEdit::textChanged, this, [this] { updateOkState(); });
-  connect(browse, &QPushButton::clicked, this, [this] { chooseFile(); });
-  connect(m_ok, &QPushButton::clicked, this, [this] { confirm(); });
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  resize(520, 300);
+  connect(browse, &QPushButton::clicked, this, [this] {
+    chooseFile(texts::kKorvexProjectsInFormNewProject);
+  });
+  return main;
 }
 
 void NewSiteDialog::applyLanguage() {
@@ -137,8 +116,7 @@ void NewSiteDialog::prepare(const QString &address,
   }
   m_path->setText(defaultPath);
   m_onlySite->setChecked(true);
-  m_date->setDate(QDate::currentDate());
-  m_user->setText(QString::fromStdString(loginUserName()));
+  resetInfo();
   m_pages->setCurrentIndex(0);
   m_address->setFocus();
   updateOkState();
@@ -146,15 +124,6 @@ void NewSiteDialog::prepare(const QString &address,
 
 void NewSiteDialog::updateOkState() {
   m_ok->setEnabled(!m_address->text().isEmpty() && !m_path->text().isEmpty());
-}
-
-void NewSiteDialog::chooseFile() {
-  QString chosen = chooseProjectFile(
-      this, captionText(m_context, kSection, 11, "Сохранить проект как"),
-      shell::displayText(entry(m_context, texts::kKorvexProjectsInFormNewProject), m_context.languageName),
-      m_lastFolder);
-  if (!chosen.isEmpty())
-    m_path->setText(chosen);
 }
 
 void NewSiteDialog::confirm() {
@@ -190,21 +159,12 @@ void NewSiteDialog::confirm() {
   request.findEmails = m_emails->isChecked();
   request.login = shell::coreText(m_login->text());
   request.password = shell::coreText(m_password->text());
-  QDate date = m_date->date();
-  request.info = {shortDate(date.year(), date.month(), date.day()),
-                  shell::coreText(m_user->text()),
-                  shell::coreText(m_comment->toPlainText())};
-  project::ProjectSettings written;
-  Status status = makeProjectFolder(path);
-  if (status)
-    status = project::createSiteProject(request, m_context.protector, written);
-  if (!status) {
-    m_ui.showMessage(MessageKind::Error, status.error().describe(),
-                     MessageButtons::Ok);
-    return; // the dialog stays open with "Ok" disabled
-  }
-  m_createdPath = QString::fromStdString(path);
-  accept();
+  request.info = typedInfo();
+  // On failure the dialog stays open with "Ok" disabled.
+  createProject(path, [&] {
+    project::ProjectSettings written;
+    return project::createSiteProject(request, m_context.protector, written);
+  });
 }
 
 } // namespace korvex::dialogs

@@ -4,23 +4,17 @@
 // its initial crawl state; the caller then opens the new project.
 #pragma once
 
-#include <QDialog>
+#include <QString>
 
 #include <string>
 
-#include "common/user_interface.h"
-#include "shell/ui/program_context.h"
+#include "dialogs/project_creation_dialog.h"
 
 class QCheckBox;
-class QDateEdit;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class QTabWidget;
 
 namespace korvex::dialogs {
 
-class NewSiteDialog : public QDialog {
+class NewSiteDialog : public ProjectCreationDialog {
   Q_OBJECT
 public:
   // `context`, `ui` and `lastFolder` outlive the dialog. Questions and warnings
@@ -34,31 +28,15 @@ public:
   // gets `defaultPath`; "Ok" is enabled once both fields hold text.
   void prepare(const QString &address, const QString &defaultPath);
 
-  // The project file written by the last confirmation ("" before one).
-  const QString &createdPath() const { return m_createdPath; }
-
 private:
+  QWidget *buildProjectPage();
   void applyLanguage();
   void updateOkState();
-  void chooseFile();
   void confirm();
 
-  shell::ProgramContext &m_context;
-  UserInterface &m_ui;
-  std::string &m_lastFolder;
-  QString m_createdPath;
-
-  QTabWidget *m_pages = nullptr;
   QLineEdit *m_address = nullptr;  // XPEdit3
-  QLineEdit *m_path = nullptr;     // XPEdit1
   QCheckBox *m_onlySite = nullptr; // CheckBox1
   QCheckBox *m_emails = nullptr;   // CheckBox2
-  QLineEdit *m_login = nullptr;
-  QLineEdit *m_password = nullptr;
-  QDateEdit *m_date = nullptr;         // DateTimePicker1
-  QLineEdit *m_user = nullptr;         // tfXPEdit1
-  QPlainTextEdit *m_comment = nullptr; // Memo1
-  QPushButton *m_ok = nullptr;         // Button2
 };
 
 } // namespace korvex::dialogs

@@ -16,9 +16,14 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <cstdint>
+#include <optional>
+#include <vector>
+
 #include "common/file_io.h"
 #include "common/language_texts.h"
 #include "common/text.h"
+#include "dialogs/dialog_rows.h"
 #include "dialogs/dialog_support.h"
 #include "project/project_file.h"
 #include "project/project_options.h"
@@ -36,11 +41,6 @@ constexpr int kMainSection = 1;
 constexpr long long kLargestNumber = 2'147'483'647;
 
 QString utf8(const char *text) { return QString::fromUtf8(text); }
-
-template <typename T> T *named(T *widget, const QString &name) {
-  widget->setObjectName(name);
-  return widget;
-}
 
 // The tree: node text, parent node (-1 for a top node), header entries (second
 // 0: none).
@@ -123,6 +123,27 @@ ProjectOptionsDialog::ProjectOptionsDialog(
   setWindowTitle(captionText(context, kSection, 0, "Настройки проекта"));
   auto *layout = new QVBoxLayout(this);
   auto *body = new QHBoxLayout;
+  body->addWidget(buildTree());
+  auto *right = new QVBoxLayout;
+  m_header = named(new QLabel(this), "HeaderLabel");
+  QFont bold = m_header->font();
+  bold.setBold(true);
+  m_header->setFont(bold);
+  right->addWidget(m_header);
+  right->addWidget(buildPageStack(), 1);
+  body->addLayout(right, 1);
+  layout->addLayout(body, 1);
+  layout->addLayout(buildDialogButtons());
+  connect(m_tree, &QTreeWidget::currentItemChanged, this,
+          [this](QTreeWidgetItem *item) {
+            if (item)
+              showNode(item->data(0, Qt::UserRole).toInt());
+          });
+  resize(760, 520);
+  showNode(0);
+}
+
+QTreeWidget *ProjectOptionsDialog::buildTree() {
   m_tree = named(new QTreeWidget(this), "TreeView1");
   m_tree->setHeaderHidden(true);
   m_tree->setFixedWidth(190);
@@ -135,16 +156,13 @@ ProjectOptionsDialog::ProjectOptionsDialog(
     items[node]->setData(0, Qt::UserRole, node);
   }
   m_tree->expandAll();
-  body->addWidget(m_tree);
+  return m_tree;
+}
 
-  auto *right = new QVBoxLayout;
-  m_header = named(new QLabel(this), "HeaderLabel");
-  QFont bold = m_header->font();
-  bold.setBold(true);
-  m_header->setFont(bold);
-  right->addWidget(m_header);
+QStackedWidget *ProjectOptionsDialog::buildPageStack() {
   m_pages = named(new QStackedWidget(this), "PageControl1");
-  auto hint = [this] {
+  // A top node that only groups others shows this hint instead of settings.
+  auto hint = [] {
     auto *page = new QWidget;
     auto *l = new QVBoxLayout(page);
     l->addWidget(
@@ -153,6 +171,7 @@ ProjectOptionsDialog::ProjectOptionsDialog(
         0, Qt::AlignCenter);
     return page;
   };
+  // One page a tree node, in the nodes' order: the node is the page's index.
   m_pages->addWidget(hint());
   m_pages->addWidget(buildGeneralPage());
   m_pages->addWidget(buildLoginPage());
@@ -167,10 +186,10 @@ ProjectOptionsDialog::ProjectOptionsDialog(
   m_pages->addWidget(buildSchedulePage());
   m_pages->addWidget(buildStatisticsPage());
   m_pages->addWidget(buildInfoPage());
-  right->addWidget(m_pages, 1);
-  body->addLayout(right, 1);
-  layout->addLayout(body, 1);
+  return m_pages;
+}
 
+QHBoxLayout *ProjectOptionsDialog::buildDialogButtons() {
   auto *buttons = new QHBoxLayout;
   buttons->addStretch(1);
   auto *ok = named(new QPushButton(utf8("Ok"), this), "ButtonOk");
@@ -179,20 +198,13 @@ ProjectOptionsDialog::ProjectOptionsDialog(
   ok->setDefault(true);
   for (QPushButton *b : {ok, cancel, apply})
     buttons->addWidget(b);
-  layout->addLayout(buttons);
   connect(ok, &QPushButton::clicked, this, [this] {
     if (applyChanges())
       accept();
   });
   connect(apply, &QPushButton::clicked, this, [this] { (void)applyChanges(); });
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  connect(m_tree, &QTreeWidget::currentItemChanged, this,
-          [this](QTreeWidgetItem *item) {
-            if (item)
-              showNode(item->data(0, Qt::UserRole).toInt());
-          });
-  resize(760, 520);
-  showNode(0);
+  return buttons;
 }
 
 QString ProjectOptionsDialog::text(int section, int index) const {
@@ -285,31 +297,6 @@ QWidget *ProjectOptionsDialog::buildDownloadPage() {
   m_restartLabel =
       new QLabel(utf8("Рестарт проекта если ничего не скачано за:"), page);
   m_restart = number("tfXPEdit5");
-  m_updateFiles = named(
-      new QCheckBox(utf8("Обновлять файлы с изменившемся размером"), page),
-      "CheckBox10");
-  m_updateLinks =
-      named(new QCheckBox(utf8("Обновлять ранее недокачаные документы"), page),
-            "CheckBox3");
-  m_background =
-      named(new QCheckBox(utf8("Скачивать бэкгроунды к веб страницам"), page),
-            "CheckBox4");
-  m_banners =
-      named(new QCheckBox(utf8("Вырезать из веб-страниц баннеры"), page),
-            "CheckBox5");
-  m_deeper = named(new QCheckBox(utf8("Скачивать только те ссылки которые "
-                                      "лежат глубже начального URL-адреса"),
-                                 page),
-                   "CheckBox6");
-  m_localize =
-      named(new QCheckBox(utf8("Локализовывать скачанные страницы"), page),
-            "CheckBox8");
-  m_flash = named(new QCheckBox(utf8("Анализировать Flash-файлы (swf)"), page),
-                  "CheckBox9");
-  // The project's own choice to fetch https documents whose certificate fails
-  // verification; both kinds of project have it.
-  m_badCertificates =
-      named(new QCheckBox(text(texts::kAcceptBadCertificatesFetchHttpsDocuments), page), "CheckBox12");
   int r = 0;
   grid->addWidget(m_depthLabel, r, 0);
   grid->addLayout(row({m_depth, m_depthUnit}), r++, 1);
@@ -322,12 +309,52 @@ QWidget *ProjectOptionsDialog::buildDownloadPage() {
   grid->addWidget(m_morphing, r++, 0, 1, 2);
   grid->addWidget(m_restartLabel, r, 0);
   grid->addLayout(row({m_restart, unitLabel("мин.", page)}), r++, 1);
-  for (QCheckBox *box : {m_updateFiles, m_updateLinks, m_background, m_banners,
-                         m_deeper, m_localize, m_flash, m_badCertificates})
+  for (QCheckBox *box : buildDownloadChoices(page))
     grid->addWidget(box, r++, 0, 1, 2);
   grid->setRowStretch(r, 1);
   connect(m_morphing, &QCheckBox::toggled, this, [this] { updateMorphing(); });
   return page;
+}
+
+std::vector<QCheckBox *>
+ProjectOptionsDialog::buildDownloadChoices(QWidget *page) {
+  struct Choice {
+    QCheckBox *ProjectOptionsDialog::*box;
+    const char *caption;
+    const char *name;
+  };
+  static constexpr Choice kChoices[] = {
+      {&ProjectOptionsDialog::m_updateFiles,
+       "Обновлять файлы с изменившемся размером", "CheckBox10"},
+      {&ProjectOptionsDialog::m_updateLinks,
+       "Обновлять ранее недокачаные документы", "CheckBox3"},
+      {&ProjectOptionsDialog::m_background,
+       "Скачивать бэкгроунды к веб страницам", "CheckBox4"},
+      {&ProjectOptionsDialog::m_banners, "Вырезать из веб-страниц баннеры",
+       "CheckBox5"},
+      {&ProjectOptionsDialog::m_deeper,
+       "Скачивать только те ссылки которые лежат глубже начального "
+       "URL-адреса",
+       "CheckBox6"},
+      {&ProjectOptionsDialog::m_localize, "Локализовывать скачанные страницы",
+       "CheckBox8"},
+      {&ProjectOptionsDialog::m_flash, "Анализировать Flash-файлы (swf)",
+       "CheckBox9"},
+  };
+  std::vector<QCheckBox *> boxes;
+  for (const Choice &choice : kChoices) {
+    this->*choice.box =
+        named(new QCheckBox(utf8(choice.caption), page), choice.name);
+    boxes.push_back(this->*choice.box);
+  }
+  // The project's own choice to fetch https documents whose certificate fails
+  // verification; both kinds of project have it. Its caption is translated.
+  m_badCertificates = named(
+      new QCheckBox(text(texts::kAcceptBadCertificatesFetchHttpsDocuments),
+                    page),
+      "CheckBox12");
+  boxes.push_back(m_badCertificates);
+  return boxes;
 }
 
 QWidget *ProjectOptionsDialog::buildFiltersPage() {
@@ -362,6 +389,15 @@ ProjectOptionsDialog::buildCategoryPage(int category) {
   CategoryPage c;
   c.page = named(new QWidget, "TypePage_" + key);
   auto *layout = new QVBoxLayout(c.page);
+  layout->addWidget(buildExtensionGroup(c, key, category));
+  layout->addWidget(buildSizeGroup(c, key, category));
+  layout->addStretch(1);
+  return c;
+}
+
+QGroupBox *ProjectOptionsDialog::buildExtensionGroup(CategoryPage &c,
+                                                     const QString &key,
+                                                     int category) {
   c.extensions = named(new QGroupBox(utf8("Расширения файлов"), c.page),
                        "TypeGroup_" + key);
   auto *extLayout = new QGridLayout(c.extensions);
@@ -383,8 +419,32 @@ ProjectOptionsDialog::buildCategoryPage(int category) {
   extLayout->addWidget(remove, 2, 1);
   extLayout->addWidget(clear, 3, 1);
   extLayout->addWidget(restore, 4, 1);
-  layout->addWidget(c.extensions);
+  // The page is copied into m_categories after it is built: the handlers find
+  // their controls there by index.
+  const auto index = static_cast<std::size_t>(category);
+  connect(c.list, &QListWidget::itemClicked, this,
+          [this, index](QListWidgetItem *item) {
+            m_categories[index].edit->setText(item->text());
+          });
+  connect(add, &QPushButton::clicked, this, [this, index] {
+    m_categories[index].list->addItem(m_categories[index].edit->text());
+  });
+  connect(remove, &QPushButton::clicked, this, [this, index] {
+    QListWidget *list = m_categories[index].list;
+    if (list->currentItem() && list->currentItem()->isSelected())
+      delete list->takeItem(list->currentRow());
+  });
+  connect(clear, &QPushButton::clicked, this,
+          [this, index] { m_categories[index].list->clear(); });
+  connect(restore, &QPushButton::clicked, this, [this, index] {
+    fillList(m_categories[index].list, kRestoredLists[index]);
+  });
+  return c.extensions;
+}
 
+QGroupBox *ProjectOptionsDialog::buildSizeGroup(CategoryPage &c,
+                                                const QString &key,
+                                                int category) {
   c.sizes =
       named(new QGroupBox(utf8("Размеры файлов"), c.page), "SizeGroup_" + key);
   auto *sizeLayout = new QGridLayout(c.sizes);
@@ -411,32 +471,12 @@ ProjectOptionsDialog::buildCategoryPage(int category) {
   sizeLayout->addWidget(c.maxBox, 3, 0);
   sizeLayout->addWidget(c.maxSize, 3, 1);
   sizeLayout->addWidget(c.maxUnit, 3, 2);
-  layout->addWidget(c.sizes);
-  layout->addStretch(1);
-
   const auto index = static_cast<std::size_t>(category);
-  connect(c.list, &QListWidget::itemClicked, this,
-          [this, index](QListWidgetItem *item) {
-            m_categories[index].edit->setText(item->text());
-          });
-  connect(add, &QPushButton::clicked, this, [this, index] {
-    m_categories[index].list->addItem(m_categories[index].edit->text());
-  });
-  connect(remove, &QPushButton::clicked, this, [this, index] {
-    QListWidget *list = m_categories[index].list;
-    if (list->currentItem() && list->currentItem()->isSelected())
-      delete list->takeItem(list->currentRow());
-  });
-  connect(clear, &QPushButton::clicked, this,
-          [this, index] { m_categories[index].list->clear(); });
-  connect(restore, &QPushButton::clicked, this, [this, index] {
-    fillList(m_categories[index].list, kRestoredLists[index]);
-  });
   for (QAbstractButton *b : std::initializer_list<QAbstractButton *>{
            c.allSizes, c.chosenSizes, c.minBox, c.maxBox})
     connect(b, &QAbstractButton::toggled, this,
             [this, index] { updateSizeControls(m_categories[index]); });
-  return c;
+  return c.sizes;
 }
 
 QWidget *ProjectOptionsDialog::buildLinkFiltersPage() {
@@ -599,6 +639,36 @@ void ProjectOptionsDialog::resetSchedule() {
   }
 }
 
+// The project file's values as the controls show them.
+class ProjectOptionsDialog::FileValues {
+public:
+  FileValues(const project::ProjectFileReader &file,
+             const std::string &languageName)
+      : m_file(file), m_languageName(languageName) {}
+  std::string raw(std::string_view section, std::string_view key) const {
+    return m_file.lookup(section, key).value;
+  }
+  // As stored: numbers and names that are never translated.
+  QString value(std::string_view section, std::string_view key) const {
+    return QString::fromStdString(raw(section, key));
+  }
+  // In the 8-bit encoding of the program's language, like everything a user
+  // typed.
+  QString shown(std::string_view section, std::string_view key) const {
+    return shell::displayText(raw(section, key), m_languageName);
+  }
+  bool isOne(std::string_view section, std::string_view key) const {
+    return raw(section, key) == "1";
+  }
+  bool notZero(std::string_view section, std::string_view key) const {
+    return raw(section, key) != "0";
+  }
+
+private:
+  const project::ProjectFileReader &m_file;
+  const std::string &m_languageName;
+};
+
 bool ProjectOptionsDialog::load() {
   auto bound = project::ProjectFileReader::bind(m_project.projectPath, &m_ui);
   if (!bound) {
@@ -606,26 +676,24 @@ bool ProjectOptionsDialog::load() {
                      MessageButtons::Ok);
     return false;
   }
-  const project::ProjectFileReader &file = *bound;
-  auto value = [&](std::string_view section, std::string_view key) {
-    return QString::fromStdString(file.lookup(section, key).value);
-  };
-  auto shown = [&](std::string_view section, std::string_view key) {
-    return shell::displayText(file.lookup(section, key).value,
-                              m_context.languageName);
-  };
-  auto isOne = [&](std::string_view section, std::string_view key) {
-    return file.lookup(section, key).value == "1";
-  };
-  auto notZero = [&](std::string_view section, std::string_view key) {
-    return file.lookup(section, key).value != "0";
-  };
-
+  const FileValues file(*bound, m_context.languageName);
   loadSchedule();
   m_knownLinks = m_project.isKnownLinks();
-  const bool site = !m_knownLinks;
+  showKindControls();
+  loadSharedOptions(file);
+  const project::ProjectStatistics statistics =
+      project::countStatistics(m_queue, !m_knownLinks);
+  if (m_knownLinks)
+    loadKnownLinksOptions(file);
+  else
+    loadSiteOptions(file, statistics.downloaded > 0);
+  showStatistics(statistics);
+  updateMorphing();
+  return true;
+}
 
-  // What belongs to one kind only.
+void ProjectOptionsDialog::showKindControls() {
+  const bool site = !m_knownLinks;
   m_refererLabel->setVisible(m_knownLinks);
   m_referer->setVisible(m_knownLinks);
   m_updateFiles->setVisible(m_knownLinks);
@@ -637,208 +705,153 @@ bool ProjectOptionsDialog::load() {
            m_deeper, m_emails, m_background, m_startPage, m_localize, m_flash})
     w->setVisible(site);
   m_linkFilters->setEnabled(site);
+}
 
-  m_path->setText(shown("Path to project", "path"));
-  m_autosave->setText(value("Autosave", "Time"));
-  m_timeout->setText(value("Time out", "Time"));
-  m_streams->setText(value("Threads", "Kol"));
-  m_restart->setText(value("Restart", "parametr"));
-  m_morphing->setChecked(m_knownLinks ? notZero("Use morphing", "Parametr")
-                                      : isOne("Use morphing", "Parametr"));
-  QString browser = value("Program identify", "Program");
+void ProjectOptionsDialog::loadSharedOptions(const FileValues &file) {
+  m_path->setText(file.shown("Path to project", "path"));
+  m_autosave->setText(file.value("Autosave", "Time"));
+  m_timeout->setText(file.value("Time out", "Time"));
+  m_streams->setText(file.value("Threads", "Kol"));
+  m_restart->setText(file.value("Restart", "parametr"));
+  // A known-links project takes anything but "0" as on, a site project only
+  // "1".
+  m_morphing->setChecked(m_knownLinks
+                             ? file.notZero("Use morphing", "Parametr")
+                             : file.isOne("Use morphing", "Parametr"));
+  QString browser = file.value("Program identify", "Program");
   if (m_browser->findText(browser) < 0 && !browser.isEmpty())
     m_browser->addItem(browser); // keeps an unlisted name
   m_browser->setCurrentIndex(m_browser->findText(browser));
-  m_updateLinks->setChecked(isOne("Update Links", "parametr"));
-  m_banners->setChecked(isOne("Cut banner", "parametr"));
+  m_updateLinks->setChecked(file.isOne("Update Links", "parametr"));
+  m_banners->setChecked(file.isOne("Cut banner", "parametr"));
   m_badCertificates->setChecked(
-      isOne(project::kAcceptBadCertificatesSection, "parametr"));
+      file.isOne(project::kAcceptBadCertificatesSection, "parametr"));
   // The hidden whole-project limits: a file made by the site creators has no
   // such keys, and a limit nobody can see or type must not stop the dialog from
   // writing.
   auto limit = [&](std::string_view section) {
-    QString text = value(section, "parametr");
+    QString text = file.value(section, "parametr");
     return text.isEmpty() ? QString("0") : text;
   };
   m_maxFileSize->setText(limit("Max filesize"));
   m_minFileSize->setText(limit("Min filesize"));
-  m_login->setText(shown("Authentication", "Login"));
-  auto password = m_context.protector.unprotect(
-      file.lookup("Authentication", "Password").value);
+  m_login->setText(file.shown("Authentication", "Login"));
+  auto password =
+      m_context.protector.unprotect(file.raw("Authentication", "Password"));
   m_password->setText(password ? QString::fromStdString(*password) : QString());
-  m_date->setText(shown("Info", "Date"));
-  m_user->setText(shown("Info", "User"));
-  m_comment->setPlainText(shown("Info", "Description"));
+  m_date->setText(file.shown("Info", "Date"));
+  m_user->setText(file.shown("Info", "User"));
+  m_comment->setPlainText(file.shown("Info", "Description"));
+}
 
-  const project::ProjectStatistics statistics =
-      project::countStatistics(m_queue, site);
-  if (m_knownLinks) {
-    m_startLabel->setText(text(texts::kProjectFile));
-    m_start->setText(shown("Path to project", "path"));
-    m_start->setReadOnly(true);
-    m_listLabel->setText(text(texts::kLinkList));
+void ProjectOptionsDialog::loadKnownLinksOptions(const FileValues &file) {
+  m_startLabel->setText(text(texts::kProjectFile));
+  m_start->setText(file.shown("Path to project", "path"));
+  m_start->setReadOnly(true);
+  m_listLabel->setText(text(texts::kLinkList));
+  QStringList lines;
+  const long long count = file.value("Start URLs", "Razm").toLongLong();
+  for (long long i = 1;
+       i <= count && i <= static_cast<long long>(project::kStartListCapacity);
+       ++i)
+    lines << file.shown("Start URLs", "url" + std::to_string(i));
+  m_list->setPlainText(lines.join('\n'));
+  m_referer->setText(file.shown("Referer", "Url"));
+  m_updateFiles->setChecked(file.isOne("Update Files", "Parametr"));
+  m_allFiles->setChecked(true);
+}
+
+void ProjectOptionsDialog::loadSiteOptions(const FileValues &file,
+                                           bool startFetched) {
+  m_startLabel->setText(text(texts::kStartAddress));
+  m_start->setText(file.shown("Start URL", "url"));
+  // The start cannot change once files have been downloaded from it.
+  m_start->setReadOnly(startFetched);
+  auto shownList = [&](std::string_view section) {
     QStringList lines;
-    const long long count = value("Start URLs", "Razm").toLongLong();
-    for (long long i = 1;
-         i <= count && i <= static_cast<long long>(project::kStartListCapacity);
-         ++i)
-      lines << shown("Start URLs", "url" + std::to_string(i));
-    m_list->setPlainText(lines.join('\n'));
-    m_referer->setText(shown("Referer", "Url"));
-    m_updateFiles->setChecked(isOne("Update Files", "Parametr"));
-    m_allFiles->setChecked(true);
-  } else {
-    m_startLabel->setText(text(texts::kStartAddress));
-    m_start->setText(shown("Start URL", "url"));
-    // The start cannot change once files have been downloaded from it.
-    m_start->setReadOnly(statistics.downloaded > 0);
-    m_onlySite->setChecked(notZero("Only from site", "parametr"));
-    QStringList ignore, required;
     for (const std::string &item :
-         project::ReadListValue(file.lookup("Ignore URLs", "urls").value))
-      ignore << shell::displayText(item, m_context.languageName);
-    for (const std::string &item :
-         project::ReadListValue(file.lookup("Required URLs", "urls").value))
-      required << shell::displayText(item, m_context.languageName);
-    m_ignore->setPlainText(ignore.join('\n'));
-    m_required->setPlainText(required.join('\n'));
-    m_emails->setChecked(notZero("Find Email`s", "parametr"));
-    m_depth->setText(value("Level scan", "Level"));
-    m_startPage->setChecked(isOne("Project autostart", "parametr"));
-    m_background->setChecked(isOne("Background graphics", "Parametr"));
-    m_deeper->setChecked(isOne("Scan on deep", "Parametr"));
-    m_localize->setChecked(isOne("Localize links", "parametr"));
-    m_flash->setChecked(isOne("Parse SWF", "parametr"));
-    const bool all = notZero("Retri files", "Retri All");
-    (all ? m_allFiles : m_filteredFiles)->setChecked(true);
-    for (int c = 0; c < 6; ++c) {
-      CategoryPage &page = m_categories[static_cast<std::size_t>(c)];
-      const project::FileTypeLine &line = project::kFileTypeLines[c];
-      // The lists show the file's own extension lines, whatever the download
-      // choice.
-      fillList(page.list, file.lookup("Retri files", line.key).value);
-      const QString min = value("Retri files", line.minKey),
-                    max = value("Retri files", line.maxKey);
-      page.minSize->setText(min);
-      page.maxSize->setText(max);
-      page.minBox->setChecked(!all && min != "0");
-      page.maxBox->setChecked(!all && max != "0");
-      (!all && (min != "0" || max != "0") ? page.chosenSizes : page.allSizes)
-          ->setChecked(true);
-      updateSizeControls(page);
-    }
+         project::ReadListValue(file.raw(section, "urls")))
+      lines << shell::displayText(item, m_context.languageName);
+    return lines.join('\n');
+  };
+  m_ignore->setPlainText(shownList("Ignore URLs"));
+  m_required->setPlainText(shownList("Required URLs"));
+  m_depth->setText(file.value("Level scan", "Level"));
+  // {box, section, key, on unless "0" (else only "1")}
+  const struct {
+    QCheckBox *box;
+    const char *section;
+    const char *key;
+    bool onUnlessZero;
+  } boxes[] = {
+      {m_onlySite, "Only from site", "parametr", true},
+      {m_emails, "Find Email`s", "parametr", true},
+      {m_startPage, "Project autostart", "parametr", false},
+      {m_background, "Background graphics", "Parametr", false},
+      {m_deeper, "Scan on deep", "Parametr", false},
+      {m_localize, "Localize links", "parametr", false},
+      {m_flash, "Parse SWF", "parametr", false},
+  };
+  for (const auto &b : boxes)
+    b.box->setChecked(b.onUnlessZero ? file.notZero(b.section, b.key)
+                                     : file.isOne(b.section, b.key));
+  const bool all = file.notZero("Retri files", "Retri All");
+  (all ? m_allFiles : m_filteredFiles)->setChecked(true);
+  loadCategoryPages(file, all);
+}
+
+void ProjectOptionsDialog::loadCategoryPages(const FileValues &file,
+                                             bool allFiles) {
+  for (int c = 0; c < 6; ++c) {
+    CategoryPage &page = m_categories[static_cast<std::size_t>(c)];
+    const project::FileTypeLine &line = project::kFileTypeLines[c];
+    // The lists show the file's own extension lines, whatever the download
+    // choice.
+    fillList(page.list, file.raw("Retri files", line.key));
+    const QString min = file.value("Retri files", line.minKey),
+                  max = file.value("Retri files", line.maxKey);
+    page.minSize->setText(min);
+    page.maxSize->setText(max);
+    page.minBox->setChecked(!allFiles && min != "0");
+    page.maxBox->setChecked(!allFiles && max != "0");
+    (!allFiles && (min != "0" || max != "0") ? page.chosenSizes
+                                             : page.allSizes)
+        ->setChecked(true);
+    updateSizeControls(page);
   }
-  m_statistics[0]->setText(QString::number(statistics.queued));
-  m_statistics[1]->setText(QString::number(statistics.downloaded));
-  m_statistics[2]->setText(QString::number(statistics.timedOut));
-  m_statistics[3]->setText(QString::number(statistics.failed));
-  m_statistics[4]->setText(QString::number(statistics.sizeRefused));
-  m_statistics[5]->setText(QString::number(statistics.aborted));
-  m_statistics[6]->setText(QString::number(statistics.bytes));
-  updateMorphing();
-  return true;
+}
+
+void ProjectOptionsDialog::showStatistics(
+    const project::ProjectStatistics &statistics) {
+  const std::int64_t counts[7] = {
+      statistics.queued,      statistics.downloaded, statistics.timedOut,
+      statistics.failed,      statistics.sizeRefused, statistics.aborted,
+      statistics.bytes};
+  for (int i = 0; i < 7; ++i)
+    m_statistics[i]->setText(QString::number(counts[i]));
+}
+
+std::optional<long long> ProjectOptionsDialog::numberField(QLineEdit *edit,
+                                                           QLabel *label) {
+  // The warning names the field by its caption; the hidden fields have none.
+  return wholeNumberField(m_context, m_ui, edit,
+                          label ? label->text() : edit->objectName(), 0,
+                          kLargestNumber);
 }
 
 bool ProjectOptionsDialog::applyChanges() {
-  auto number = [this](QLineEdit *edit, QLabel *label, long long lowest = 0) {
-    return wholeNumberField(m_context, m_ui, edit,
-                            label ? label->text() : edit->objectName(), lowest,
-                            kLargestNumber);
-  };
   // The number of streams is corrected before it is read: empty becomes 1, and
   // a known-links project takes at most 15.
   m_streams->setText(QString::fromStdString(project::correctedStreamCount(
       shell::coreText(m_streams->text()), m_knownLinks)));
-  project::ProjectOptions options;
   // Every number is read before anything is written.
-  auto timeout = number(m_timeout, m_timeoutLabel);
-  if (!timeout)
+  project::ProjectOptions options;
+  if (!readSharedOptions(options))
     return false;
-  auto streams = number(m_streams, m_streamsLabel);
-  if (!streams)
+  if (m_knownLinks)
+    readKnownLinksOptions(options);
+  else if (!readSiteOptions(options))
     return false;
-  auto autosave = number(m_autosave, m_autosaveLabel);
-  if (!autosave)
-    return false;
-  auto restart = number(m_restart, m_restartLabel);
-  if (!restart)
-    return false;
-  auto maxSize = number(m_maxFileSize, nullptr);
-  if (!maxSize)
-    return false;
-  auto minSize = number(m_minFileSize, nullptr);
-  if (!minSize)
-    return false;
-  options.timeoutSec = *timeout;
-  options.threads = *streams;
-  options.autosaveSec = *autosave;
-  options.restartMin = *restart;
-  options.maxFileSize = *maxSize;
-  options.minFileSize = *minSize;
-  options.userAgent = shell::coreText(m_browser->currentText());
-  options.morphing = m_morphing->isChecked();
-  options.updateLinks = m_updateLinks->isChecked();
-  options.cutBanners = m_banners->isChecked();
-  options.acceptBadCertificates = m_badCertificates->isChecked();
-  options.login = shell::coreText(m_login->text());
-  options.password = shell::coreText(m_password->text());
-  options.info = {shell::coreText(m_date->text()),
-                  shell::coreText(m_user->text()),
-                  shell::coreText(m_comment->toPlainText())};
-
-  if (m_knownLinks) {
-    options.startList = fieldLines(m_list->toPlainText());
-    options.referer = shell::coreText(m_referer->text());
-    options.updateFiles = m_updateFiles->isChecked();
-    options.downloadAllFiles = true;
-  } else {
-    auto depth = number(m_depth, m_depthLabel);
-    if (!depth)
-      return false;
-    options.scanLevel = std::to_string(*depth);
-    options.downloadAllFiles = m_allFiles->isChecked();
-    if (!options.downloadAllFiles) {
-      for (int c = 0; c < 6; ++c) {
-        CategoryPage &page = m_categories[static_cast<std::size_t>(c)];
-        std::string list;
-        for (int i = 0; i < page.list->count(); ++i)
-          list += shell::coreText(page.list->item(i)->text()) + ";";
-        options.typeLists[c] = list;
-        const bool chosen = page.chosenSizes->isChecked();
-        if (chosen && page.minBox->isChecked()) {
-          auto min = number(page.minSize, nullptr);
-          if (!min)
-            return false;
-          options.minSizes[c] = *min;
-        }
-        if (chosen && page.maxBox->isChecked()) {
-          auto max = number(page.maxSize, nullptr);
-          if (!max)
-            return false;
-          options.maxSizes[c] = *max;
-        }
-      }
-    }
-    const project::NormalizedStartAddress start =
-        project::normalizeStartAddress(shell::coreText(m_start->text()));
-    options.typedStartAddress = start.url;
-    options.onlyFromSite = m_onlySite->isChecked();
-    // The ignore list keeps every line, empty ones included.
-    options.ignoreList = fieldLines(m_ignore->toPlainText());
-    options.requiredList =
-        project::normalizedRequiredList(fieldLines(m_required->toPlainText()));
-    options.backgroundImages = m_background->isChecked();
-    options.scanOnDeep = m_deeper->isChecked();
-    options.findEmails = m_emails->isChecked();
-    options.localizeLinks = m_localize->isChecked();
-    options.parseSwf = m_flash->isChecked();
-    options.openStartPage = m_startPage->isChecked();
-    m_start->setText(QString::fromStdString(start.url));
-    QStringList required;
-    for (const std::string &line : options.requiredList)
-      required << QString::fromStdString(line);
-    m_required->setPlainText(required.join('\n'));
-  }
 
   Status written = project::rewriteProjectOptions(
       m_project.projectPath, m_project.kind, options, m_context.protector);
@@ -849,6 +862,103 @@ bool ProjectOptionsDialog::applyChanges() {
   }
   project::applyProjectOptions(options, m_knownLinks, m_project, m_queue,
                                m_wantedType);
+  return true;
+}
+
+bool ProjectOptionsDialog::readSharedOptions(project::ProjectOptions &options) {
+  const struct {
+    QLineEdit *edit;
+    QLabel *label;
+    std::int64_t *target;
+  } numbers[] = {
+      {m_timeout, m_timeoutLabel, &options.timeoutSec},
+      {m_streams, m_streamsLabel, &options.threads},
+      {m_autosave, m_autosaveLabel, &options.autosaveSec},
+      {m_restart, m_restartLabel, &options.restartMin},
+      {m_maxFileSize, nullptr, &options.maxFileSize},
+      {m_minFileSize, nullptr, &options.minFileSize},
+  };
+  for (const auto &n : numbers) {
+    auto number = numberField(n.edit, n.label);
+    if (!number)
+      return false;
+    *n.target = *number;
+  }
+  options.userAgent = shell::coreText(m_browser->currentText());
+  options.morphing = m_morphing->isChecked();
+  options.updateLinks = m_updateLinks->isChecked();
+  options.cutBanners = m_banners->isChecked();
+  options.acceptBadCertificates = m_badCertificates->isChecked();
+  options.login = shell::coreText(m_login->text());
+  options.password = shell::coreText(m_password->text());
+  options.info = {shell::coreText(m_date->text()),
+                  shell::coreText(m_user->text()),
+                  shell::coreText(m_comment->toPlainText())};
+  return true;
+}
+
+void ProjectOptionsDialog::readKnownLinksOptions(
+    project::ProjectOptions &options) {
+  options.startList = fieldLines(m_list->toPlainText());
+  options.referer = shell::coreText(m_referer->text());
+  options.updateFiles = m_updateFiles->isChecked();
+  options.downloadAllFiles = true;
+}
+
+bool ProjectOptionsDialog::readSiteOptions(project::ProjectOptions &options) {
+  auto depth = numberField(m_depth, m_depthLabel);
+  if (!depth)
+    return false;
+  options.scanLevel = std::to_string(*depth);
+  options.downloadAllFiles = m_allFiles->isChecked();
+  if (!options.downloadAllFiles && !readCategoryOptions(options))
+    return false;
+  const project::NormalizedStartAddress start =
+      project::normalizeStartAddress(shell::coreText(m_start->text()));
+  options.typedStartAddress = start.url;
+  options.onlyFromSite = m_onlySite->isChecked();
+  // The ignore list keeps every line, empty ones included.
+  options.ignoreList = fieldLines(m_ignore->toPlainText());
+  options.requiredList =
+      project::normalizedRequiredList(fieldLines(m_required->toPlainText()));
+  options.backgroundImages = m_background->isChecked();
+  options.scanOnDeep = m_deeper->isChecked();
+  options.findEmails = m_emails->isChecked();
+  options.localizeLinks = m_localize->isChecked();
+  options.parseSwf = m_flash->isChecked();
+  options.openStartPage = m_startPage->isChecked();
+  // The fields show what is written: the normalized start and required list.
+  m_start->setText(QString::fromStdString(start.url));
+  QStringList required;
+  for (const std::string &line : options.requiredList)
+    required << QString::fromStdString(line);
+  m_required->setPlainText(required.join('\n'));
+  return true;
+}
+
+bool ProjectOptionsDialog::readCategoryOptions(
+    project::ProjectOptions &options) {
+  for (int c = 0; c < 6; ++c) {
+    CategoryPage &page = m_categories[static_cast<std::size_t>(c)];
+    std::string list;
+    for (int i = 0; i < page.list->count(); ++i)
+      list += shell::coreText(page.list->item(i)->text()) + ";";
+    options.typeLists[c] = list;
+    // A size limit counts only where its box is ticked.
+    const bool chosen = page.chosenSizes->isChecked();
+    if (chosen && page.minBox->isChecked()) {
+      auto min = numberField(page.minSize, nullptr);
+      if (!min)
+        return false;
+      options.minSizes[c] = *min;
+    }
+    if (chosen && page.maxBox->isChecked()) {
+      auto max = numberField(page.maxSize, nullptr);
+      if (!max)
+        return false;
+      options.maxSizes[c] = *max;
+    }
+  }
   return true;
 }
 

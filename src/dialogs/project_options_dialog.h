@@ -9,8 +9,10 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/user_interface.h"
 #include "model/url_queue.h"
@@ -21,6 +23,7 @@
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -29,6 +32,10 @@ class QPushButton;
 class QRadioButton;
 class QStackedWidget;
 class QTreeWidget;
+
+namespace korvex::project {
+struct ProjectStatistics;
+}
 
 namespace korvex::dialogs {
 
@@ -71,17 +78,41 @@ private:
     QLabel *minUnit = nullptr;
     QLabel *maxUnit = nullptr;
   };
+  class FileValues; // the project file's values as the controls show them
+
+  QTreeWidget *buildTree();
+  QStackedWidget *buildPageStack();
+  QHBoxLayout *buildDialogButtons();
   QWidget *buildGeneralPage();
   QWidget *buildLoginPage();
   QWidget *buildDownloadPage();
+  // The check boxes below the download page's numbers, in their order.
+  std::vector<QCheckBox *> buildDownloadChoices(QWidget *page);
   QWidget *buildFiltersPage();
   CategoryPage buildCategoryPage(int category);
+  QGroupBox *buildExtensionGroup(CategoryPage &c, const QString &key,
+                                 int category);
+  QGroupBox *buildSizeGroup(CategoryPage &c, const QString &key, int category);
   QWidget *buildLinkFiltersPage();
   QWidget *buildSchedulePage();
   QWidget *buildStatisticsPage();
   QWidget *buildInfoPage();
   void updateSizeControls(const CategoryPage &page);
   void updateMorphing();
+  // The steps of load(): one per group of pages that share a shape.
+  void showKindControls();
+  void loadSharedOptions(const FileValues &file);
+  void loadKnownLinksOptions(const FileValues &file);
+  void loadSiteOptions(const FileValues &file, bool startFetched);
+  void loadCategoryPages(const FileValues &file, bool allFiles);
+  void showStatistics(const project::ProjectStatistics &statistics);
+  // The steps of applyChanges(): each reads its controls into `options`;
+  // false (after a warning) when a number is not one.
+  std::optional<long long> numberField(QLineEdit *edit, QLabel *label);
+  bool readSharedOptions(project::ProjectOptions &options);
+  void readKnownLinksOptions(project::ProjectOptions &options);
+  bool readSiteOptions(project::ProjectOptions &options);
+  bool readCategoryOptions(project::ProjectOptions &options);
   void loadSchedule();
   void resetSchedule();
   QString text(int section, int index) const;

@@ -20,6 +20,7 @@
 #include "common/system_info.h"
 #include "common/text.h"
 #include "dialogs/bookmarks_menu.h"
+#include "dialogs/dialog_rows.h"
 #include "dialogs/dialog_support.h"
 #include "project/project_writer.h"
 #include "project/start_address.h"
@@ -33,11 +34,6 @@ constexpr int kSection = 11; // "form_pr_wizard"
 
 QString utf8(const char *text) { return QString::fromUtf8(text); }
 
-template <typename T> T *named(T *widget, const QString &name) {
-  widget->setObjectName(name);
-  return widget;
-}
-
 QWidget *panel(const char *name, const QString &heading, QWidget *parent) {
   auto *page = named(new QWidget(parent), name);
   auto *layout = new QVBoxLayout(page);
@@ -47,6 +43,19 @@ QWidget *panel(const char *name, const QString &heading, QWidget *parent) {
   title->setFont(bold);
   layout->addWidget(title);
   return page;
+}
+
+// The panel's column of rows; a stretch at its end keeps the rows at the top.
+QVBoxLayout *column(QWidget *page) {
+  return static_cast<QVBoxLayout *>(page->layout());
+}
+
+// A button that never takes Enter for itself: in a wizard Enter means "next".
+QPushButton *pageButton(const QString &caption, const char *name,
+                        QWidget *parent) {
+  auto *button = named(new QPushButton(caption, parent), name);
+  button->setAutoDefault(false);
+  return button;
 }
 
 } // namespace
@@ -60,42 +69,68 @@ ProjectWizard::ProjectWizard(shell::ProgramContext &context, UserInterface &ui,
   auto *layout = new QVBoxLayout(this);
   m_pages = named(new QStackedWidget(this), "Pages");
   layout->addWidget(m_pages, 1);
+  // Added in the order of the Page enumeration, which indexes them.
+  for (QWidget *page : {buildKindPage(), buildFilePage(), buildAddressPage(),
+                        buildSettingsPage(), buildListPage(),
+                        buildFinishPage()})
+    m_pages->addWidget(page);
+  layout->addLayout(buildStepButtons());
+  resize(540, 380);
+}
 
-  // Kind.
-  QWidget *kind =
-      panel("Panel1", captionText(context, kSection, 3, "Выберите тип проекта"),
-            m_pages);
+QWidget *ProjectWizard::buildKindPage() {
+  QWidget *kind = panel(
+      "Panel1", captionText(m_context, kSection, 3, "Выберите тип проекта"),
+      m_pages);
   m_site = named(
       new QRadioButton(utf8("Скачать веб-сайт целиком или частично"), kind),
       "RadioButton1");
   m_list = named(
       new QRadioButton(utf8("Скачать документы по известным ссылкам"), kind),
       "RadioButton2");
-  kind->layout()->addWidget(m_site);
-  kind->layout()->addWidget(m_list);
-  static_cast<QVBoxLayout *>(kind->layout())->addStretch(1);
-  // Project file.
+  column(kind)->addWidget(m_site);
+  column(kind)->addWidget(m_list);
+  column(kind)->addStretch(1);
+  return kind;
+}
+
+QWidget *ProjectWizard::buildFilePage() {
   QWidget *file = panel("Panel1_2", utf8("Файл проекта"), m_pages);
   m_path = named(new QLineEdit(file), "XPEdit1");
-  auto *browse = named(new QPushButton(utf8("Просмотр..."), file), "Button1");
+  auto *browse = pageButton(utf8("Просмотр..."), "Button1", file);
+  connect(browse, &QPushButton::clicked, this, [this] {
+    QString chosen = chooseProjectFile(
+        this, captionText(m_context, 3, 11, "Сохранить проект как"),
+        shell::displayText(
+            entry(m_context, texts::kKorvexProjectsInFormNewProject),
+            m_context.languageName),
+        m_lastFolder);
+    if (!chosen.isEmpty())
+      m_path->setText(chosen);
+  });
   auto *fileRow = new QHBoxLayout;
   fileRow->addWidget(m_path, 1);
   fileRow->addWidget(browse);
-  static_cast<QVBoxLayout *>(file->layout())->addLayout(fileRow);
-  static_cast<QVBoxLayout *>(file->layout())->addStretch(1);
-  // Start address.
+  column(file)->addLayout(fileRow);
+  column(file)->addStretch(1);
+  return file;
+}
+
+QWidget *ProjectWizard::buildAddressPage() {
   QWidget *address = panel("Panel1_1", utf8("Стартовый адрес"), m_pages);
   m_address = named(new QLineEdit(address), "XPEdit3");
-  auto *bookmarks =
-      named(new QPushButton(utf8("Избранное IE"), address), "Button4");
+  auto *bookmarks = pageButton(utf8("Избранное IE"), "Button4", address);
   attachBookmarksMenu(
       bookmarks, [this](const QString &chosen) { m_address->setText(chosen); });
   auto *addressRow = new QHBoxLayout;
   addressRow->addWidget(m_address, 1);
   addressRow->addWidget(bookmarks);
-  static_cast<QVBoxLayout *>(address->layout())->addLayout(addressRow);
-  static_cast<QVBoxLayout *>(address->layout())->addStretch(1);
-  // Settings.
+  column(address)->addLayout(addressRow);
+  column(address)->addStretch(1);
+  return address;
+}
+
+QWidget *ProjectWizard::buildSettingsPage() {
   QWidget *settings = panel("Panel1_3", utf8("Настройки"), m_pages);
   auto *form = new QFormLayout;
   m_depth = named(new QLineEdit(settings), "XPEdit4");
@@ -113,9 +148,12 @@ ProjectWizard::ProjectWizard(shell::ProgramContext &context, UserInterface &ui,
   form->addRow(utf8("Кол-во потоков для скачивания:"), m_streams);
   form->addRow(m_onlySite);
   form->addRow(m_emails);
-  static_cast<QVBoxLayout *>(settings->layout())->addLayout(form);
-  static_cast<QVBoxLayout *>(settings->layout())->addStretch(1);
-  // Addresses.
+  column(settings)->addLayout(form);
+  column(settings)->addStretch(1);
+  return settings;
+}
+
+QWidget *ProjectWizard::buildListPage() {
   QWidget *list = panel("Panel2_1", utf8("Список ссылок"), m_pages);
   m_addresses = named(new QPlainTextEdit(list), "Memo1");
   m_referer = named(new QLineEdit(list), "tfXPEdit1");
@@ -123,8 +161,8 @@ ProjectWizard::ProjectWizard(shell::ProgramContext &context, UserInterface &ui,
   m_from = named(new QLineEdit("1", list), "Edit_nach");
   m_to = named(new QLineEdit("1", list), "Edit_kon");
   m_step = named(new QLineEdit("1", list), "Edit_step");
-  auto *generateButton =
-      named(new QPushButton(utf8("Сгенерировать"), list), "tfXPButton3");
+  auto *generateButton = pageButton(utf8("Сгенерировать"), "tfXPButton3", list);
+  connect(generateButton, &QPushButton::clicked, this, [this] { generate(); });
   auto *listForm = new QFormLayout;
   listForm->addRow(m_addresses);
   listForm->addRow(utf8("Укажите REFERER-ссылку:"), m_referer);
@@ -134,8 +172,11 @@ ProjectWizard::ProjectWizard(shell::ProgramContext &context, UserInterface &ui,
        std::initializer_list<QWidget *>{m_from, m_to, m_step, generateButton})
     counterRow->addWidget(w);
   listForm->addRow(utf8("От, до, шаг:"), counterRow);
-  static_cast<QVBoxLayout *>(list->layout())->addLayout(listForm);
-  // Finish.
+  column(list)->addLayout(listForm);
+  return list;
+}
+
+QWidget *ProjectWizard::buildFinishPage() {
   QWidget *finishPage =
       panel("Panel1_4", utf8("Проект готов к созданию"), m_pages);
   auto *explanation = new QLabel(utf8("Нажмите «Готово», чтобы создать проект, "
@@ -143,33 +184,29 @@ ProjectWizard::ProjectWizard(shell::ProgramContext &context, UserInterface &ui,
                                       "перейти к настройкам соединения."),
                                  finishPage);
   explanation->setWordWrap(true);
-  auto *finishAndConnect =
-      named(new QPushButton(utf8("Готово и настройки соединения"), finishPage),
-            "tfXPButton2");
-  finishPage->layout()->addWidget(explanation);
-  finishPage->layout()->addWidget(finishAndConnect);
-  static_cast<QVBoxLayout *>(finishPage->layout())->addStretch(1);
-  for (QWidget *page : {kind, file, address, settings, list, finishPage})
-    m_pages->addWidget(page);
+  auto *finishAndConnect = pageButton(utf8("Готово и настройки соединения"),
+                                      "tfXPButton2", finishPage);
+  connect(finishAndConnect, &QPushButton::clicked, this,
+          [this] { finish(true); });
+  column(finishPage)->addWidget(explanation);
+  column(finishPage)->addWidget(finishAndConnect);
+  column(finishPage)->addStretch(1);
+  return finishPage;
+}
 
+QHBoxLayout *ProjectWizard::buildStepButtons() {
   auto *buttons = new QHBoxLayout;
   buttons->addStretch(1);
-  m_back = named(
-      new QPushButton(captionText(context, kSection, 1, "<< Назад"), this),
-      "tfXPButton1");
-  m_next = named(
-      new QPushButton(captionText(context, kSection, 2, "Вперед >>"), this),
-      "Button3");
-  m_cancelOrFinish = named(new QPushButton(this), "Button2");
-  for (QPushButton *b : {m_back, m_next, m_cancelOrFinish, browse, bookmarks,
-                         generateButton, finishAndConnect})
-    b->setAutoDefault(false);
+  m_back = pageButton(captionText(m_context, kSection, 1, "<< Назад"),
+                      "tfXPButton1", this);
+  m_next = pageButton(captionText(m_context, kSection, 2, "Вперед >>"),
+                      "Button3", this);
+  m_cancelOrFinish = pageButton(QString(), "Button2", this);
+  // Enter steps forward; no other button takes it.
   m_next->setDefault(true);
   buttons->addWidget(m_back);
   buttons->addWidget(m_next);
   buttons->addWidget(m_cancelOrFinish);
-  layout->addLayout(buttons);
-
   connect(m_next, &QPushButton::clicked, this, [this] { next(); });
   connect(m_back, &QPushButton::clicked, this, [this] { back(); });
   connect(m_cancelOrFinish, &QPushButton::clicked, this, [this] {
@@ -178,18 +215,7 @@ ProjectWizard::ProjectWizard(shell::ProgramContext &context, UserInterface &ui,
     else
       reject(); // before the finish page it cancels
   });
-  connect(finishAndConnect, &QPushButton::clicked, this,
-          [this] { finish(true); });
-  connect(browse, &QPushButton::clicked, this, [this] {
-    QString chosen = chooseProjectFile(
-        this, captionText(m_context, 3, 11, "Сохранить проект как"),
-        shell::displayText(entry(m_context, texts::kKorvexProjectsInFormNewProject), m_context.languageName),
-        m_lastFolder);
-    if (!chosen.isEmpty())
-      m_path->setText(chosen);
-  });
-  connect(generateButton, &QPushButton::clicked, this, [this] { generate(); });
-  resize(540, 380);
+  return buttons;
 }
 
 bool ProjectWizard::sitePath() const { return m_site->isChecked(); }

@@ -12,6 +12,7 @@
 #include "shell/ui/program_context.h"
 
 class QCheckBox;
+class QHBoxLayout;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -46,6 +47,14 @@ private:
     ListPage,
     FinishPage
   };
+  // One builder a page; each makes its controls and wires its own buttons.
+  QWidget *buildKindPage();
+  QWidget *buildFilePage();
+  QWidget *buildAddressPage();
+  QWidget *buildSettingsPage();
+  QWidget *buildListPage();
+  QWidget *buildFinishPage();
+  QHBoxLayout *buildStepButtons();
   bool sitePath() const;
   int &step() { return sitePath() ? m_siteStep : m_listStep; }
   void showPage(Page page);

@@ -15,39 +15,17 @@
 
 #include "common/file_io.h"
 #include "common/text.h"
+#include "gui/cli_project_check.h"
 #include "gui/dialog_driver.h"
 #include "gui/main_window_fixture.h"
-#include "support/cli_runner.h"
 
 using namespace korvex;
 using korvex::test::whenShown;
 using korvex::test::WindowFixture;
+using korvex::test::child;
+using korvex::test::entry;
 
 namespace {
-
-template <typename T> T *child(QWidget *window, const char *name) {
-  T *found = window->findChild<T *>(name);
-  if (!found)
-    qWarning("no control %s", name);
-  return found;
-}
-
-QStringList projectLines(const std::string &path) {
-  auto content = readWholeFile(path);
-  QStringList lines;
-  if (!content)
-    return lines;
-  for (std::string line : splitLines(*content)) {
-    if (line.find(path) != std::string::npos)
-      line = "<path>";
-    lines << QString::fromStdString(line);
-  }
-  return lines;
-}
-
-QString entry(const WindowFixture &f, int section, int index) {
-  return QString::fromStdString(f.context.language.entry(section, index));
-}
 
 QString currentPanel(QWidget *wizard) {
   return child<QStackedWidget>(wizard, "Pages")->currentWidget()->objectName();
@@ -81,14 +59,11 @@ private slots:
     QVERIFY(f.window->project().isKnownLinks());
     QCOMPARE(f.window->statusPanelText(1), entry(f, 5, 7));
 
-    auto cli = test::runCli(
-        f.home, "new-list -o cli/links.kxp http://127.0.0.1:1/a.htm '' "
-                "http://127.0.0.1:1/b.htm "
-                "--referer http://referer.org/");
-    QCOMPARE(cli.exitCode, 0);
-    QCOMPARE(projectLines(path), projectLines(f.home.file("cli/links.kxp")));
-    QCOMPARE(readWholeFile(f.home.file("lists/links.dat")).value(),
-             readWholeFile(f.home.file("cli/links.dat")).value());
+    test::compareWithCliProject(
+        f.home, path,
+        "new-list -o cli/links.kxp http://127.0.0.1:1/a.htm '' "
+        "http://127.0.0.1:1/b.htm --referer http://referer.org/",
+        f.home.file("cli/links.kxp"));
   }
 
   void theGeneratorAppendsToTheListAndRefusesBadFields() {

@@ -51,6 +51,15 @@ inline std::shared_ptr<bool> whenShown(const QString &name,
   return done;
 }
 
+// The control `name` of `window`; a warning names a control that is missing
+// (the test then fails on the null pointer it gets).
+template <typename T> T *child(QWidget *window, const char *name) {
+  T *found = window->findChild<T *>(name);
+  if (!found)
+    qWarning("no control %s", name);
+  return found;
+}
+
 // Saves a picture of `window` as <dir>/<file> when KORVEX_SCREENSHOT_DIR names
 // a folder.
 inline bool saveScreenshot(QWidget *window, const char *file) {

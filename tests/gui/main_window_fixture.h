@@ -48,4 +48,9 @@ struct WindowFixture {
   MessageAnswer questionAnswer = MessageAnswer::No;  // the answer to Yes/No questions
 };
 
+// The language entry `section`:`index` of the fixture's (English) table.
+inline QString entry(const WindowFixture& f, int section, int index) {
+  return QString::fromStdString(f.context.language.entry(section, index));
+}
+
 }  // namespace korvex::test

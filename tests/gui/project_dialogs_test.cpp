@@ -17,47 +17,21 @@
 
 #include "common/file_io.h"
 #include "common/text.h"
+#include "gui/cli_project_check.h"
 #include "gui/dialog_driver.h"
 #include "gui/main_window_fixture.h"
 #include "project/project_writer.h"
 #include "settings/recent_projects.h"
-#include "support/cli_runner.h"
 
 using namespace korvex;
 using korvex::test::whenShown;
 using korvex::test::WindowFixture;
+using korvex::test::child;
+using korvex::test::entry;
 
 namespace {
 
 constexpr int kBoundMs = 60000;
-
-template <typename T> T *child(QWidget *window, const char *name) {
-  T *found = window->findChild<T *>(name);
-  if (!found)
-    qWarning("no control %s", name);
-  return found;
-}
-
-// The lines of a project file with its own path replaced, so that two files
-// written for the same input at different paths compare equal line by line.
-QStringList projectLines(const std::string &path) {
-  auto content = readWholeFile(path);
-  QStringList lines;
-  if (!content)
-    return lines;
-  std::string folder = parentFolder(path);
-  for (std::string line : splitLines(*content)) {
-    for (const std::string &own : {path, folder})
-      for (std::size_t at; (at = line.find(own)) != std::string::npos;)
-        line.replace(at, own.size(), "<here>");
-    lines << QString::fromStdString(line);
-  }
-  return lines;
-}
-
-QString entry(const WindowFixture &f, int section, int index) {
-  return QString::fromStdString(f.context.language.entry(section, index));
-}
 
 } // namespace
 
@@ -98,12 +72,11 @@ private slots:
     QCOMPARE(settings::RecentProjects(f.context.settings).readSlots()[0], path);
     QCOMPARE(f.window->projectCounter().value(), 2);
 
-    auto cli = test::runCli(f.home, "new-site http://127.0.0.1:1/docs -o "
-                                    "cli/site.kxp --emails 1 --login reader");
-    QCOMPARE(cli.exitCode, 0);
-    QCOMPARE(projectLines(path), projectLines(f.home.file("cli/site.kxp")));
-    QCOMPARE(readWholeFile(f.home.file("dialog/site.dat")).value(),
-             readWholeFile(f.home.file("cli/site.dat")).value());
+    test::compareWithCliProject(
+        f.home, path,
+        "new-site http://127.0.0.1:1/docs -o cli/site.kxp --emails 1 --login "
+        "reader",
+        f.home.file("cli/site.kxp"));
   }
 
   void theWwwQuestionAndTheRefusalsKeepTheDialogOpen() {

@@ -20,19 +20,10 @@
 using namespace korvex;
 using korvex::test::whenShown;
 using korvex::test::WindowFixture;
+using korvex::test::child;
+using korvex::test::entry;
 
 namespace {
-
-template <typename T> T *child(QWidget *window, const char *name) {
-  T *found = window->findChild<T *>(name);
-  if (!found)
-    qWarning("no control %s", name);
-  return found;
-}
-
-QString entry(const WindowFixture &f, int section, int index) {
-  return QString::fromStdString(f.context.language.entry(section, index));
-}
 
 std::string openSiteProject(WindowFixture &f) {
   project::SiteProjectRequest request;

@@ -85,20 +85,40 @@ void BrowserTab::buildControls() {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(2, 2, 2, 2);
   layout->setSpacing(2);
+  layout->addLayout(buildToolBar());
+  m_view = createPageView(this);
+  m_view->setObjectName("WebBrowser1");
+  layout->addWidget(m_view, 1);
+  m_status = new QLabel(this);
+  m_status->setObjectName("BrowserStatus");
+  m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  layout->addWidget(m_status);
+  buildHomeMenu();
+  buildOptionsMenu();
+  setTextSize(kMediumTextSize);
+  if (!m_view->rendersPages()) {
+    // Without an engine the desktop's browser shows the pages: what only an engine of
+    // our own can do is switched off, and the status line says why.
+    for (const char* name : {"ToolButton2", "ToolButton3", "ToolButton4", "ToolButton5", "ToolButton7", "ToolButton8"})
+      toolButton(name)->setEnabled(false);
+  }
+  connectToolBar();
+  connectView();
+}
 
+QToolButton* BrowserTab::toolButton(const char* name) const { return findChild<QToolButton*>(name); }
+
+QHBoxLayout* BrowserTab::buildToolBar() {
   auto* bar = new QHBoxLayout;
   bar->setSpacing(1);
-  auto addButton = [&](const Button& b) {
+  auto addButton = [&](const char* name, const char* themeIcon, QStyle::StandardPixmap fallback) {
     auto* button = new QToolButton(this);
-    button->setObjectName(b.name);
-    button->setIcon(QIcon::fromTheme(b.themeIcon, style()->standardIcon(b.fallback)));
+    button->setObjectName(name);
+    button->setIcon(QIcon::fromTheme(themeIcon, style()->standardIcon(fallback)));
     button->setAutoRaise(true);
     bar->addWidget(button);
-    return button;
   };
-  for (const Button& b : kButtons) addButton(b);
-  auto button = [&](const char* name) { return findChild<QToolButton*>(name); };
-
+  for (const Button& b : kButtons) addButton(b.name, b.themeIcon, b.fallback);
   m_addressBand = new QLabel(this);
   m_addressBand->setObjectName("AddressBand");
   bar->addSpacing(6);
@@ -109,21 +129,12 @@ void BrowserTab::buildControls() {
   m_address->setInsertPolicy(QComboBox::NoInsert);
   m_address->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   bar->addWidget(m_address, 1);
-  auto* go = new QToolButton(this);
-  go->setObjectName("ToolButton1");
-  go->setIcon(QIcon::fromTheme("go-jump", style()->standardIcon(QStyle::SP_CommandLink)));
-  go->setAutoRaise(true);
-  bar->addWidget(go);
-  layout->addLayout(bar);
+  // "Go" stands after the address box, apart from the buttons of the table.
+  addButton("ToolButton1", "go-jump", QStyle::SP_CommandLink);
+  return bar;
+}
 
-  m_view = createPageView(this);
-  m_view->setObjectName("WebBrowser1");
-  layout->addWidget(m_view, 1);
-  m_status = new QLabel(this);
-  m_status->setObjectName("BrowserStatus");
-  m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  layout->addWidget(m_status);
-
+void BrowserTab::buildHomeMenu() {
   // Home's drop-down: the bookmarks and the open-file command.
   m_homeMenu = new QMenu(this);
   m_homeMenu->setObjectName("PopupMenu1");
@@ -134,9 +145,11 @@ void BrowserTab::buildControls() {
   QAction* openFileItem = m_homeMenu->addAction(QString());
   openFileItem->setObjectName("N8");
   connect(openFileItem, &QAction::triggered, this, [this] { openFile(); });
-  button("ToolButton6")->setMenu(m_homeMenu);
-  button("ToolButton6")->setPopupMode(QToolButton::MenuButtonPopup);
+  toolButton("ToolButton6")->setMenu(m_homeMenu);
+  toolButton("ToolButton6")->setPopupMode(QToolButton::MenuButtonPopup);
+}
 
+void BrowserTab::buildOptionsMenu() {
   // The options' drop-down. N9 is wired by the program's shell to the settings dialog.
   m_optionsMenu = new QMenu(this);
   m_optionsMenu->setObjectName("PopupMenu3");
@@ -162,26 +175,23 @@ void BrowserTab::buildControls() {
   pictures->setCheckable(true);
   pictures->setChecked(true);
   connect(pictures, &QAction::toggled, this, [this](bool on) { m_view->setImagesShown(on); });
-  button("ToolButton8")->setMenu(m_optionsMenu);
-  button("ToolButton8")->setPopupMode(QToolButton::InstantPopup);
-  setTextSize(kMediumTextSize);
-  if (!m_view->rendersPages()) {
-    // Without an engine the desktop's browser shows the pages: what only an engine of
-    // our own can do is switched off, and the status line says why.
-    for (const char* name : {"ToolButton2", "ToolButton3", "ToolButton4", "ToolButton5", "ToolButton7", "ToolButton8"})
-      button(name)->setEnabled(false);
-  }
+  toolButton("ToolButton8")->setMenu(m_optionsMenu);
+  toolButton("ToolButton8")->setPopupMode(QToolButton::InstantPopup);
+}
 
+void BrowserTab::connectToolBar() {
   connect(m_address->lineEdit(), &QLineEdit::returnPressed, this, [this] { navigateToAddressBox(); });
   connect(m_address, &QComboBox::activated, this, [this] { navigateToAddressBox(); });
-  connect(go, &QToolButton::clicked, this, [this] { navigateToAddressBox(); });
-  connect(button("ToolButton2"), &QToolButton::clicked, this, [this] { goBack(); });
-  connect(button("ToolButton3"), &QToolButton::clicked, this, [this] { goForward(); });
-  connect(button("ToolButton4"), &QToolButton::clicked, this, [this] { m_view->stop(); });
-  connect(button("ToolButton5"), &QToolButton::clicked, this, [this] { m_view->reload(); });
-  connect(button("ToolButton6"), &QToolButton::clicked, this, [this] { goHome(); });
-  connect(button("ToolButton7"), &QToolButton::clicked, this, [this] { printPage(); });
+  connect(toolButton("ToolButton1"), &QToolButton::clicked, this, [this] { navigateToAddressBox(); });
+  connect(toolButton("ToolButton2"), &QToolButton::clicked, this, [this] { goBack(); });
+  connect(toolButton("ToolButton3"), &QToolButton::clicked, this, [this] { goForward(); });
+  connect(toolButton("ToolButton4"), &QToolButton::clicked, this, [this] { m_view->stop(); });
+  connect(toolButton("ToolButton5"), &QToolButton::clicked, this, [this] { m_view->reload(); });
+  connect(toolButton("ToolButton6"), &QToolButton::clicked, this, [this] { goHome(); });
+  connect(toolButton("ToolButton7"), &QToolButton::clicked, this, [this] { printPage(); });
+}
 
+void BrowserTab::connectView() {
   connect(m_view, &PageView::navigationRequested, this, [this](const QUrl& address, bool linkClicked) {
     bool clicked = linkClicked && !m_programNavigation;
     m_programNavigation = false;

@@ -15,6 +15,7 @@
 
 class QAction;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QMenu;
 class QPrinter;
@@ -70,7 +71,15 @@ class BrowserTab : public QWidget {
   void pageLoaded(bool ok);
 
  private:
+  // The tab's controls: the tool bar, the page, the status line and the two
+  // drop-down menus, then their connections.
   void buildControls();
+  QHBoxLayout* buildToolBar();
+  void buildHomeMenu();
+  void buildOptionsMenu();
+  void connectToolBar();
+  void connectView();
+  QToolButton* toolButton(const char* name) const;
   void showStatus();
   void fillBookmarks();
   QString text(int entry, const char* design) const;

@@ -133,6 +133,30 @@ void MainWindow::startBackgroundWork(int statusEntry,
       });
 }
 
+template <typename T>
+void MainWindow::runResultWork(int statusEntry,
+                               std::function<Result<T>(const std::function<void(int)>&, StopCheck)> work,
+                               std::function<void(const T&)> onValue, bool cancellable,
+                               std::function<std::string(const Error&)> describe) {
+  auto outcome = std::make_shared<Outcome<T>>();
+  startBackgroundWork(
+      statusEntry,
+      [outcome, work = std::move(work)](const BackgroundWork::Progress& progress, const std::atomic<bool>& cancelled) {
+        outcome->result = work(progress, stopOn(cancelled));
+      },
+      [this, outcome, onValue = std::move(onValue), describe = std::move(describe)] {
+        const Result<T>& result = *outcome->result;
+        if (!result && reportedCancelled(result.error())) return;
+        if (!result) {
+          m_ui->showMessage(MessageKind::Error, describe ? describe(result.error()) : result.error().describe(),
+                            MessageButtons::Ok);
+          return;
+        }
+        onValue(*result);
+      },
+      cancellable);
+}
+
 void MainWindow::zipMirror() {
   if (refusedWithoutProject() || refusedWhileWorking()) return;
   const std::string projectPath = m_project.projectPath;
@@ -142,27 +166,18 @@ void MainWindow::zipMirror() {
                         exports::zipReplaceQuestion(m_context.text(), m_project.projectFolder),
                         MessageButtons::YesNo) != MessageAnswer::Yes)
     return;
-  auto outcome = std::make_shared<Outcome<exports::ZipMirrorOutcome>>();
-  std::vector<std::string> onDisk = m_queue.onDiskList();
-  startBackgroundWork(
+  runResultWork<exports::ZipMirrorOutcome>(
       169,
-      [outcome, projectPath, onDisk = std::move(onDisk)](const BackgroundWork::Progress& progress,
-                                                         const std::atomic<bool>& cancelled) {
-        outcome->result = exports::zipMirror(
-            projectPath, onDisk, [](const std::string&) { return true; }, progress, stopOn(cancelled));
+      [projectPath, onDisk = m_queue.onDiskList()](const std::function<void(int)>& progress, StopCheck stop) {
+        return exports::zipMirror(
+            projectPath, onDisk, [](const std::string&) { return true; }, progress, std::move(stop));
       },
-      [this, outcome] {
-        const auto& result = *outcome->result;
-        if (!result && reportedCancelled(result.error())) return;
-        if (!result) {
-          m_ui->showMessage(MessageKind::Error, result.error().describe(), MessageButtons::Ok);
-          return;
-        }
-        const QString folder = QString::fromStdString(result->projectFolder);
+      [this](const exports::ZipMirrorOutcome& made) {
+        const QString folder = QString::fromStdString(made.projectFolder);
         if (m_context.settings.readFlag(settings::kOpenFolderWithZip))
           openFolder(folder);
         else
-          showResultFolder(m_context.language.entry(texts::kTheZIPArchiveHasBeenCreated) + " " + result->projectFolder, folder);
+          showResultFolder(m_context.language.entry(texts::kTheZIPArchiveHasBeenCreated) + " " + made.projectFolder, folder);
       },
       true);
 }
@@ -184,25 +199,17 @@ void MainWindow::exportProject() {
   request.onDisk = m_queue.onDiskList();
   request.exportRoot = m_context.paths.exportDir;
   request.pageTypeList = pageTypes->text();
-  auto outcome = std::make_shared<Outcome<exports::ExportOutcome>>();
-  startBackgroundWork(
+  runResultWork<exports::ExportOutcome>(
       222,
-      [outcome, request = std::move(request)](const BackgroundWork::Progress& progress,
-                                              const std::atomic<bool>& cancelled) mutable {
+      [request = std::move(request)](const std::function<void(int)>& progress, StopCheck stop) mutable {
         request.progress = progress;
-        request.stop = stopOn(cancelled);
-        outcome->result = exports::exportProject(request);
+        request.stop = std::move(stop);
+        return exports::exportProject(request);
       },
-      [this, outcome] {
-        const auto& result = *outcome->result;
-        if (!result && reportedCancelled(result.error())) return;
-        if (!result) {
-          m_ui->showMessage(MessageKind::Error, result.error().describe(), MessageButtons::Ok);
-          return;
-        }
-        if (!result->copyFailure.empty())
-          m_ui->showMessage(MessageKind::Error, "Some error occurs!\n" + result->copyFailure, MessageButtons::Ok);
-        showResultFolder(result->archivePath, QString::fromStdString(m_context.paths.exportDir));
+      [this](const exports::ExportOutcome& exported) {
+        if (!exported.copyFailure.empty())
+          m_ui->showMessage(MessageKind::Error, "Some error occurs!\n" + exported.copyFailure, MessageButtons::Ok);
+        showResultFolder(exported.archivePath, QString::fromStdString(m_context.paths.exportDir));
       },
       true);
 }
@@ -218,30 +225,24 @@ void MainWindow::makeChmArchive(const QString& namedPage) {
   exports::ChmRequest request;
   request.pagePath = coreText(page);
   request.compilerPath = m_context.paths.dataDir + "/hhc";
-  auto outcome = std::make_shared<Outcome<exports::ChmOutcome>>();
-  startBackgroundWork(
+  runResultWork<exports::ChmOutcome>(
       125,
-      [outcome, request = std::move(request)](const BackgroundWork::Progress&,
-                                              const std::atomic<bool>& cancelled) mutable {
-        request.stop = stopOn(cancelled);
-        outcome->result = exports::makeChmArchive(request);
+      [request = std::move(request)](const std::function<void(int)>&, StopCheck stop) mutable {
+        request.stop = std::move(stop);
+        return exports::makeChmArchive(request);
       },
-      [this, outcome] {
-        const auto& result = *outcome->result;
-        if (!result && reportedCancelled(result.error())) return;
-        if (!result) {
-          const bool noCompiler = result.error().code == ErrorCode::NotFound;
-          m_ui->showMessage(MessageKind::Error,
-                            noCompiler ? m_context.language.entry(texts::kTheHelpCompilerWasNotFound) + "\n(chmcmd, fp-utils)"
-                                       : result.error().describe(),
-                            MessageButtons::Ok);
-          return;
-        }
-        std::string message = m_context.language.entry(texts::kTheCHMArchiveHasBeenCreated) + result->pageFolder;
-        if (!result->made) message += "\n\n" + result->failure;
-        showResultFolder(message, QString::fromStdString(result->pageFolder));
+      [this](const exports::ChmOutcome& made) {
+        std::string message = m_context.language.entry(texts::kTheCHMArchiveHasBeenCreated) + made.pageFolder;
+        if (!made.made) message += "\n\n" + made.failure;
+        showResultFolder(message, QString::fromStdString(made.pageFolder));
       },
-      true);
+      true,
+      [this](const Error& error) {
+        // Without a compiler the message names the package that brings one.
+        return error.code == ErrorCode::NotFound
+                   ? m_context.language.entry(texts::kTheHelpCompilerWasNotFound) + "\n(chmcmd, fp-utils)"
+                   : error.describe();
+      });
 }
 
 void MainWindow::exportFoundLinks(const QString& namedProject) {
@@ -253,22 +254,17 @@ void MainWindow::exportFoundLinks(const QString& namedProject) {
         text(93) + " (*.kxp)");
     if (chosen.isEmpty()) return;
   }
-  auto outcome = std::make_shared<Outcome<std::string>>();
-  startBackgroundWork(
+  runResultWork<std::string>(
       141,
-      [outcome, path = coreText(chosen)](const BackgroundWork::Progress&, const std::atomic<bool>&) {
-        outcome->result = exports::exportFoundLinks(path);
+      [path = coreText(chosen)](const std::function<void(int)>&, StopCheck) {
+        return exports::exportFoundLinks(path);
       },
-      [this, outcome] {
-        const auto& result = *outcome->result;
-        if (!result) {
-          m_ui->showMessage(MessageKind::Error, result.error().describe(), MessageButtons::Ok);
-          return;
-        }
-        QString folder = QString::fromStdString(*result);
+      [this](const std::string& written) {
+        QString folder = QString::fromStdString(written);
         folder = folder.left(folder.lastIndexOf('/'));
-        showResultFolder(m_context.language.entry(texts::kTheListOfFoundLinksHas) + " " + *result, folder);
-      });
+        showResultFolder(m_context.language.entry(texts::kTheListOfFoundLinksHas) + " " + written, folder);
+      },
+      false);
 }
 
 }  // namespace korvex::shell

@@ -203,6 +203,34 @@ MainWindow::MainWindow(ProgramContext& context, CrawlRunnerFactory crawlFactory,
   buildToolBar();
   buildMenus();
 
+  setCentralWidget(buildCentralArea());
+  buildStatusBar();
+
+  for (const char* name : kNotYetAvailable) setEnabledOf(findChild<QObject*>(name), false);
+  setProjectCommandsEnabled(false);
+  connectProjectCommands();
+
+  m_project.lastFolder = m_context.settings.readText(settings::kPathToProjects);
+  m_work = new BackgroundWork(this);
+  m_scheduler = std::make_unique<WindowScheduler>(
+      *m_ui, m_context.text(), [this] { startCrawl(false); }, [this] { stopCrawl(); }, this);
+  m_connection = settings::loadConnectionSettings(m_context.settings);
+  connectConnectionCommands();
+  if (crawlFactory) m_crawl = crawlFactory(crawlEnvironment());
+  m_ui->setMessageBoxExtras([this](QMessageBox& box, const std::string& message) { addCompletionButtons(box, message); });
+  m_ui->setTickHandler([this] { onTick(); });
+  // The crawl also changes state outside the tick (a collection posted by a finished
+  // worker, a completion whose message is open): the commands follow at once.
+  m_ui->setStateChangeHandler([this] { refreshCommandStates(); });
+
+  applyLanguage("form_main");
+  setStatusPanelText(1, text(texts::kReady));
+  m_pages->setCurrentIndex(0);
+  refreshCommandStates();
+}
+
+QWidget* MainWindow::buildCentralArea() {
+  // The task pane at the left, the crawl and browser tabs beside it.
   auto* central = new QWidget(this);
   auto* layout = new QHBoxLayout(central);
   layout->setContentsMargins(1, 1, 1, 1);
@@ -221,49 +249,30 @@ MainWindow::MainWindow(ProgramContext& context, CrawlRunnerFactory crawlFactory,
   m_pages->addTab(m_browser, QString::fromUtf8("Браузер"));
   layout->addWidget(m_taskPane);
   layout->addWidget(m_pages, 1);
-  setCentralWidget(central);
-  buildStatusBar();
+  return central;
+}
 
-  for (const char* name : kNotYetAvailable) setEnabledOf(findChild<QObject*>(name), false);
-  setProjectCommandsEnabled(false);
-  connectProjectCommands();
-
-  m_project.lastFolder = m_context.settings.readText(settings::kPathToProjects);
-  m_work = new BackgroundWork(this);
-  m_scheduler = std::make_unique<WindowScheduler>(
-      *m_ui, m_context.text(), [this] { startCrawl(false); }, [this] { stopCrawl(); }, this);
-  m_connection = settings::loadConnectionSettings(m_context.settings);
-  connectConnectionCommands();
-  if (crawlFactory) {
-    crawl::CrawlEnvironment environment{
-        .project = m_project,
-        .queue = m_queue,
-        .ui = *m_ui,
-        .programSettings = m_context.settings,
-        .paths = m_context.paths,
-        .language = m_context.language,
-        .protector = m_context.protector,
-        .reopenProject = [this] { return openProject(QString::fromStdString(m_project.projectPath)); },
-        .schedulerStopHook = [this](bool restart) { m_scheduler->stopHook(restart); },
-        .schedulerCompletionHook = [this] { return m_scheduler->completionHook(); },
-    };
-    environment.connection = &m_connection;
-    environment.dialler = m_context.dialler.get();
-    environment.askLogIn = [this](const std::string& entry, const std::string& userName) {
-      return askDialLogIn(entry, userName);
-    };
-    m_crawl = crawlFactory(environment);
-  }
-  m_ui->setMessageBoxExtras([this](QMessageBox& box, const std::string& message) { addCompletionButtons(box, message); });
-  m_ui->setTickHandler([this] { onTick(); });
-  // The crawl also changes state outside the tick (a collection posted by a finished
-  // worker, a completion whose message is open): the commands follow at once.
-  m_ui->setStateChangeHandler([this] { refreshCommandStates(); });
-
-  applyLanguage("form_main");
-  setStatusPanelText(1, text(texts::kReady));
-  m_pages->setCurrentIndex(0);
-  refreshCommandStates();
+crawl::CrawlEnvironment MainWindow::crawlEnvironment() {
+  // What the crawl reaches of the window: the open project and queue, the
+  // program's settings, the scheduler's hooks and the dial-up log-in prompt.
+  crawl::CrawlEnvironment environment{
+      .project = m_project,
+      .queue = m_queue,
+      .ui = *m_ui,
+      .programSettings = m_context.settings,
+      .paths = m_context.paths,
+      .language = m_context.language,
+      .protector = m_context.protector,
+      .reopenProject = [this] { return openProject(QString::fromStdString(m_project.projectPath)); },
+      .schedulerStopHook = [this](bool restart) { m_scheduler->stopHook(restart); },
+      .schedulerCompletionHook = [this] { return m_scheduler->completionHook(); },
+  };
+  environment.connection = &m_connection;
+  environment.dialler = m_context.dialler.get();
+  environment.askLogIn = [this](const std::string& entry, const std::string& userName) {
+    return askDialLogIn(entry, userName);
+  };
+  return environment;
 }
 
 MainWindow::~MainWindow() {

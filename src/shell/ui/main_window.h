@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+#include "common/result.h"
+#include "common/stop_check.h"
 #include "common/user_interface.h"
 #include "crawl/crawl_engine.h"
 #include "model/url_queue.h"
@@ -176,9 +178,12 @@ class MainWindow : public QMainWindow {
  private:
   void buildToolBar();
   void buildMenus();
+  QWidget* buildCentralArea();
   void buildTaskPane(QWidget* pane);
   QWidget* buildCrawlTab();
   void buildStatusBar();
+  // The crawl's view of this window, handed to the crawl factory once.
+  crawl::CrawlEnvironment crawlEnvironment();
   void applyCaptions(const std::function<QString(int entry, const QString& design)>& caption);
   void refreshCommandStates();
   void setProjectCommandsEnabled(bool enabled);
@@ -195,6 +200,14 @@ class MainWindow : public QMainWindow {
   bool reportedCancelled(const Error& error);
   void startBackgroundWork(int statusEntry, std::function<void(const std::function<void(int)>&, const std::atomic<bool>&)> job,
                            std::function<void()> onDone, bool cancellable = false);
+  // A background work that ends in a result: `work` runs on the work's thread with
+  // its progress and stop check; its value goes to `onValue` on the interface
+  // thread. A cancelled work is named in the status line, a failed one in a message
+  // (`describe` words the error where the caller has better words than its own).
+  template <typename T>
+  void runResultWork(int statusEntry, std::function<Result<T>(const std::function<void(int)>&, StopCheck)> work,
+                     std::function<void(const T&)> onValue, bool cancellable,
+                     std::function<std::string(const Error&)> describe = {});
   void showResultFolder(const std::string& message, const QString& folder);
   void openFolder(const QString& folder);
   // The crawl's completion message gains "Open folder" and, with a stored start page,

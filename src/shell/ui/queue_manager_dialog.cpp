@@ -17,6 +17,7 @@
 
 #include <algorithm>
 
+#include "dialogs/dialog_rows.h"
 #include "dialogs/dialog_support.h"
 #include "project/crawl_state.h"
 #include "shell/ui/display_text.h"
@@ -26,6 +27,8 @@ namespace korvex::shell {
 namespace {
 
 constexpr int kSection = 16;  // "url_manager"
+
+using dialogs::named;
 
 // The legend: label name, picture, language entry, design caption.
 struct LegendLine {
@@ -49,12 +52,6 @@ constexpr const char* kStatisticNames[8] = {"Label8",  "Label9",  "Label16", "La
                                             "Label11", "Label12", "Label13", "Label14"};
 constexpr int kStatisticEntries[8] = {23, 24, 30, 25, 26, 27, 28, 29};
 
-template <typename T>
-T* named(T* object, const char* name) {
-  object->setObjectName(name);
-  return object;
-}
-
 }  // namespace
 
 QueueManagerDialog::QueueManagerDialog(const ProgramContext& context, UserInterface& ui, model::UrlQueue& queue,
@@ -63,7 +60,17 @@ QueueManagerDialog::QueueManagerDialog(const ProgramContext& context, UserInterf
   setObjectName("TForm4");
   resize(760, 560);
   auto* layout = new QVBoxLayout(this);
+  layout->setMenuBar(buildEditMenu());
+  layout->addWidget(buildGrid(), 1);
+  auto* boxes = new QHBoxLayout;
+  boxes->addWidget(buildLegend(), 1);
+  boxes->addWidget(buildStatisticsBox(), 1);
+  layout->addLayout(boxes);
+  layout->addLayout(buildButtons());
+  applyCaptions();
+}
 
+QMenuBar* QueueManagerDialog::buildEditMenu() {
   auto* bar = named(new QMenuBar(this), "MainMenu1");
   QMenu* edit = named(bar->addMenu(QString()), "N1");
   QAction* copy = named(edit->addAction(QString()), "N7");
@@ -71,9 +78,14 @@ QueueManagerDialog::QueueManagerDialog(const ProgramContext& context, UserInterf
   QAction* all = named(edit->addAction(QString()), "N9");
   all->setShortcut(QKeySequence::SelectAll);
   QAction* invert = named(edit->addAction(QString()), "N3");
-  layout->setMenuBar(bar);
+  connect(copy, &QAction::triggered, this, [this] { copySelection(); });
+  connect(all, &QAction::triggered, this, [this] { selectAllRows(); });
+  connect(invert, &QAction::triggered, this, [this] { invertSelection(); });
+  return bar;
+}
 
-  m_model = new QueueTableModel(queue, context.languageName, this);
+QTableView* QueueManagerDialog::buildGrid() {
+  m_model = new QueueTableModel(m_queue, m_context.languageName, this);
   m_grid = named(new QTableView(this), "GridView1");
   m_grid->setModel(m_model);
   m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -88,15 +100,20 @@ QueueManagerDialog::QueueManagerDialog(const ProgramContext& context, UserInterf
   m_grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
   m_grid->horizontalHeader()->resizeSection(0, 24);
   m_grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+  // The grid's context menu.
   QAction* top = named(new QAction(m_grid), "MenuItem1");
   QAction* end = named(new QAction(m_grid), "MenuItem2");
   QAction* remove = named(new QAction(m_grid), "MenuItem3");
   remove->setShortcut(QKeySequence::Delete);
   remove->setShortcutContext(Qt::WidgetShortcut);
   m_grid->addActions({top, end, remove});
-  layout->addWidget(m_grid, 1);
+  connect(top, &QAction::triggered, this, [this] { moveSelectionToTop(); });
+  connect(end, &QAction::triggered, this, [this] { moveSelectionToEnd(); });
+  connect(remove, &QAction::triggered, this, [this] { deleteSelection(); });
+  return m_grid;
+}
 
-  auto* boxes = new QHBoxLayout;
+QGroupBox* QueueManagerDialog::buildLegend() {
   auto* legend = named(new QGroupBox(this), "XPGroupBox2");
   auto* legendLayout = new QGridLayout(legend);
   int line = 0;
@@ -114,16 +131,20 @@ QueueManagerDialog::QueueManagerDialog(const ProgramContext& context, UserInterf
     }
     ++line;
   }
-  boxes->addWidget(legend, 1);
+  return legend;
+}
+
+QGroupBox* QueueManagerDialog::buildStatisticsBox() {
   auto* statistics = named(new QGroupBox(this), "XPGroupBox1");
   auto* statisticsLayout = new QVBoxLayout(statistics);
   for (int i = 0; i < 8; ++i) {
     m_statistics[i] = named(new QLabel(statistics), kStatisticNames[i]);
     statisticsLayout->addWidget(m_statistics[i]);
   }
-  boxes->addWidget(statistics, 1);
-  layout->addLayout(boxes);
+  return statistics;
+}
 
+QHBoxLayout* QueueManagerDialog::buildButtons() {
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
   auto* ok = named(new QPushButton(this), "Button2");
@@ -131,17 +152,9 @@ QueueManagerDialog::QueueManagerDialog(const ProgramContext& context, UserInterf
   auto* cancel = named(new QPushButton(this), "Button3");
   buttons->addWidget(ok);
   buttons->addWidget(cancel);
-  layout->addLayout(buttons);
-
-  connect(copy, &QAction::triggered, this, [this] { copySelection(); });
-  connect(all, &QAction::triggered, this, [this] { selectAllRows(); });
-  connect(invert, &QAction::triggered, this, [this] { invertSelection(); });
-  connect(top, &QAction::triggered, this, [this] { moveSelectionToTop(); });
-  connect(end, &QAction::triggered, this, [this] { moveSelectionToEnd(); });
-  connect(remove, &QAction::triggered, this, [this] { deleteSelection(); });
   connect(ok, &QPushButton::clicked, this, [this] { acceptEdits(); });
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  applyCaptions();
+  return buttons;
 }
 
 QueueManagerDialog::~QueueManagerDialog() = default;

@@ -15,7 +15,10 @@
 #include "model/url_queue.h"
 #include "shell/ui/program_context.h"
 
+class QGroupBox;
+class QHBoxLayout;
 class QLabel;
+class QMenuBar;
 class QTableView;
 
 namespace korvex::shell {
@@ -54,6 +57,13 @@ class QueueManagerDialog : public QDialog {
   void setWriteGuard(std::function<bool()> mayWrite) { m_mayWrite = std::move(mayWrite); }
 
  private:
+  // The window from the top: the Edit menu, the grid with its context menu, the
+  // legend and statistics boxes, Ok and Cancel. Each builder wires its controls.
+  QMenuBar* buildEditMenu();
+  QTableView* buildGrid();
+  QGroupBox* buildLegend();
+  QGroupBox* buildStatisticsBox();
+  QHBoxLayout* buildButtons();
   void applyCaptions();
   void refreshStatistics();
   void selectRowRange(int first, int last);

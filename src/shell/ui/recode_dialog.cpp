@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "dialogs/dialog_rows.h"
 #include "dialogs/dialog_support.h"
 #include "shell/ui/display_text.h"
 
@@ -15,11 +16,7 @@ namespace {
 
 constexpr int kSection = 13;  // "decode"
 
-template <typename T>
-T* named(T* object, const char* name) {
-  object->setObjectName(name);
-  return object;
-}
+using dialogs::named;
 
 }  // namespace
 
@@ -47,16 +44,12 @@ RecodeDialog::RecodeDialog(const ProgramContext& context, const std::vector<std:
   auto* note = named(new QLabel(caption(4, ""), this), "Label3");
   note->setWordWrap(true);
   layout->addWidget(note);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  m_ok = named(new QPushButton(caption(5, "Ок"), this), "Button1");
-  m_ok->setDefault(true);
-  auto* cancel = named(new QPushButton(caption(6, "Отмена"), this), "Button2");
-  buttons->addWidget(m_ok);
-  buttons->addWidget(cancel);
-  layout->addLayout(buttons);
+  const dialogs::OkCancelRow buttons = dialogs::buildOkCancelRow(
+      this, caption(5, "Ок"), caption(6, "Отмена"), dialogs::EnterOnCancel::PressesCancel, "Button1", "Button2");
+  m_ok = buttons.ok;
+  layout->addLayout(buttons.row);
   connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(buttons.cancel, &QPushButton::clicked, this, &QDialog::reject);
   // OK closes the dialog only once both code pages are chosen.
   for (QComboBox* list : {m_source, m_target})
     connect(list, &QComboBox::currentIndexChanged, this, [this] { updateOk(); });

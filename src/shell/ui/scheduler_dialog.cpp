@@ -10,6 +10,7 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include "dialogs/dialog_rows.h"
 #include "dialogs/dialog_support.h"
 
 namespace korvex::shell {
@@ -17,11 +18,7 @@ namespace {
 
 constexpr int kSection = 6;  // "form_scheduler"
 
-template <typename T>
-T* named(T* object, const char* name) {
-  object->setObjectName(name);
-  return object;
-}
+using dialogs::named;
 
 }  // namespace
 
@@ -58,17 +55,12 @@ SchedulerDialog::SchedulerDialog(const ProgramContext& context, const scheduler:
   note->setWordWrap(true);
   layout->addWidget(note);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  m_ok = named(new QPushButton("OK", this), "Button2");
-  m_ok->setDefault(true);
-  auto* cancel = named(new QPushButton(caption(8, "Отмена"), this), "Button3");
-  buttons->addWidget(m_ok);
-  buttons->addWidget(cancel);
-  layout->addLayout(buttons);
-
+  const dialogs::OkCancelRow buttons =
+      dialogs::buildOkCancelRow(this, "OK", caption(8, "Отмена"), dialogs::EnterOnCancel::PressesCancel);
+  m_ok = buttons.ok;
+  layout->addLayout(buttons.row);
   connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(buttons.cancel, &QPushButton::clicked, this, &QDialog::reject);
   for (QLineEdit* time : {m_start, m_stop}) {
     connect(time, &QLineEdit::textChanged, this, [this] { updateOk(); });
     connect(time, &QLineEdit::returnPressed, this, [this] {
