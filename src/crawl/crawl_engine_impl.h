@@ -99,7 +99,7 @@ struct CrawlEngine::Impl {
   void handOut(std::int32_t index, int slotNumber);
   void timeOuts();              // silent streams aborted
   void collect();               // finished downloads taken in
-  void offerRedirectTargets();  // the targets of redirections the workers met
+  bool offerRedirectTargets();  // the targets of redirections the workers met; whether there were any
   bool collectSlot(DownloadSlot& slot);  // false when a limit stopped the run
   // The steps of a collection: the outcome on the stream's row (true when a file was
   // stored), the stored document's links, the entry's mark, the run's limits.

@@ -90,8 +90,12 @@ void CrawlEngine::Impl::dispatch() {
   while (true) {
     std::optional<std::int32_t> candidate = cursor.select(env.queue, tests);
     if (!candidate) {
-      // Nothing is left to hand out: the crawl is complete once every stream is idle.
-      if (!handedOut && !slots.anyBusy()) completeCrawl();
+      // Nothing is left to hand out: the crawl is complete once every stream is idle and
+      // the redirections they answered have offered their targets. A stream that failed
+      // on a redirection is idle at once, and its target may be the only link left.
+      if (handedOut || slots.anyBusy()) return;
+      if (offerRedirectTargets()) continue;
+      completeCrawl();
       return;
     }
     int idle = 0;
@@ -177,8 +181,9 @@ void CrawlEngine::Impl::collect() {
     if (!collectSlot(slots.slot(k))) return;
 }
 
-void CrawlEngine::Impl::offerRedirectTargets() {
-  for (const auto& [address, location] : env.queue.takeNewRedirects()) {
+bool CrawlEngine::Impl::offerRedirectTargets() {
+  const auto redirects = env.queue.takeNewRedirects();
+  for (const auto& [address, location] : redirects) {
     // The Location is resolved against the address that answered with it, and offered
     // through the same filters as any link found on a page of that address.
     auto forms = analysis::FormsOfFoundLink(location, address, analysis::IsFolderAddress(address));
@@ -186,6 +191,7 @@ void CrawlEngine::Impl::offerRedirectTargets() {
     if (env.project.isSite()) offerer.OfferLink(forms->tested, forms->stored);
     env.queue.recordRedirect(address, forms->stored);
   }
+  return !redirects.empty();
 }
 
 bool CrawlEngine::Impl::stopForStream(DownloadSlot& slot) {

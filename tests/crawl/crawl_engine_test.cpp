@@ -328,6 +328,26 @@ TEST_F(CrawlEngineTest, RealSiteHabitsGiveACompleteCopyThatChecksItself) {
   EXPECT_EQ(fileText(m_folder.file("projects/p.check.txt")).rfind("Mirror check: ", 0), 0u);
 }
 
+// A redirection that is the run's last answer: its target is still fetched, on both
+// roads, before the run can end for want of anything to hand out.
+TEST_F(CrawlEngineTest, ARedirectionAnsweredLastIsFollowedBeforeTheRunEnds) {
+  m_server.addRoute({.path = "/", .body = "<a href=\"moved\">m</a>"});
+  m_server.addRoute({.path = "/moved", .status = 301, .headers = {{"Location", "/target.htm"}}, .headRedirectTo = "/target.htm"});
+  m_server.addRoute({.path = "/target.htm", .body = "target"});
+  for (const bool fast : {false, true}) {
+    SCOPED_TRACE(fast ? "one request" : "HEAD and GET");
+    std::filesystem::remove_all(parentFolder(projectPath()));
+    newSiteProject("/");
+    open();
+    ASSERT_TRUE(m_ini.writeText(settings::kFastDispatch, settings::kParam, fast ? "1" : "0"));
+    ASSERT_TRUE(m_engine->start());
+    runToEnd();
+    ASSERT_FALSE(m_engine->state().running);
+    EXPECT_EQ(markOf("/target.htm"), model::kDone);
+    EXPECT_EQ(fileText(mirrorFile("/target.htm")), "target");
+  }
+}
+
 TEST_F(CrawlEngineTest, TimedOutRefusedAndAbortedEntriesKeepTheirMarks) {
   m_server.addRoute({.path = "/", .body = "<a href=\"big.htm\">b</a><a href=\"slow.txt\">s</a><a href=\"held.txt\">h</a>"});
   m_server.addRoute({.path = "/big.htm", .body = std::string(3000, 'x')});
