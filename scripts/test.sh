@@ -26,7 +26,8 @@ if command -v ccache >/dev/null; then
 fi
 
 # Each step prints its wall seconds and the processor seconds its commands used, so a
-# slow step shows whether it computes or waits.
+# slow step shows whether it computes or waits. The background fuzzing's processor
+# seconds count in the step during which it ends.
 step_began=$SECONDS
 step_cpu=0
 times_file="$(mktemp)"
@@ -60,9 +61,9 @@ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAG
 cmake --build build-sanitize -j "$jobs"
 step "sanitizer build"
 
-# The fuzz targets, $fuzz_parallel at a time, each from an empty corpus, in a process
-# group of their own at the lowest priority; their summary is printed at the end. A
-# finding fails the script with the input that caused it in build-sanitize/fuzz/.
+# The fuzz targets, $fuzz_parallel at a time, each from an empty corpus, in the
+# background at the lowest priority; their summary is printed at the end. A finding
+# fails the script with the input that caused it in build-sanitize/fuzz/.
 mkdir -p build-sanitize/fuzz
 fuzz_one() {
   local binary="$1" target corpus log
@@ -81,9 +82,14 @@ fuzz_one() {
 export -f fuzz_one
 export fuzz_seconds fuzz_parallel
 fuzz_summary=build-sanitize/fuzz/summary.log
-setsid nice -n 19 bash -c 'printf "%s\0" build-sanitize/bin/*_fuzz | xargs -0 -n 1 -P "$fuzz_parallel" bash -c '"'"'fuzz_one "$0"'"'"'' \
+# Job control gives the background job a process group of its own (to end it with the
+# script) while it stays in the script's session, and so in its scheduling group: there
+# the idle policy leaves it only the processor time the test steps do not want.
+set -m
+chrt --idle 0 bash -c 'printf "%s\0" build-sanitize/bin/*_fuzz | xargs -0 -n 1 -P "$fuzz_parallel" bash -c '"'"'fuzz_one "$0"'"'"'' \
   >"$fuzz_summary" 2>&1 &
 fuzz_group=$!
+set +m
 echo "Fuzzing each target for $fuzz_seconds s, $fuzz_parallel at a time, beside the tests"
 
 (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs")
