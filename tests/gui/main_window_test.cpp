@@ -167,6 +167,21 @@ class MainWindowTest : public QObject {
     QVERIFY(!project::ProjectLock::take(path, f.context.text()).ok());
   }
 
+  void aFileThatCannotBeReadLeavesTheOpenProjectAsItWas() {
+    WindowFixture f;
+    std::string path = makeSiteProject(f, "site.kxp", "http://127.0.0.1:1/");
+    QVERIFY(f.window->openProject(QString::fromStdString(path)));
+    const std::string unreadable = f.home.file("folder.kxp");
+    std::filesystem::create_directories(unreadable);
+    QVERIFY(!f.window->openProject(QString::fromStdString(unreadable)));
+    // The project before stays open with its own path and lock, so its state is saved
+    // beside its own file; the file that failed is left to anyone.
+    QVERIFY(f.window->project().projectState != project::ProjectState::Closed);
+    QCOMPARE(f.window->project().projectPath, path);
+    QVERIFY(!project::ProjectLock::take(path, f.context.text()).ok());
+    QVERIFY(project::ProjectLock::take(unreadable, f.context.text()).ok());
+  }
+
   void aMissingRecentProjectIsMarkedAbsent() {
     WindowFixture f;
     std::string gone = f.home.file("gone.kxp");

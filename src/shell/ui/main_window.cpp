@@ -637,22 +637,32 @@ bool MainWindow::openProject(const QString& namedPath) {
   std::string corePath = coreText(path);
   // A project that another process (a run of korvex-cli, another window) holds is left
   // to it; the project open so far stays open.
+  project::ProjectLock newLock;
   if (!m_projectLock.held() || m_projectLock.projectPath() != corePath) {
     auto lock = project::ProjectLock::take(corePath, m_context.text());
     if (!lock) {
       m_ui->showMessage(MessageKind::Warning, lock.error().describe(), MessageButtons::Ok);
       return false;
     }
-    m_projectLock = std::move(*lock);
+    newLock = std::move(*lock);
   }
   (void)settings::RecentProjects(m_context.settings).putInFront(corePath);
+  const std::string previousPath = m_project.projectPath;
   m_project.projectPath = corePath;
 
   project::OpenProjectHooks hooks = project::mirrorOpenHooks(corePath);
   hooks.resetRunState = [this] { m_streams->setRowCount(0); };
   auto opened = project::OpenProject(m_project, m_queue, *m_ui, m_context.protector, m_context.text(), kProgramTitle, hooks);
-  if (!opened) m_projectLock.release();
-  if (opened) m_scheduler->projectOpened(corePath);
+  if (opened) {
+    if (newLock.held()) m_projectLock = std::move(newLock);
+    m_scheduler->projectOpened(corePath);
+  } else if (m_project.projectState != project::ProjectState::Closed) {
+    // A file that could not be read at all leaves the project before open, with its own
+    // path and lock: its state must not be saved beside the file that failed.
+    m_project.projectPath = previousPath;
+  } else {
+    m_projectLock.release();
+  }
   refreshCommandStates();
   if (!opened) return false;
   m_browser->setHomePage({});
