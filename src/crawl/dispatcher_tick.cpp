@@ -127,6 +127,7 @@ void CrawlEngine::Impl::handOut(std::int32_t index, int slotNumber) {
   context.texts = workerTexts;
   context.diskLimitBytes = diskLimitMiB > 0 ? diskLimitMiB * 1048576 : 0;
   context.freeSpace = env.freeSpace;
+  context.folderClaims = &slots.folderClaims();
   if (fastDispatch) {
     // The finished worker asks the interface thread for an immediate collection.
     UserInterface* ui = &env.ui;

@@ -207,6 +207,9 @@ net::HttpReply DownloadSlot::fetchIntoMirror(SlotRecord& record, const SlotConte
     get.status = filePath.error();
     return get;
   }
+  // Claimed until the file is made, so that no other stream's failed request takes
+  // its folder away meanwhile.
+  const FolderClaim claim(context.folderClaims, FileFolder(*filePath));
   makeFileFolders(record, context);
   record.filePath = *filePath;
   record.getStartSec = static_cast<double>(context.queue->counters().elapsedSec);

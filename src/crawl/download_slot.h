@@ -16,6 +16,7 @@
 
 #include "common/user_interface.h"
 #include "common/work_pool.h"
+#include "crawl/folder_claims.h"
 #include "model/url_status.h"
 #include "net/http_client.h"
 
@@ -78,6 +79,8 @@ struct SlotContext {
   // transfer that would take the disk below the limit is ended and the run stops.
   std::int64_t diskLimitBytes = 0;
   std::function<std::int64_t(const std::string& folder)> freeSpace;
+  // The folders the run's streams are about to store files in; null for a slot used alone.
+  FolderClaims* folderClaims = nullptr;
 };
 
 // A refused certificate is the one failure the user can mend (a CA file, or accepting
@@ -255,8 +258,10 @@ class DownloadSlots {
   bool anyBusy() const;
   // Stop: every slot becomes idle and its request ends; then waits for all workers.
   void releaseAllAndWait();
+  FolderClaims& folderClaims() { return m_folderClaims; }
 
  private:
+  FolderClaims m_folderClaims;  // outlives the workers
   std::array<std::unique_ptr<DownloadSlot>, kSlotCount> m_slots;
   net::HttpClient m_pageClient;
 };

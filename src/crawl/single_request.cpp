@@ -17,29 +17,20 @@
 namespace korvex::crawl {
 namespace {
 
-std::string folderOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? "." : path.substr(0, std::max<std::size_t>(slash, 1));
-}
-
 // The folders of a file that do not exist yet, the deepest first, up to the project folder.
 std::vector<std::string> missingFolders(const std::string& filePath, const std::string& projectFolder) {
   std::vector<std::string> missing;
   struct stat info {};
-  for (std::string folder = folderOf(filePath);
-       folder.size() > projectFolder.size() && ::stat(folder.c_str(), &info) != 0; folder = folderOf(folder))
+  for (std::string folder = FileFolder(filePath);
+       folder.size() > projectFolder.size() && ::stat(folder.c_str(), &info) != 0; folder = FileFolder(folder))
     missing.push_back(folder);
   return missing;
-}
-
-void removeFolders(const std::vector<std::string>& folders) {
-  for (const auto& folder : folders) ::rmdir(folder.c_str());
 }
 
 // Whether the file's folder exists and a file may be made in it.
 bool folderTakesFile(const std::string& filePath) {
   struct stat folder {};
-  const std::string fileFolder = folderOf(filePath);
+  const std::string fileFolder = FileFolder(filePath);
   return ::stat(fileFolder.c_str(), &folder) == 0 && S_ISDIR(folder.st_mode) &&
          ::access(fileFolder.c_str(), W_OK | X_OK) == 0;
 }
@@ -55,18 +46,20 @@ bool DownloadSlot::takesSingleRequest(const SlotRecord& record, const SlotContex
 bool DownloadSlot::runSingleRequest(SlotRecord& record, const SlotContext& context, const std::string& filePath) {
   // The file's folders are made before the request, and those made for it are taken
   // away again when it stores nothing: a failed request leaves no empty folder behind
-  // (a folder another stream has filled meanwhile stays, as rmdir refuses it).
+  // (a folder another stream has filled meanwhile stays, as rmdir refuses it, and so
+  // does one another stream has claimed for the file it waits to store).
+  const FolderClaim claim(context.folderClaims, FileFolder(filePath));
   const std::vector<std::string> made = missingFolders(filePath, context.projectFolder);
   makeFileFolders(record, context);
   if (!folderTakesFile(filePath)) {
-    removeFolders(made);
+    claim.removeMade(made);
     return false;
   }
 
   bool noRoom = false;
   const net::BodyDecision decision = singleRequestDecision(record, context, noRoom);
   const net::HttpReply get = getIntoFolders(record, context, filePath, decision);
-  if (!get.ok()) removeFolders(made);
+  if (!get.ok()) claim.removeMade(made);
   // A released slot's result is discarded.
   if (record.detached()) return true;
   record.getStartSec = -1.0;
