@@ -31,6 +31,11 @@ void serveAsLocalSite(TestHttpServer& server, const std::vector<SitePage>& pages
     };
     std::string path = onServer(page.address).substr(base.size());
     server.addRoute({.path = path.empty() ? "/" : path, .body = onServer(page.content)});
+    // A folder asked for without its final "/" is redirected to it, as servers do.
+    if (path.size() > 1 && path.back() == '/') {
+      const std::string folder = path.substr(0, path.size() - 1);
+      server.addRoute({.path = folder, .status = 301, .headers = {{"Location", base + path}}, .headRedirectTo = base + path});
+    }
   }
 }
 
