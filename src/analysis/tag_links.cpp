@@ -702,6 +702,15 @@ std::optional<std::string_view> attributeValue(std::string_view tagText, std::st
   return std::nullopt;
 }
 
+// Whether the tag's text holds "srcset=" in any case. Looked for from each "=", which is
+// far rarer in a tag than the "s" the word starts with: this runs for every tag.
+bool holdsSrcset(std::string_view tagText) {
+  constexpr std::string_view kName = "srcset";
+  for (std::size_t equals = tagText.find('=', kName.size()); equals != npos; equals = tagText.find('=', equals + 1))
+    if (equalsIgnoreCaseAscii(tagText.substr(equals - kName.size(), kName.size()), kName)) return true;
+  return false;
+}
+
 }  // namespace
 
 void PageLinkHandler::offerFurtherLinks(std::string_view tagText) {
@@ -715,7 +724,7 @@ void PageLinkHandler::offerFurtherLinks(std::string_view tagText) {
   if (tagText.size() > 8 && startsWithIgnoreCaseAscii(tagText, "<object")) {
     if (auto data = attributeValue(tagText, "data=")) offer(*data);
   }
-  if (findIgnoreCaseAscii(tagText, "srcset=") == npos) return;
+  if (!holdsSrcset(tagText)) return;
   if (auto candidates = attributeValue(tagText, "srcset=")) {
     // "a.png 1x, b.png 2x": each candidate's address, before its descriptor.
     std::string_view rest = *candidates;
