@@ -42,6 +42,13 @@ EXPLICIT = re.compile(
 IMPLICIT = {
     "src/crawl/": {"text": 1},
     "src/shell/ui/main_window.cpp": {"text": 1},
+    "src/shell/ui/archive_commands.cpp": {"text": 1},  # the main window's text(int)
+    "src/shell/ui/connection_commands.cpp": {"text": 1},  # the main window's text(int)
+    "src/shell/ui/localize_command.cpp": {"text": 1},  # the main window's text(int)
+    "src/shell/ui/project_commands.cpp": {"text": 1},  # the main window's text(int)
+    "src/shell/ui/queue_commands.cpp": {"text": 1},  # the main window's text(int)
+    "src/shell/ui/recode_commands.cpp": {"text": 1},  # the main window's text(int)
+    "src/shell/ui/scheduler_commands.cpp": {"text": 1},  # the main window's text(int)
     "src/shell/ui/program_shell.cpp": {"mainText": 1},
     "src/shell/ui/tray_icon.cpp": {"text": 1},
     "src/shell/ui/start_window.cpp": {"text": 10},

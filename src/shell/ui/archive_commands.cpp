@@ -27,10 +27,6 @@
 namespace korvex::shell {
 namespace {
 
-constexpr int kOpenFolderButton = 250;
-constexpr int kBrowseCopyButton = 253;
-constexpr int kCancelWorkButton = 254;
-
 // What a piece of work hands back to the interface thread.
 template <typename T>
 struct Outcome {
@@ -62,7 +58,7 @@ void MainWindow::showResultFolder(const std::string& message, const QString& fol
   }
   QMessageBox box(QMessageBox::Information, windowTitle(), displayText(message, m_context.languageName),
                   QMessageBox::Ok, this);
-  QPushButton* open = box.addButton(text(kOpenFolderButton), QMessageBox::ActionRole);
+  QPushButton* open = box.addButton(text(texts::kOpenFolder), QMessageBox::ActionRole);
   open->setObjectName("openFolderButton");
   box.exec();
   if (box.clickedButton() == open) openFolder(folder);
@@ -74,14 +70,14 @@ void MainWindow::addCompletionButtons(QMessageBox& box, const std::string& messa
       m_context.language.entry(texts::kDownloadFinishedTheFilesAreIn) + m_project.projectFolder + m_context.language.entry(texts::kFullStop);
   if (message != completed) return;
   const QString folder = QString::fromStdString(m_project.projectFolder);
-  QPushButton* open = box.addButton(text(kOpenFolderButton), QMessageBox::ActionRole);
+  QPushButton* open = box.addButton(text(texts::kOpenFolder), QMessageBox::ActionRole);
   open->setObjectName("openFolderButton");
   connect(open, &QPushButton::clicked, this, [this, folder] { openFolder(folder); });
   // The stored start page lies in the start site's host folder.
   const std::string host = exports::startHostFolder(m_project.startUrl, m_project.autoSub);
   const std::string startPage = m_project.projectFolder + "/" + host + "/_start.htm";
   if (host.empty() || !fileExists(startPage)) return;
-  QPushButton* browse = box.addButton(text(kBrowseCopyButton), QMessageBox::ActionRole);
+  QPushButton* browse = box.addButton(text(texts::kBrowseTheCopy), QMessageBox::ActionRole);
   browse->setObjectName("browseCopyButton");
   connect(browse, &QPushButton::clicked, this, [this, page = QString::fromStdString(startPage)] { openFolder(page); });
 }
@@ -121,7 +117,7 @@ void MainWindow::startBackgroundWork(int statusEntry,
     statusBar()->addPermanentWidget(cancel);
     connect(cancel, &QToolButton::clicked, this, [this] { m_work->cancel(); });
   }
-  cancel->setText(text(kCancelWorkButton));
+  cancel->setText(text(texts::kCancelInFormMain));
   cancel->setVisible(cancellable);
   m_work->start(
       std::move(job), [this](int percent) { setStatusProgress(percent); },
@@ -218,8 +214,9 @@ void MainWindow::makeChmArchive(const QString& namedPage) {
   if (refusedWhileWorking()) return;
   QString page = namedPage;
   if (page.isEmpty()) {
-    page = QFileDialog::getOpenFileName(this, text(122), QString::fromStdString(m_project.lastFolder),
-                                        text(123) + " (*.html *.htm *.shtm *.shtml)");
+    page = QFileDialog::getOpenFileName(this, text(texts::kChooseThePageForTheCHM),
+                                        QString::fromStdString(m_project.lastFolder),
+                                        text(texts::kHTMLPages) + " (*.html *.htm *.shtm *.shtml)");
     if (page.isEmpty()) return;
   }
   exports::ChmRequest request;
@@ -249,9 +246,10 @@ void MainWindow::exportFoundLinks(const QString& namedProject) {
   if (refusedWhileWorking()) return;
   QString chosen = namedProject;
   if (chosen.isEmpty()) {
-    chosen = QFileDialog::getOpenFileName(
-        this, text(142), QString::fromStdString(m_context.settings.readText(settings::kPathToProjects)),
-        text(93) + " (*.kxp)");
+    chosen =
+        QFileDialog::getOpenFileName(this, text(texts::kChooseTheProjectWhoseLinksYou),
+                                     QString::fromStdString(m_context.settings.readText(settings::kPathToProjects)),
+                                     text(texts::kKorvexProjects) + " (*.kxp)");
     if (chosen.isEmpty()) return;
   }
   runResultWork<std::string>(

@@ -64,7 +64,7 @@ void MainWindow::runLocalization() {
       [this, settings, posting, types = pageTypes->text()](const BackgroundWork::Progress&, const std::atomic<bool>&) {
         (void)mirror::RunLocalizeCommand(*settings, m_queue, types, *posting, m_context.text());
       },
-      [this] { setStatusPanelText(1, text(35)); });
+      [this] { setStatusPanelText(1, text(texts::kReady)); });
 }
 
 }  // namespace korvex::shell

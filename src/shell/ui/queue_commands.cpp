@@ -13,7 +13,6 @@ namespace korvex::shell {
 namespace {
 
 constexpr int kRunningWarning = 75;
-constexpr int kLoadingStatus = 60;
 
 }  // namespace
 
@@ -37,7 +36,7 @@ void MainWindow::openQueueManager() {
   QueueManagerDialog dialog(m_context, *m_ui, m_queue, m_project.crawlStatePath(), this);
   dialog.setWriteGuard([this] { return !refusedWhileCrawling(kRunningWarning); });
   const QString previous = statusPanelText(1);
-  setStatusPanelText(1, text(kLoadingStatus));
+  setStatusPanelText(1, text(texts::kLoadingPleaseWait));
   dialog.load([&filters](std::string_view address) { return filters.mayDispatch(address); },
               [this](int percent) {
                 setStatusProgress(percent);

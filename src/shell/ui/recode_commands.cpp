@@ -48,8 +48,9 @@ void MainWindow::Decode_pages(int source, int target, const QString& namedProjec
   if (refusedWhileWorking()) return;
   QString chosen = namedProject;
   if (chosen.isEmpty()) {
-    chosen = QFileDialog::getOpenFileName(this, text(144), QString::fromStdString(m_project.projectFolder),
-                                          text(93) + " (*.kxp)");
+    chosen = QFileDialog::getOpenFileName(this, text(texts::kChooseTheProjectWhoseDocumentsYou),
+                                          QString::fromStdString(m_project.projectFolder),
+                                          text(texts::kKorvexProjects) + " (*.kxp)");
     if (chosen.isEmpty()) return;
   }
   auto pageTypes = analysis::PageTypeList::load(m_context.paths.dataDir + "/Data/parser.db");
